@@ -12,6 +12,8 @@ AuxiliaryWindow::AuxiliaryWindow(const char* name, const QString& caption, QSize
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QString::fromLatin1(name));
+    // Closing the main window ends the program, whichever of these are shown.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(caption);
     setFixedSize(clientSize);
     setFont(PixelFont(11));
