@@ -16,6 +16,8 @@ ResultsPane::ResultsPane(QWidget* parent) : QPlainTextEdit(parent) {
     setGeometry(264, 344, 553, 257);
     setFont(WithoutShaping(PixelFont(13)));
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The pane is a stop of the window's Tab chain, not a place to type tabs.
+    setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette colours = palette();
@@ -28,10 +30,20 @@ void ResultsPane::Clear() {
     clear();
 }
 
+namespace {
+
+// The document's characters with each line break written as `lineBreak`. Unlike Qt's plain text,
+// this keeps a no-break space a no-break space.
+QString WithLineBreaks(QString raw, QLatin1String lineBreak) {
+    for (const QChar separator : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator)})
+        raw.replace(separator, lineBreak);
+    return raw;
+}
+
+} // namespace
+
 std::string ResultsPane::GetText() const {
-    QString text = toPlainText();
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return ToBytes(text);
+    return ToBytes(WithLineBreaks(document()->toRawText(), QLatin1String("\r\n")));
 }
 
 void ResultsPane::SetText(std::string_view text) {
@@ -65,7 +77,9 @@ void ResultsPane::FindNext(const QString& findText, PlatformServices& services) 
     const QTextCursor selection = textCursor();
     const int start = selection.hasSelection() ? selection.selectionEnd() : 0;
     const QString needle = FitToCodePage(findText);
-    const qsizetype match = toPlainText().indexOf(needle, start, Qt::CaseSensitive);
+    // One character per line break, so that positions are the document's.
+    const qsizetype match = WithLineBreaks(document()->toRawText(), QLatin1String("\n"))
+                                .indexOf(needle, start, Qt::CaseSensitive);
     if (match < 0 || needle.isEmpty()) {
         services.ShowInfo("Could not find \"" + ToBytes(needle) + "\"");
         return;
@@ -80,20 +94,23 @@ void ResultsPane::FindNext(const QString& findText, PlatformServices& services) 
 }
 
 void ResultsPane::keyPressEvent(QKeyEvent* event) {
-    const QString fitted = FitToCodePage(event->text());
-    if (fitted == event->text()) {
-        QPlainTextEdit::keyPressEvent(event);
+    if (const QString typed = TypedText(*event); !typed.isEmpty()) {
+        insertPlainText(FitToCodePage(typed));
+        event->accept();
         return;
     }
-    QKeyEvent typed(event->type(), event->key(), event->modifiers(), fitted, event->isAutoRepeat(),
-                    static_cast<quint16>(event->count()));
-    QPlainTextEdit::keyPressEvent(&typed);
-    event->setAccepted(typed.isAccepted());
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void ResultsPane::insertFromMimeData(const QMimeData* source) {
     if (source->hasText())
         insertPlainText(FitToCodePage(source->text()));
+}
+
+QMimeData* ResultsPane::createMimeDataFromSelection() const {
+    auto* copied = new QMimeData;
+    copied->setText(WithLineBreaks(textCursor().selectedText(), QLatin1String("\n")));
+    return copied;
 }
 
 } // namespace kelvo

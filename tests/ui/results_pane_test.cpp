@@ -1,7 +1,13 @@
 #include "ui/results_pane.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include "recording_services.h"
+#include "ui/text_bytes.h"
 
 namespace kelvo {
 namespace {
@@ -53,6 +59,56 @@ TEST(ResultsPane, OperationsTheToolsUse) {
             step(pane);
         EXPECT_EQ(pane.GetText(), row.text);
     }
+}
+
+// Every byte but the line breaks reads back as it was put in, whichever way it came: set,
+// added, typed or copied. (Qt's plain text turns a no-break space into a blank.)
+TEST(ResultsPane, KeepsEveryByte) {
+    std::string bytes;
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte != '\r' && byte != '\n')
+            bytes += static_cast<char>(byte);
+    }
+    ResultsPane pane(nullptr);
+    pane.SetText(bytes);
+    EXPECT_EQ(pane.GetText(), bytes);
+    pane.AddLine(bytes);
+    EXPECT_EQ(pane.GetText(), bytes + "\r\n" + bytes);
+
+    pane.Clear();
+    for (char byte : bytes) {
+        if (byte == '\t' || static_cast<unsigned char>(byte) < ' ' || byte == '\x7f')
+            continue; // editing keys, not text
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                        ToQString(std::string(1, byte)));
+        QApplication::sendEvent(&pane, &press);
+    }
+    std::string typable;
+    for (char byte : bytes) {
+        if (!(byte == '\t' || static_cast<unsigned char>(byte) < ' ' || byte == '\x7f'))
+            typable += byte;
+    }
+    EXPECT_EQ(pane.GetText(), typable);
+
+    pane.SetText("a\xa0"
+                 "b\r\nc");
+    pane.selectAll();
+    pane.copy();
+    EXPECT_EQ(ToBytes(QApplication::clipboard()->text()), "a\xa0"
+                                                          "b\nc");
+}
+
+// A blank does not find a no-break space, and a no-break space finds itself.
+TEST(ResultsPane, SearchesTheBytesItHolds) {
+    scenario::RecordingServices services;
+    ResultsPane pane(nullptr);
+    pane.SetText("a\xa0"
+                 "b c\r\n\xa0");
+    pane.FindNext(ToQString(" "), services);
+    EXPECT_EQ(pane.textCursor().selectionStart(), 3);
+    pane.FindNext(ToQString("\xa0"), services);
+    EXPECT_EQ(pane.textCursor().selectionStart(), 6);
+    EXPECT_TRUE(services.messages.empty());
 }
 
 } // namespace
