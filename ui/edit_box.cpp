@@ -73,7 +73,13 @@ void EditBox::Assign(std::string_view bytes) {
 
 void EditBox::WriteBack(std::string_view cleaned) {
     Assign(cleaned);
-    if (cursorPosition() == 0)
+    MoveCaretToEndFromStart();
+}
+
+void EditBox::MoveCaretToEndFromStart() {
+    // The caret of a selection is where it starts, whichever end the user dragged.
+    const int caret = hasSelectedText() ? selectionStart() : cursorPosition();
+    if (caret == 0)
         setCursorPosition(static_cast<int>(text().size()));
 }
 
@@ -116,22 +122,24 @@ void EditBox::PasteText(const QString& pasted) {
     // Whether the paste inserts or removes enough for Qt's stepwise undo to be slow.
     const bool large =
         fitted.size() > kStepwiseUndoLimit || selectedText().size() > kStepwiseUndoLimit;
+    // Pasting nothing at the caret changes nothing; any other accepted paste is one change, even
+    // when it puts back the characters it replaces.
+    if (fitted.isEmpty() && !replacesSelection)
+        return;
     AsUserEdit([&] {
-        if (result != text()) {
-            {
-                FlagGuard guard(assigning_);
-                if (large) {
+        {
+            FlagGuard guard(assigning_);
+            if (large) {
+                setText(result);
+            } else {
+                // insert() keeps the paste undoable; text assigned by code may still need upper
+                // case.
+                insert(UpperIfSet(fitted));
+                if (text() != result)
                     setText(result);
-                } else {
-                    // insert() keeps the paste undoable; text assigned by code may still need
-                    // upper case.
-                    insert(UpperIfSet(fitted));
-                    if (text() != result)
-                        setText(result);
-                }
             }
-            emit changed();
         }
+        emit changed();
         const auto length = static_cast<int>(text().size());
         if (replacesSelection) {
             const int selected =
@@ -271,10 +279,7 @@ void EditBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    const QString typed = event->text();
-    const bool commandModifier =
-        (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != Qt::NoModifier;
-    if (!typed.isEmpty() && typed.front().isPrint() && !commandModifier) {
+    if (const QString typed = TypedText(*event); !typed.isEmpty()) {
         TypeText(typed);
         event->accept();
         return;

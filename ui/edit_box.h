@@ -25,6 +25,8 @@ class EditBox : public QLineEdit {
     // A handler's write-back of its box's cleaned text: when the caret then stands at the start
     // (the text changed), it moves to the end.
     void WriteBack(std::string_view cleaned);
+    // When the caret (the selection's start) stands at 0, it moves to the end, selecting nothing.
+    void MoveCaretToEndFromStart();
 
     // 0 means no limit.
     void SetLengthLimit(int limit) { lengthLimit_ = limit; }

@@ -1,5 +1,7 @@
 #include "ui/text_bytes.h"
 
+#include <QKeyEvent>
+
 #include "core/codepage.h"
 
 namespace kelvo {
@@ -21,12 +23,34 @@ std::string ToBytes(const QString& text) {
 }
 
 QString FitToCodePage(const QString& text) {
-    QString fitted = text;
-    for (QChar& ch : fitted) {
-        if (!ByteFromChar(ch.unicode()))
-            ch = QLatin1Char('?');
+    QString fitted;
+    fitted.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ByteFromChar(ch.unicode())) {
+            fitted += ch;
+            continue;
+        }
+        fitted += QLatin1Char('?');
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
     }
     return fitted;
+}
+
+QString TypedText(const QKeyEvent& event) {
+    const QString text = event.text();
+    if (text.isEmpty())
+        return {};
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool altGr =
+        modifiers.testFlag(Qt::ControlModifier) && modifiers.testFlag(Qt::AltModifier);
+    if ((modifiers & (Qt::ControlModifier | Qt::MetaModifier)) && !altGr)
+        return {};
+    const char16_t first = text.front().unicode();
+    if (first < u' ' || first == u'\x7f')
+        return {};
+    return text;
 }
 
 } // namespace kelvo

@@ -95,6 +95,76 @@ TEST_F(EditBoxTest, APasteIsOneChangeAndARefusedOneNone) {
     EXPECT_EQ(box.cursorPosition(), 3);
 }
 
+TEST_F(EditBoxTest, APasteOfTheSameCharactersOverTheSelectionIsStillAChange) {
+    box.Assign("31");
+    box.setSelection(0, 2);
+    box.PasteText(QStringLiteral("31"));
+    // Pasting nothing at the caret is no change.
+    box.setCursorPosition(1);
+    box.PasteText(QString());
+    EXPECT_EQ(seen, (std::vector<Seen>{{"31", 0}, {"31", 2}}));
+}
+
+// One key press and what a box holding `before` holds after it.
+struct KeyRow {
+    const char* what;
+    int limit;
+    bool upper;
+    const char* before;
+    const char16_t* text;
+    Qt::KeyboardModifiers modifiers;
+    const char* after;
+};
+
+const KeyRow kKeyRows[] = {
+    {"soft hyphen", 0, false, "A", u"\u00ad", Qt::NoModifier, "A\xad"},
+    {"soft hyphen past the limit", 1, false, "A", u"\u00ad", Qt::NoModifier, "A"},
+    {"undefined byte 81", 0, false, "", u"\u0081", Qt::NoModifier, "\x81"},
+    {"undefined byte 8D", 0, false, "", u"\u008d", Qt::NoModifier, "\x8d"},
+    {"undefined byte 8F", 0, false, "", u"\u008f", Qt::NoModifier, "\x8f"},
+    {"undefined byte 90", 0, false, "", u"\u0090", Qt::NoModifier, "\x90"},
+    {"undefined byte 9D", 0, false, "", u"\u009d", Qt::NoModifier, "\x9d"},
+    {"AltGr as Ctrl+Alt", 0, false, "", u"\u20ac", Qt::ControlModifier | Qt::AltModifier, "\x80"},
+    {"AltGr in upper case", 0, true, "", u"\u00e4", Qt::ControlModifier | Qt::AltModifier, "\xc4"},
+    {"AltGr past the limit", 1, false, "A", u"@", Qt::ControlModifier | Qt::AltModifier, "A"},
+    {"emoji is one character", 0, false, "", u"\U0001F600", Qt::NoModifier, "?"},
+    {"emoji past the limit", 1, false, "A", u"\U0001F600", Qt::NoModifier, "A"},
+    {"private use", 0, false, "", u"\ue000", Qt::NoModifier, "?"},
+    {"Ctrl+letter types nothing", 0, false, "x", u"\u0001", Qt::ControlModifier, "x"},
+    {"Ctrl with a letter's text types nothing", 0, false, "x", u"a", Qt::ControlModifier, "x"},
+};
+
+// Every key that types text goes through the box's own rules: the code page, the limit and upper
+// case; command keys type nothing.
+TEST_F(EditBoxTest, EveryTypedCharacterObeysTheBoxRules) {
+    for (const auto& row : kKeyRows) {
+        SCOPED_TRACE(row.what);
+        EditBox keyed(nullptr, "keyed");
+        keyed.SetLengthLimit(row.limit);
+        keyed.SetUpperCase(row.upper);
+        keyed.Assign(row.before);
+        keyed.setCursorPosition(static_cast<int>(keyed.text().size()));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, row.modifiers,
+                        QString::fromUtf16(row.text));
+        QApplication::sendEvent(&keyed, &press);
+        EXPECT_EQ(keyed.Bytes(), row.after);
+    }
+}
+
+// The write-back moves the caret to the end when the selection starts at 0, whichever end the
+// caret is at, and leaves nothing selected.
+TEST_F(EditBoxTest, WriteBackReadsTheSelectionStart) {
+    box.Assign("abcd");
+    box.setSelection(0, 2);
+    box.WriteBack("abcd");
+    EXPECT_EQ(box.cursorPosition(), 4);
+    EXPECT_FALSE(box.hasSelectedText());
+    box.setSelection(1, 2);
+    box.WriteBack("abcd");
+    EXPECT_EQ(box.selectionStart(), 1);
+    EXPECT_EQ(box.selectedText().size(), 2);
+}
+
 struct BoxTextRow {
     const char* error;
     const char* shown;
