@@ -98,7 +98,7 @@ ChecksumPanel::ChecksumPanel(QWidget* parent, PlatformServices& services)
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(const_cast<QWidget*>(tabOrder[i - 1]), const_cast<QWidget*>(tabOrder[i]));
 
-    ConnectGuarded(sEditNumber, &EditBox::changed, this, services_,
+    ConnectGuarded(sEditNumber, &EditBox::changed, this, dataErrors_,
                    [this] { sEditNumberChange(); });
     ConnectGuarded(sSpeedButton1, &QToolButton::clicked, this, services_,
                    [this] { sSpeedButton1Click(); });
@@ -189,8 +189,29 @@ bool ChecksumPanel::EveryParameterReadable() const {
     return true;
 }
 
+bool ChecksumPanel::NewDataErrorPossible() const {
+    // The handler reads the boxes in this order and stops at the first that fails. It reads an
+    // initial value whenever it gets that far, a polynomial only at a bit step that applies it.
+    for (const EditBox* box :
+         {AdvEdit_InitCRC8, AdvEdit_PolyCrc8, AdvEdit_InitCRC16, AdvEdit_PolyCrc16}) {
+        try {
+            (void)ParseHexBox(box);
+            continue;
+        } catch (const ConversionError& error) {
+            if (!dataErrors_.WasShown(ErrorBoxText(error.what())))
+                return true;
+        }
+        if (box == AdvEdit_InitCRC8 || box == AdvEdit_InitCRC16)
+            return false;
+    }
+    return false;
+}
+
 void ChecksumPanel::sButton3Click() {
     services_.Tone(600, 70);
+    // Every growth runs the data box's handler, nested in its write-back too; with a malformed
+    // parameter each would stop on the same error box.
+    const ErrorsShownOnce::Run pressRun(dataErrors_);
     const std::string digits = sEditNumber->Bytes();
     // Each press can multiply the data, and a few presses with a long filler would grow it
     // beyond what the box can lay out; the data is then left as it is.
@@ -212,9 +233,9 @@ void ChecksumPanel::sButton3Click() {
     // Every character grows the box by the filler and the character, and every growth runs the
     // change handler over the whole data: done one by one, a long text takes quadratic time.
     // Between two rounds of the user's events, though, only the last growth can be seen, unless
-    // a parameter box is malformed and every growth reports it. So while the parameters read
-    // well, the cleaned growths are collected and written at once when events are due; the
-    // rounds come at least every `eventInterval_`, and take at most half of the time.
+    // a growth may show an error the press has not shown yet. So while none can, the cleaned
+    // growths are collected and written at once when events are due; the rounds come at least
+    // every `eventInterval_`, and take at most half of the time.
     std::optional<std::string> collected;
     bool lastGrowthCleaned = false;
     auto interval = eventInterval_;
@@ -224,8 +245,8 @@ void ChecksumPanel::sButton3Click() {
         collected.reset();
         // The last growth, written on its own, would have been cleaned, leaving the caret at
         // the end.
-        if (lastGrowthCleaned && sEditNumber->cursorPosition() == 0)
-            sEditNumber->setCursorPosition(static_cast<int>(sEditNumber->text().size()));
+        if (lastGrowthCleaned)
+            sEditNumber->MoveCaretToEndFromStart();
     };
     for (std::size_t i = 0; i < digits.size(); ++i) {
         const char digit = digits[i];
@@ -250,7 +271,7 @@ void ChecksumPanel::sButton3Click() {
                 refuse();
                 return;
             }
-            if (eventInterval_.count() > 0 && EveryParameterReadable())
+            if (eventInterval_.count() > 0 && !NewDataErrorPossible())
                 collected = sEditNumber->Bytes();
         }
         if (collected) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/checksums.h"
+#include "ui/error_boundary.h"
 #include "ui/panel.h"
 
 class QLabel;
@@ -64,8 +65,12 @@ class ChecksumPanel : public Panel {
     void sSpeedButton1Click();
     void sButton3Click();
     void InvertResults();
+    // Whether a growth of "_" could show an error its press has not shown yet.
+    [[nodiscard]] bool NewDataErrorPossible() const;
 
     PlatformServices& services_;
+    // The data box's handler reports through this, so that a press of "_" shows each error once.
+    ErrorsShownOnce dataErrors_{services_};
     std::chrono::milliseconds eventInterval_{5};
 };
 

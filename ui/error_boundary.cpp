@@ -22,4 +22,10 @@ void RunGuarded(PlatformServices& services, const std::function<void()>& handler
     }
 }
 
+void ErrorsShownOnce::ShowError(std::string_view text) {
+    if (openRuns_ > 0 && !shown_.emplace(text).second)
+        return;
+    services_.ShowError(text);
+}
+
 } // namespace kelvo

@@ -81,6 +81,101 @@ TEST(ChecksumExpand, MegabyteEndsWithTheExpandedData) {
 
 // Growth beyond what the box can hold is refused before anything changes, also when the user
 // lengthens the filler while "_" runs.
+// Records the length of the data box when an error is shown.
+class ErrorMoments : public scenario::RecordingServices {
+  public:
+    void ShowError(std::string_view text) override {
+        RecordingServices::ShowError(text);
+        lengths.push_back(data == nullptr ? -1 : static_cast<int>(data->text().size()));
+    }
+    const EditBox* data = nullptr;
+    std::vector<int> lengths;
+};
+
+std::string SomeDigits(int count) {
+    std::string digits;
+    for (int i = 0; i < count; ++i)
+        digits += "0123456789abcdef"[(i * 7 + i / 16) % 16];
+    return digits;
+}
+
+// With a malformed parameter every growth of "_" fails on it, in the nested run of its
+// write-back and in the outer one: one press shows each error text once, at the first growth
+// that fails, and ends as character by character.
+TEST(ChecksumExpand, ShowsEachErrorOncePerPress) {
+    std::vector<std::string> shown;
+    for (int interval : {0, 5}) {
+        SCOPED_TRACE(interval);
+        ErrorMoments services;
+        TMainForm form(services);
+        ChecksumPanel& panel = *form.Checksums;
+        services.data = panel.sEditNumber;
+        panel.SetEventInterval(std::chrono::milliseconds(interval));
+        panel.AdvEdit_InitCRC8->Assign("G");
+        panel.AdvEdit_PolyCrc16->Assign("H");
+        panel.sEditNumber->Assign(SomeDigits(3000));
+        services.messages.clear();
+        services.lengths.clear();
+        panel.sButton3->click();
+        // The first growth, "0" and a digit, is the first data of even length.
+        EXPECT_EQ(services.messages,
+                  std::vector<std::string>{"error: '$G' is not a valid integer value."});
+        EXPECT_EQ(services.lengths, std::vector<int>{2});
+        shown.push_back(Shown(panel));
+        // The next press shows it once again.
+        panel.sEditNumber->Assign("12");
+        services.messages.clear();
+        panel.sButton3->click();
+        EXPECT_EQ(services.messages.size(), 1U);
+    }
+    EXPECT_EQ(shown[0], shown[1]);
+}
+
+// A parameter the user spoils while "_" runs is reported at the first growth that fails on it,
+// once, and the press ends as the last growth leaves the panel: with character by character
+// rounds and with rounds that collect the growths.
+struct SpoilRow {
+    int interval;
+    int digits;
+    int spoiledAt;
+};
+const SpoilRow kSpoilRows[] = {{0, 3000, 4000}, {5, 200'000, 100'000}};
+
+TEST(ChecksumExpand, ReportsAParameterSpoiledWhileItRuns) {
+    for (const auto& row : kSpoilRows) {
+        SCOPED_TRACE(row.interval);
+        ErrorMoments services;
+        TMainForm form(services);
+        ChecksumPanel& panel = *form.Checksums;
+        services.data = panel.sEditNumber;
+        panel.SetEventInterval(std::chrono::milliseconds(row.interval));
+        const std::string data = SomeDigits(row.digits);
+        panel.sEditNumber->Assign(data);
+        bool spoiled = false;
+        QObject::connect(panel.sEditNumber, &EditBox::changed, &form, [&] {
+            if (!spoiled && panel.sEditNumber->text().size() >= row.spoiledAt) {
+                spoiled = true;
+                // As if typed between two rounds of events.
+                QTimer::singleShot(0, &form, [&] { panel.AdvEdit_InitCRC16->Assign("X"); });
+            }
+        });
+        panel.sButton3->click();
+        EXPECT_EQ(services.messages,
+                  std::vector<std::string>{"error: '$X' is not a valid integer value."});
+        ASSERT_EQ(services.lengths.size(), 1U);
+        EXPECT_GT(services.lengths[0], row.spoiledAt);
+
+        scenario::RecordingServices quiet;
+        TMainForm typed(quiet);
+        typed.Checksums->AdvEdit_InitCRC16->Assign("X");
+        std::string expanded;
+        for (char digit : data)
+            expanded += {'0', digit};
+        typed.Checksums->sEditNumber->Assign(expanded);
+        EXPECT_EQ(Shown(panel), Shown(*typed.Checksums));
+    }
+}
+
 TEST(ChecksumExpand, RefusesDataBeyondTheLongestExpansion) {
     const std::string refusal = "info: The expanded data would be longer than 4194304 digits.";
     scenario::RecordingServices services;
