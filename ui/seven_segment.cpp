@@ -59,7 +59,7 @@ SevenSegment::SevenSegment(QWidget* parent, PlatformServices& services, EditBox&
         const int top = 12 + 20 * static_cast<int>(segment);
         AddLabel(this, layout.boxLabel, letter, {90, top + 5}, 11);
         EditBox* box = AddEditBox(this, layout.box, {100, top, 20, 21}, std::to_string(segment));
-        box->setFont(PixelFont(11, true));
+        box->setFont(PixelFont(8, true));
         box->setAlignment(Qt::AlignCenter);
         box->setCursor(Qt::PointingHandCursor);
         BitBoxes[segment] = box;
