@@ -1,0 +1,262 @@
+#include "core/crc/crc_solver.h"
+
+#include <optional>
+
+#include "core/crc/gf2_poly.h"
+
+namespace kelvo::crc {
+namespace {
+
+std::uint64_t Mask(int width) {
+    return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+}
+
+// Arithmetic modulo a polynomial of degree `width` given without its top term.
+class Modulus {
+  public:
+    Modulus(std::uint64_t poly, int width) : poly_(poly), width_(width), mask_(Mask(width)) {}
+
+    [[nodiscard]] std::uint64_t TimesX(std::uint64_t a) const {
+        const bool carry = ((a >> (width_ - 1)) & 1) != 0;
+        a = (a << 1) & mask_;
+        return carry ? a ^ poly_ : a;
+    }
+    [[nodiscard]] std::uint64_t Multiply(std::uint64_t a, std::uint64_t b) const {
+        std::uint64_t product = 0;
+        for (int bit = width_ - 1; bit >= 0; --bit) {
+            product = TimesX(product);
+            if (((b >> bit) & 1) != 0)
+                product ^= a;
+        }
+        return product;
+    }
+    // x^power mod P by repeated squaring.
+    [[nodiscard]] std::uint64_t PowerOfX(std::uint64_t power) const {
+        std::uint64_t result = 1 & mask_;
+        std::uint64_t base = width_ == 1 ? poly_ : 2;
+        for (; power != 0; power >>= 1) {
+            if ((power & 1) != 0)
+                result = Multiply(result, base);
+            base = Multiply(base, base);
+        }
+        return result;
+    }
+
+  private:
+    std::uint64_t poly_;
+    int width_;
+    std::uint64_t mask_;
+};
+
+// The samples as polynomials A = M x^width + c, where c is the register the stored CRC came
+// from before the final XOR: A = init x^(8n) + xorout' (mod P).
+Gf2Poly Augmented(const CrcSample& sample, int width, bool refin, bool refout) {
+    const std::uint64_t register_ = refout ? Reflect(sample.crc, width) : sample.crc;
+    return Gf2Poly::FromBytes(sample.message, refin).ShiftedLeft(width) ^
+           Gf2Poly::FromValue(register_);
+}
+
+// Solutions x of the rows (mask . x = rhs over GF(2)): a particular one and a basis of the
+// homogeneous ones; nothing when inconsistent.
+struct LinearSolution {
+    std::uint64_t particular = 0;
+    std::vector<std::uint64_t> basis;
+};
+
+std::optional<LinearSolution> SolveRows(std::vector<std::pair<std::uint64_t, bool>> rows,
+                                        int unknowns) {
+    std::vector<int> pivotColumn;
+    std::size_t rank = 0;
+    for (int column = 0; column < unknowns && rank < rows.size(); ++column) {
+        const std::uint64_t bit = std::uint64_t{1} << column;
+        std::size_t pivot = rank;
+        while (pivot < rows.size() && (rows[pivot].first & bit) == 0)
+            ++pivot;
+        if (pivot == rows.size())
+            continue;
+        std::swap(rows[pivot], rows[rank]);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (r != rank && (rows[r].first & bit) != 0) {
+                rows[r].first ^= rows[rank].first;
+                rows[r].second = rows[r].second != rows[rank].second;
+            }
+        }
+        pivotColumn.push_back(column);
+        ++rank;
+    }
+    for (std::size_t r = rank; r < rows.size(); ++r) {
+        if (rows[r].second)
+            return std::nullopt;
+    }
+    LinearSolution solution;
+    std::uint64_t pivots = 0;
+    for (std::size_t r = 0; r < rank; ++r) {
+        pivots |= std::uint64_t{1} << pivotColumn[r];
+        if (rows[r].second)
+            solution.particular |= std::uint64_t{1} << pivotColumn[r];
+    }
+    for (int free = 0; free < unknowns; ++free) {
+        const std::uint64_t freeBit = std::uint64_t{1} << free;
+        if ((pivots & freeBit) != 0)
+            continue;
+        std::uint64_t vector = freeBit;
+        for (std::size_t r = 0; r < rank; ++r) {
+            if ((rows[r].first & freeBit) != 0)
+                vector |= std::uint64_t{1} << pivotColumn[r];
+        }
+        solution.basis.push_back(vector);
+    }
+    return solution;
+}
+
+// Init and xorout for one polynomial: frame i gives init t_i + xorout' = a_i (mod P) with
+// t_i = x^(8 n_i), W equations each.
+std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
+                                            const std::vector<Gf2Poly>& augmented,
+                                            const Gf2Poly& generator, int width, bool refin,
+                                            bool refout) {
+    const std::uint64_t poly = generator.Low64() & Mask(width);
+    const Modulus modulus(poly, width);
+    std::vector<std::uint64_t> residues;
+    std::vector<std::uint64_t> shifts;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        residues.push_back((augmented[i] % generator).Low64());
+        shifts.push_back(modulus.PowerOfX(8 * std::uint64_t{samples[i].message.size()}));
+    }
+    // Subtracting frame 0 leaves init (t_i - t_0) = a_i - a_0.
+    std::vector<std::pair<std::uint64_t, bool>> rows;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        const std::uint64_t factor = shifts[i] ^ shifts[0];
+        const std::uint64_t target = residues[i] ^ residues[0];
+        if (factor == 0) {
+            if (target != 0)
+                return std::nullopt;
+            continue;
+        }
+        // Column b of the map init -> init * factor is x^b * factor.
+        std::vector<std::uint64_t> columns(static_cast<std::size_t>(width));
+        std::uint64_t column = factor;
+        for (int b = 0; b < width; ++b) {
+            columns[static_cast<std::size_t>(b)] = column;
+            column = modulus.TimesX(column);
+        }
+        for (int bit = 0; bit < width; ++bit) {
+            std::uint64_t row = 0;
+            for (int b = 0; b < width; ++b) {
+                if (((columns[static_cast<std::size_t>(b)] >> bit) & 1) != 0)
+                    row |= std::uint64_t{1} << b;
+            }
+            rows.emplace_back(row, ((target >> bit) & 1) != 0);
+        }
+    }
+    const std::optional<LinearSolution> init = SolveRows(std::move(rows), width);
+    if (!init)
+        return std::nullopt;
+    const auto registerToOutput = [&](std::uint64_t value) {
+        return refout ? Reflect(value, width) : value;
+    };
+    SolvedCrc solved;
+    solved.parameters = {width, poly, init->particular, refin, refout, 0};
+    solved.parameters.xorout =
+        registerToOutput(residues[0] ^ modulus.Multiply(init->particular, shifts[0]));
+    for (const std::uint64_t step : init->basis) {
+        solved.initSteps.push_back(step);
+        solved.xoroutSteps.push_back(registerToOutput(modulus.Multiply(step, shifts[0])));
+    }
+    return solved;
+}
+
+} // namespace
+
+std::uint64_t Reflect(std::uint64_t value, int width) {
+    std::uint64_t reflected = 0;
+    for (int bit = 0; bit < width; ++bit) {
+        reflected = (reflected << 1) | ((value >> bit) & 1);
+    }
+    return reflected;
+}
+
+std::uint64_t CrcBitwise(const CrcParameters& model, std::span<const std::uint8_t> message) {
+    const std::uint64_t top = std::uint64_t{1} << (model.width - 1);
+    const std::uint64_t mask = Mask(model.width);
+    std::uint64_t reg = model.init & mask;
+    for (std::uint8_t byte : message) {
+        for (int i = 0; i < 8; ++i) {
+            const int bit = model.refin ? (byte >> i) & 1 : (byte >> (7 - i)) & 1;
+            const bool feedback = ((reg & top) != 0) != (bit != 0);
+            reg = (reg << 1) & mask;
+            if (feedback)
+                reg ^= model.poly;
+        }
+    }
+    if (model.refout)
+        reg = Reflect(reg, model.width);
+    return (reg ^ model.xorout) & mask;
+}
+
+CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, bool refout,
+                     std::size_t limit) {
+    CrcSolution solution;
+    if (samples.empty() || width < 1 || width > 64)
+        return solution;
+    for (const auto& sample : samples) {
+        if ((sample.crc & ~Mask(width)) != 0)
+            return solution;
+    }
+    std::vector<Gf2Poly> augmented;
+    for (const auto& sample : samples)
+        augmented.push_back(Augmented(sample, width, refin, refout));
+
+    // Multiples of P: A_0 - A_j for frames of one length, and for two frames j, k of other
+    // lengths (A_0 - A_j)(t_0 - t_k) - (A_0 - A_k)(t_0 - t_j), where init cancels too.
+    Gf2Poly common;
+    bool any = false;
+    const auto include = [&](const Gf2Poly& multiple) {
+        common = any ? Gcd(common, multiple) : multiple.WithoutFactorsOfX();
+        any = true;
+    };
+    const int n0 = 8 * static_cast<int>(samples[0].message.size());
+    std::vector<std::size_t> otherLength;
+    for (std::size_t j = 1;
+         j < samples.size() && (!any || common.IsZero() || common.Degree() >= width); ++j) {
+        const Gf2Poly difference = augmented[0] ^ augmented[j];
+        if (samples[j].message.size() == samples[0].message.size()) {
+            include(difference);
+            continue;
+        }
+        for (const std::size_t k : otherLength) {
+            const Gf2Poly other = augmented[0] ^ augmented[k];
+            if (samples[k].message.size() == samples[j].message.size()) {
+                include(augmented[j] ^ augmented[k]);
+                continue;
+            }
+            const int nj = 8 * static_cast<int>(samples[j].message.size());
+            const int nk = 8 * static_cast<int>(samples[k].message.size());
+            include(difference.ShiftedLeft(n0) ^ difference.ShiftedLeft(nk) ^
+                    other.ShiftedLeft(n0) ^ other.ShiftedLeft(nj));
+        }
+        otherLength.push_back(j);
+    }
+    if (!any) {
+        solution.polynomialOpen = true;
+        return solution;
+    }
+    if (common.IsZero()) {
+        // Every combination vanished: the samples are copies of one another.
+        solution.polynomialOpen = true;
+        return solution;
+    }
+    common = common.WithoutFactorsOfX();
+    bool more = false;
+    for (const Gf2Poly& generator : DivisorsOfDegree(common, width, limit, &more)) {
+        if (!generator.Coefficient(0))
+            continue;
+        if (auto solved = SolveInitAndXorout(samples, augmented, generator, width, refin, refout)) {
+            solution.models.push_back(std::move(*solved));
+        }
+    }
+    solution.truncated = more;
+    return solution;
+}
+
+} // namespace kelvo::crc

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace kelvo::crc {
+
+// A message and the CRC stored with it, as the number the checksum field holds.
+struct CrcSample {
+    std::span<const std::uint8_t> message;
+    std::uint64_t crc = 0;
+};
+
+// A parametrised CRC of width 1 to 64: the polynomial without its x^width term, the initial
+// register, the bit order of input bytes and of the result, and the final XOR.
+struct CrcParameters {
+    int width = 0;
+    std::uint64_t poly = 0;
+    std::uint64_t init = 0;
+    bool refin = false;
+    bool refout = false;
+    std::uint64_t xorout = 0;
+    friend bool operator==(const CrcParameters&, const CrcParameters&) = default;
+};
+
+// One polynomial that reproduces every sample, with the initial value and final XOR it needs.
+// When the samples do not decide the initial value (all of one length, say), adding any
+// combination of `initSteps[k]` to init and of the matching `xoroutSteps[k]` to xorout gives
+// the same CRC for every sample length seen.
+struct SolvedCrc {
+    CrcParameters parameters;
+    std::vector<std::uint64_t> initSteps;
+    std::vector<std::uint64_t> xoroutSteps;
+};
+
+struct CrcSolution {
+    std::vector<SolvedCrc> models;
+    // The samples leave the polynomial open: too few samples to eliminate init and xorout.
+    bool polynomialOpen = false;
+    // More polynomials fit than `limit`.
+    bool truncated = false;
+};
+
+// Every CRC of this width and bit order that gives each sample's stored CRC, by algebra over
+// GF(2)[x]: the register after a message M of n bytes is (init x^(8n) + M x^width) mod P, so
+// combinations of samples that cancel init and xorout are multiples of P; P is a divisor of
+// their greatest common divisor, and init and xorout follow from a linear solve.
+[[nodiscard]] CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin,
+                                   bool refout, std::size_t limit);
+
+// The CRC of a message, bit by bit from the definition; widths 1 to 64.
+[[nodiscard]] std::uint64_t CrcBitwise(const CrcParameters& model,
+                                       std::span<const std::uint8_t> message);
+[[nodiscard]] std::uint64_t Reflect(std::uint64_t value, int width);
+
+} // namespace kelvo::crc

@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/crc/checksum_finder.h"
+#include "core/crc/gf2_poly.h"
+
+namespace kelvo::crc {
+namespace {
+
+using ByteVector = std::vector<std::uint8_t>;
+
+// The CRC by its definition, written apart from the code under test: the remainder of the
+// augmented message (init folded into its first bits) divided by the generator, bit by bit.
+std::uint64_t ReferenceCrc(const CrcParameters& m, const ByteVector& message) {
+    std::vector<int> bits;
+    for (const std::uint8_t byte : message) {
+        for (int i = 0; i < 8; ++i)
+            bits.push_back(m.refin ? (byte >> i) & 1 : (byte >> (7 - i)) & 1);
+    }
+    // init x^(8n) is init added to the first `width` bits of the augmented message.
+    for (int i = 0; i < m.width; ++i) {
+        if (static_cast<std::size_t>(i) < bits.size())
+            bits[static_cast<std::size_t>(i)] ^=
+                static_cast<int>((m.init >> (m.width - 1 - i)) & 1);
+    }
+    std::vector<int> padded = bits;
+    padded.resize(bits.size() + static_cast<std::size_t>(m.width), 0);
+    if (bits.size() < static_cast<std::size_t>(m.width)) {
+        // Short messages: init x^(8n) has terms beyond the message; add them at their powers.
+        for (int i = static_cast<int>(bits.size()); i < m.width; ++i)
+            padded[static_cast<std::size_t>(i)] ^=
+                static_cast<int>((m.init >> (m.width - 1 - i)) & 1);
+    }
+    for (std::size_t i = 0; i + static_cast<std::size_t>(m.width) < padded.size(); ++i) {
+        if (padded[i] == 0)
+            continue;
+        for (int j = 1; j <= m.width; ++j)
+            padded[i + static_cast<std::size_t>(j)] ^=
+                static_cast<int>((m.poly >> (m.width - j)) & 1);
+    }
+    std::uint64_t reg = 0;
+    for (std::size_t i = padded.size() - static_cast<std::size_t>(m.width); i < padded.size(); ++i)
+        reg = (reg << 1) | static_cast<std::uint64_t>(padded[i]);
+    if (m.refout) {
+        std::uint64_t reflected = 0;
+        for (int i = 0; i < m.width; ++i)
+            reflected = (reflected << 1) | ((reg >> i) & 1);
+        reg = reflected;
+    }
+    return reg ^ m.xorout;
+}
+
+ByteVector Ascii(const char* text) {
+    return ByteVector(text, text + std::char_traits<char>::length(text));
+}
+
+// Check values of well-known CRCs (the CRC of "123456789"), public facts: they pin down the
+// reference's conventions for init, refin and refout.
+struct KnownCrc {
+    const char* name;
+    CrcParameters model;
+    std::uint64_t check;
+};
+const KnownCrc kKnown[] = {
+    {"CRC-8/SMBUS", {8, 0x07, 0x00, false, false, 0x00}, 0xF4},
+    {"CRC-8/MAXIM-DOW", {8, 0x31, 0x00, true, true, 0x00}, 0xA1},
+    {"CRC-16/ARC", {16, 0x8005, 0x0000, true, true, 0x0000}, 0xBB3D},
+    {"CRC-16/MODBUS", {16, 0x8005, 0xFFFF, true, true, 0x0000}, 0x4B37},
+    {"CRC-16/XMODEM", {16, 0x1021, 0x0000, false, false, 0x0000}, 0x31C3},
+    {"CRC-16/IBM-3740", {16, 0x1021, 0xFFFF, false, false, 0x0000}, 0x29B1},
+    {"CRC-16/RIELLO", {16, 0x1021, 0xB2AA, true, true, 0x0000}, 0x63D0},
+    {"CRC-32/ISO-HDLC", {32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0xFFFFFFFF}, 0xCBF43926},
+    {"CRC-32/BZIP2", {32, 0x04C11DB7, 0xFFFFFFFF, false, false, 0xFFFFFFFF}, 0xFC891918},
+    {"CRC-32C", {32, 0x1EDC6F41, 0xFFFFFFFF, true, true, 0xFFFFFFFF}, 0xE3069283},
+    {"CRC-64/XZ", {64, 0x42F0E1EBA9EA3693, ~0ULL, true, true, ~0ULL}, 0x995DC9BBDF1939FA},
+    {"CRC-3/ROHC", {3, 0x3, 0x7, true, true, 0x0}, 0x6},
+    {"CRC-5/USB", {5, 0x05, 0x1F, true, true, 0x1F}, 0x19},
+};
+
+TEST(CrcDefinition, ReferenceAndBitwiseGiveTheCheckValues) {
+    for (const auto& known : kKnown) {
+        SCOPED_TRACE(known.name);
+        EXPECT_EQ(ReferenceCrc(known.model, Ascii("123456789")), known.check);
+        EXPECT_EQ(CrcBitwise(known.model, Ascii("123456789")), known.check);
+    }
+}
+
+// Divisors of a given degree from the factorisation over GF(2); the products are worked out by
+// hand from irreducible factors.
+struct DivisorRow {
+    const char* what;
+    std::uint64_t poly;
+    int degree;
+    std::vector<std::uint64_t> divisors;
+};
+const DivisorRow kDivisorRows[] = {
+    {"irreducible x^3+x+1", 0b1011, 3, {0b1011}},
+    {"(x^3+x+1)(x^3+x^2+1)", 0b1111111, 3, {0b1011, 0b1101}},
+    {"(x+1)^4 = x^4+1", 0b10001, 2, {0b101}},
+    {"x^2(x+1): x is a factor too", 0b1100, 2, {0b100, 0b110}},
+    {"(x^2+x+1)^2 (x+1)", 0b111111, 3, {0b1001}},
+    {"degree too high", 0b1011, 4, {}},
+};
+
+TEST(Gf2Poly, DivisorsOfDegree) {
+    for (const auto& row : kDivisorRows) {
+        SCOPED_TRACE(row.what);
+        bool more = true;
+        std::vector<std::uint64_t> found;
+        for (const Gf2Poly& divisor :
+             DivisorsOfDegree(Gf2Poly::FromValue(row.poly), row.degree, 100, &more))
+            found.push_back(divisor.Low64());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, row.divisors);
+        EXPECT_FALSE(more);
+    }
+}
+
+// A frame with its checksum where the framing says.
+ByteVector Framed(const ByteVector& message, std::uint64_t value, int bytes, bool atEnd, bool big,
+                  const ByteVector& header = {}, const ByteVector& trailer = {}) {
+    ByteVector field(static_cast<std::size_t>(bytes));
+    for (int i = 0; i < bytes; ++i)
+        field[static_cast<std::size_t>(big ? bytes - 1 - i : i)] =
+            static_cast<std::uint8_t>(value >> (8 * i));
+    ByteVector frame = header;
+    const ByteVector& first = atEnd ? message : field;
+    const ByteVector& second = atEnd ? field : message;
+    frame.insert(frame.end(), first.begin(), first.end());
+    frame.insert(frame.end(), second.begin(), second.end());
+    frame.insert(frame.end(), trailer.begin(), trailer.end());
+    return frame;
+}
+
+// The covered bytes and the stored value under a framing, taken apart here independently.
+std::pair<ByteVector, std::uint64_t> CoveredAndValue(const Frame& frame, const Framing& f) {
+    const ByteVector& bytes = frame.bytes;
+    const std::size_t k = static_cast<std::size_t>(f.checksumBytes);
+    const std::size_t begin = static_cast<std::size_t>(f.skipStart);
+    const std::size_t end = bytes.size() - static_cast<std::size_t>(f.skipEnd);
+    ByteVector covered;
+    ByteVector field;
+    if (f.position == ChecksumPosition::Apart) {
+        covered.assign(bytes.begin() + static_cast<long>(begin),
+                       bytes.begin() + static_cast<long>(end));
+        field = *frame.checksum;
+    } else if (f.position == ChecksumPosition::End) {
+        covered.assign(bytes.begin() + static_cast<long>(begin),
+                       bytes.begin() + static_cast<long>(end - k));
+        field.assign(bytes.begin() + static_cast<long>(end - k),
+                     bytes.begin() + static_cast<long>(end));
+    } else {
+        field.assign(bytes.begin() + static_cast<long>(begin),
+                     bytes.begin() + static_cast<long>(begin + k));
+        covered.assign(bytes.begin() + static_cast<long>(begin + k),
+                       bytes.begin() + static_cast<long>(end));
+    }
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < k; ++i)
+        value = (value << 8) | field[f.order == ByteOrder::Big ? i : k - 1 - i];
+    return {covered, value};
+}
+
+unsigned SeedFromEnvironment(unsigned fallback) {
+    const char* text = std::getenv("KELVO_SEED");
+    return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
+}
+
+// Random models of every width 3 to 64 and bit order, four frames of random lengths with the
+// checksum at a random end in a random byte order: the true model is among the answers, and
+// every answer reproduces every frame. More cases: bench/kelvo-crc-find-bench.
+TEST(ChecksumFinder, FindsRandomModels) {
+    const unsigned seed = SeedFromEnvironment(20261212);
+    std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
+    std::mt19937_64 random(seed);
+    for (int round = 0; round < 150; ++round) {
+        CrcParameters model;
+        model.width = 3 + static_cast<int>(random() % 62);
+        const std::uint64_t mask =
+            model.width == 64 ? ~0ULL : (std::uint64_t{1} << model.width) - 1;
+        model.poly = (random() & mask) | 1;
+        model.init = random() & mask;
+        model.xorout = random() & mask;
+        model.refin = (random() & 1) != 0;
+        model.refout = (random() & 1) != 0;
+        const int bytes = (model.width + 7) / 8;
+        const bool atEnd = (random() & 1) != 0;
+        const bool big = bytes == 1 || (random() & 1) != 0;
+        std::vector<Frame> frames;
+        for (int f = 0; f < 4; ++f) {
+            ByteVector message(static_cast<std::size_t>(bytes + 2) + random() % (63 - bytes));
+            for (auto& byte : message)
+                byte = static_cast<std::uint8_t>(random());
+            frames.push_back(
+                {Framed(message, ReferenceCrc(model, message), bytes, atEnd, big), {}});
+        }
+        SCOPED_TRACE("round " + std::to_string(round) + " width " + std::to_string(model.width));
+        const SearchResult result = FindChecksum(frames, {});
+        bool trueModel = false;
+        for (const FoundChecksum& found : result.found) {
+            if (found.family != Family::Crc)
+                continue;
+            trueModel = trueModel ||
+                        (found.crc.width == model.width && found.crc.poly == model.poly &&
+                         found.crc.refin == model.refin && found.framing.checksumBytes == bytes);
+            for (const Frame& frame : frames) {
+                const auto [covered, value] = CoveredAndValue(frame, found.framing);
+                EXPECT_EQ(ReferenceCrc(found.crc, covered), value);
+            }
+        }
+        EXPECT_TRUE(trueModel);
+    }
+}
+
+const CrcParameters kModbus{16, 0x8005, 0xFFFF, true, true, 0x0000};
+const CrcParameters kXmodem{16, 0x1021, 0x0000, false, false, 0x0000};
+const CrcParameters kArc{16, 0x8005, 0x0000, true, true, 0x0000};
+const CrcParameters kIsoHdlc{32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0xFFFFFFFF};
+
+ByteVector Message(int length, int salt) {
+    ByteVector message(static_cast<std::size_t>(length));
+    for (int i = 0; i < length; ++i)
+        message[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + salt * 101 + 5);
+    return message;
+}
+
+std::vector<Frame> CrcFrames(const CrcParameters& model, std::vector<int> lengths, bool atEnd,
+                             bool big, int headerBytes = 0) {
+    std::vector<Frame> frames;
+    int salt = 0;
+    for (const int length : lengths) {
+        const ByteVector message = Message(length, ++salt);
+        // A sequence number in front that the CRC does not cover.
+        const ByteVector header(static_cast<std::size_t>(headerBytes),
+                                static_cast<std::uint8_t>(salt * 29));
+        frames.push_back({Framed(message, ReferenceCrc(model, message), (model.width + 7) / 8,
+                                 atEnd, big, header),
+                          {}});
+    }
+    return frames;
+}
+
+bool Found(const SearchResult& result, const CrcParameters& model, const Framing& framing) {
+    return std::any_of(result.found.begin(), result.found.end(), [&](const FoundChecksum& found) {
+        return found.family == Family::Crc && found.crc == model && found.framing == framing;
+    });
+}
+
+// The framings other tools miss: frames all of different lengths, the CRC in little-endian
+// order, the CRC in front, a header byte that changes from frame to frame.
+TEST(ChecksumFinder, FramingVariants) {
+    using enum ChecksumPosition;
+    const SearchResult modbus = FindChecksum(CrcFrames(kModbus, {6, 9, 13, 20}, true, false), {});
+    EXPECT_TRUE(Found(modbus, kModbus, {End, ByteOrder::Little, 2, 0, 0}));
+    EXPECT_EQ(modbus.advice, "");
+
+    const SearchResult front = FindChecksum(CrcFrames(kIsoHdlc, {7, 11, 30}, false, true), {});
+    EXPECT_TRUE(Found(front, kIsoHdlc, {Start, ByteOrder::Big, 4, 0, 0}));
+
+    SearchOptions uncovered;
+    uncovered.uncovered = 2;
+    const SearchResult header =
+        FindChecksum(CrcFrames(kXmodem, {8, 8, 12, 15}, true, true, 1), uncovered);
+    EXPECT_TRUE(Found(header, kXmodem, {End, ByteOrder::Big, 2, 1, 0}));
+    // Without the option the header spoils every frame.
+    EXPECT_FALSE(Found(FindChecksum(CrcFrames(kXmodem, {8, 8, 12, 15}, true, true, 1), {}), kXmodem,
+                       {End, ByteOrder::Big, 2, 0, 0}));
+
+    // The checksum given apart from the frame.
+    std::vector<Frame> apart;
+    for (const int length : {5, 9, 14}) {
+        const ByteVector message = Message(length, length);
+        const std::uint64_t crc = ReferenceCrc(kArc, message);
+        apart.push_back({message, ByteVector{static_cast<std::uint8_t>(crc >> 8),
+                                             static_cast<std::uint8_t>(crc)}});
+    }
+    EXPECT_TRUE(Found(FindChecksum(apart, {}), kArc, {Apart, ByteOrder::Big, 2, 0, 0}));
+}
+
+// The checksums that are not CRCs, computed here from their definitions.
+struct OtherRow {
+    const char* name;
+    int bytes;
+    std::uint64_t (*compute)(const ByteVector&);
+};
+std::uint64_t ByteSum(const ByteVector& m) {
+    std::uint64_t sum = 0;
+    for (const std::uint8_t byte : m)
+        sum += byte;
+    return sum;
+}
+const OtherRow kOtherRows[] = {
+    {"SUM-8", 1, [](const ByteVector& m) { return ByteSum(m) % 256; }},
+    {"INTEL-HEX", 1, [](const ByteVector& m) { return (256 - ByteSum(m) % 256) % 256; }},
+    {"SUM-16/ONES", 2, [](const ByteVector& m) { return 0xFFFF - ByteSum(m) % 65536; }},
+    {"SUM-16/BE-WORDS", 2,
+     [](const ByteVector& m) {
+         std::uint64_t sum = 0;
+         for (std::size_t i = 0; i < m.size(); i += 2)
+             sum += std::uint64_t{m[i]} * 256 + (i + 1 < m.size() ? m[i + 1] : 0);
+         return sum % 65536;
+     }},
+    {"XOR-8", 1,
+     [](const ByteVector& m) {
+         std::uint64_t x = 0;
+         for (const std::uint8_t byte : m)
+             x ^= byte;
+         return x;
+     }},
+    {"FLETCHER-16", 2,
+     [](const ByteVector& m) {
+         std::uint64_t a = 0;
+         std::uint64_t b = 0;
+         for (const std::uint8_t byte : m) {
+             a = (a + byte) % 255;
+             b = (b + a) % 255;
+         }
+         return b * 256 + a;
+     }},
+    {"ADLER-32", 4,
+     [](const ByteVector& m) {
+         std::uint64_t a = 1;
+         std::uint64_t b = 0;
+         for (const std::uint8_t byte : m) {
+             a = (a + byte) % 65521;
+             b = (b + a) % 65521;
+         }
+         return b * 65536 + a;
+     }},
+    {"CONTACT-ID", 1,
+     [](const ByteVector& m) {
+         std::uint64_t sum = 0;
+         for (const std::uint8_t byte : m)
+             sum += byte == 0 ? 10 : byte;
+         return 15 - sum % 15;
+     }},
+};
+
+TEST(ChecksumFinder, OtherFamilies) {
+    for (const auto& row : kOtherRows) {
+        SCOPED_TRACE(row.name);
+        std::vector<Frame> frames;
+        for (const int length : {6, 9, 17, 4}) {
+            const ByteVector message = Message(length, length * 3);
+            frames.push_back({Framed(message, row.compute(message), row.bytes, true, true), {}});
+        }
+        const SearchResult result = FindChecksum(frames, {});
+        EXPECT_TRUE(
+            std::any_of(result.found.begin(), result.found.end(), [&](const FoundChecksum& found) {
+                return found.name == row.name && found.framing.position == ChecksumPosition::End;
+            }));
+    }
+}
+
+// Frames that cannot decide say what would.
+TEST(ChecksumFinder, UndecidedFramesSayWhatWouldDecide) {
+    const SearchResult two = FindChecksum(CrcFrames(kXmodem, {8, 12}, true, true), {});
+    EXPECT_TRUE(two.polynomialOpen);
+    EXPECT_EQ(two.advice, "The frames leave the CRC polynomial open: give two frames of one "
+                          "length or three frames in all.");
+
+    // One length: init and xorout are decided only together, and the group holds the true pair.
+    const SearchResult oneLength = FindChecksum(CrcFrames(kArc, {10, 10, 10, 10}, true, true), {});
+    const auto arc = std::find_if(
+        oneLength.found.begin(), oneLength.found.end(), [](const FoundChecksum& found) {
+            return found.family == Family::Crc && found.crc.poly == 0x8005 && found.crc.refin &&
+                   found.crc.refout && found.framing.checksumBytes == 2;
+        });
+    ASSERT_NE(arc, oneLength.found.end());
+    EXPECT_FALSE(arc->initSteps.empty());
+    EXPECT_EQ(arc->crc.init, 0U); // init 0 is in the group and preferred
+    EXPECT_EQ(arc->crc.xorout, 0U);
+    EXPECT_EQ(oneLength.advice, "Frames of one length decide init and xorout only together: one "
+                                "more frame of another length decides them.");
+}
+
+TEST(ChecksumFinder, NothingFitsRandomFrames) {
+    std::vector<Frame> frames;
+    for (const int length : {12, 15, 9, 20})
+        frames.push_back({Message(length, length * length), {}});
+    const SearchResult result = FindChecksum(frames, {});
+    EXPECT_TRUE(result.found.empty());
+    EXPECT_NE(result.tried, "");
+}
+
+} // namespace
+} // namespace kelvo::crc

@@ -1,0 +1,94 @@
+// Random frame sets through the checksum search: every answer must reproduce every frame under
+// its framing, and half of the inputs carry a CRC of a random model, which must be found.
+#include "core/crc/checksum_finder.h"
+
+#include <vector>
+
+#include "fuzz_input.h"
+
+using namespace kelvo::crc;
+
+namespace {
+
+std::uint64_t Mask(int width) {
+    return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+}
+
+// The covered bytes and the stored value of a frame, cut out as the framing says.
+bool Reproduces(const FoundChecksum& found, const Frame& frame) {
+    const Framing& f = found.framing;
+    const auto k = static_cast<std::size_t>(f.checksumBytes);
+    const std::span<const std::uint8_t> bytes(frame.bytes);
+    const auto begin = static_cast<std::size_t>(f.skipStart);
+    const std::size_t end = bytes.size() - static_cast<std::size_t>(f.skipEnd);
+    std::span<const std::uint8_t> covered;
+    std::span<const std::uint8_t> field;
+    if (f.position == ChecksumPosition::Apart) {
+        covered = bytes.subspan(begin, end - begin);
+        field = *frame.checksum;
+    } else if (f.position == ChecksumPosition::End) {
+        covered = bytes.subspan(begin, end - k - begin);
+        field = bytes.subspan(end - k, k);
+    } else {
+        field = bytes.subspan(begin, k);
+        covered = bytes.subspan(begin + k, end - begin - k);
+    }
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < k; ++i)
+        value = (value << 8) | field[f.order == ByteOrder::Big ? i : k - 1 - i];
+    const auto computed = found.family == Family::Crc ? CrcBitwise(found.crc, covered)
+                                                      : OtherChecksum(found, covered);
+    return computed == value;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    const auto shape = input.Take<std::uint8_t>();
+    CrcParameters model;
+    model.width = 1 + input.Take<std::uint8_t>() % 64;
+    model.poly = (input.Take<std::uint64_t>() & Mask(model.width)) | 1;
+    model.init = input.Take<std::uint64_t>() & Mask(model.width);
+    model.xorout = input.Take<std::uint64_t>() & Mask(model.width);
+    model.refin = (shape & 1) != 0;
+    model.refout = (shape & 2) != 0;
+    const bool plant = (shape & 4) != 0;
+    const int frameCount = 2 + (shape >> 3) % 4;
+    const int bytes = (model.width + 7) / 8;
+    std::vector<Frame> frames;
+    for (int i = 0; i < frameCount; ++i) {
+        const std::string text = input.Text(40);
+        Frame frame{{text.begin(), text.end()}, {}};
+        if (plant) {
+            const std::uint64_t crc = CrcBitwise(model, frame.bytes);
+            for (int b = bytes - 1; b >= 0; --b)
+                frame.bytes.push_back(static_cast<std::uint8_t>(crc >> (8 * b)));
+        }
+        if (frame.bytes.empty())
+            return 0;
+        frames.push_back(std::move(frame));
+    }
+    SearchOptions options;
+    options.uncovered = (shape >> 6) % 2;
+    const SearchResult result = FindChecksum(frames, options);
+    bool planted = false;
+    for (const FoundChecksum& found : result.found) {
+        for (const Frame& frame : frames) {
+            if (!Reproduces(found, frame))
+                __builtin_trap();
+        }
+        planted = planted || (found.family == Family::Crc && found.crc.poly == model.poly &&
+                              found.crc.width == model.width && found.crc.refin == model.refin);
+    }
+    // With three frames of which two have other lengths or two share one, and no answer list
+    // cut short, a planted model is always among the answers.
+    if (plant && frameCount >= 3 && !result.truncated && !result.polynomialOpen && !planted) {
+        bool covered = true;
+        for (const Frame& frame : frames)
+            covered = covered && frame.bytes.size() > static_cast<std::size_t>(bytes);
+        if (covered && model.width >= 3)
+            __builtin_trap();
+    }
+    return 0;
+}
