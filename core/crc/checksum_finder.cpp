@@ -294,6 +294,20 @@ std::optional<std::uint64_t> OtherChecksum(const FoundChecksum& kind, Bytes mess
     return std::nullopt;
 }
 
+std::optional<PanelBoxes> PanelBoxesFor(const CrcParameters& model) {
+    if (!model.refin || !model.refout || model.xorout != 0 ||
+        (model.width != 8 && model.width != 16))
+        return std::nullopt;
+    // The panel's registers shift right, so they hold the reflected register. Its CRC-8 box
+    // holds the reflected polynomial shifted left by one, the top bit implied.
+    const auto hex = [&](std::uint64_t value) {
+        return FormatHex(static_cast<std::int32_t>(value), model.width / 4);
+    };
+    const std::uint64_t poly = Reflect(model.poly, model.width);
+    return PanelBoxes{hex(Reflect(model.init, model.width)),
+                      hex(model.width == 8 ? (poly << 1) & 0xFF : poly)};
+}
+
 SearchResult FindChecksum(std::span<const Frame> frames, const SearchOptions& options) {
     SearchResult result;
     if (frames.empty())

@@ -90,6 +90,14 @@ struct SearchResult {
     std::string advice;
 };
 
+// The checksum panel's initial value and polynomial box texts that compute a CRC, for the
+// CRCs the panel can: reflected CRC-8 and CRC-16 with no final XOR.
+struct PanelBoxes {
+    std::string init;
+    std::string poly;
+};
+[[nodiscard]] std::optional<PanelBoxes> PanelBoxesFor(const CrcParameters& model);
+
 // Every checksum that reproduces every frame, each verified against every frame.
 [[nodiscard]] SearchResult FindChecksum(std::span<const Frame> frames,
                                         const SearchOptions& options);

@@ -7,11 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "core/checksums.h"
 #include "core/crc/checksum_finder.h"
 #include "core/crc/gf2_poly.h"
 
 namespace kelvo::crc {
 namespace {
+
+using kelvo::Crc16OfData;
+using kelvo::Crc8OfData;
+using kelvo::LazyPolynomial;
 
 using ByteVector = std::vector<std::uint8_t>;
 
@@ -378,6 +383,30 @@ TEST(ChecksumFinder, UndecidedFramesSayWhatWouldDecide) {
     EXPECT_EQ(arc->crc.xorout, 0U);
     EXPECT_EQ(oneLength.advice, "Frames of one length decide init and xorout only together: one "
                                 "more frame of another length decides them.");
+}
+
+// The panel's boxes for a found model compute that model in the panel's own feeders.
+TEST(ChecksumFinder, PanelBoxesComputeTheModel) {
+    const CrcParameters models[] = {
+        {8, 0x31, 0x00, true, true, 0},      {8, 0x07, 0x5A, true, true, 0},     kModbus, kArc,
+        {16, 0x1021, 0xB2AA, true, true, 0}, {16, 0x3D65, 0x1234, true, true, 0}};
+    const std::string data = "C10601000169";
+    ByteVector bytes;
+    for (std::size_t i = 0; i < data.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(data.substr(i, 2), nullptr, 16)));
+    for (const CrcParameters& model : models) {
+        SCOPED_TRACE(model.poly);
+        const std::optional<PanelBoxes> boxes = PanelBoxesFor(model);
+        ASSERT_TRUE(boxes.has_value());
+        LazyPolynomial poly([&] { return boxes->poly; });
+        const auto init = static_cast<std::uint32_t>(std::stoul(boxes->init, nullptr, 16));
+        const std::uint64_t panel =
+            model.width == 8 ? Crc8OfData(data, static_cast<std::uint8_t>(init), poly, false)
+                             : Crc16OfData(data, init, poly);
+        EXPECT_EQ(panel, ReferenceCrc(model, bytes));
+    }
+    EXPECT_FALSE(PanelBoxesFor(kXmodem).has_value());
+    EXPECT_FALSE(PanelBoxesFor(kIsoHdlc).has_value());
 }
 
 TEST(ChecksumFinder, NothingFitsRandomFrames) {
