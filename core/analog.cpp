@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/checked_float.h"
+#include "core/digit_filters.h"
 #include "core/number_text.h"
 
 namespace kelvo {
@@ -58,6 +59,20 @@ std::string CleanRealText(std::string_view text, char decimalSeparator) {
             cleaned += decimalSeparator;
     }
     return cleaned;
+}
+
+DividerInputs CleanDividerInputs(const DividerInputs& typed, char decimalSeparator) {
+    return {CleanRealText(typed.vin, decimalSeparator),
+            CleanRealText(typed.r1, decimalSeparator),
+            CleanRealText(typed.r2, decimalSeparator),
+            CleanRealText(typed.vref, decimalSeparator),
+            KeepDecimalDigits(typed.max),
+            typed.shiftBy8};
+}
+
+bool DividerInputsComplete(const DividerInputs& cleaned) {
+    return !cleaned.vin.empty() && !cleaned.r1.empty() && !cleaned.r2.empty() &&
+           !cleaned.vref.empty() && !cleaned.max.empty();
 }
 
 void ComputeDivider(const DividerInputs& inputs, char separator, DividerOutputs& outputs) {
@@ -173,6 +188,13 @@ void GenerateRegression(const RegressionInputs& inputs, char separator, Regressi
     output.formula = "y = ((" + Fixed(c, separator) + ")*V^2)+(" + Fixed(b, separator) + "*V)+" +
                      Fixed(a, separator);
     lines.push_back(output.formula);
+}
+
+std::vector<std::string> RegressionPaneLines(const RegressionOutput& output) {
+    std::vector<std::string> lines = output.lines;
+    if (!output.formula.empty() && lines.size() > 1)
+        lines[1] = output.formula;
+    return lines;
 }
 
 } // namespace kelvo

@@ -20,6 +20,13 @@ struct DividerInputs {
     bool shiftBy8 = false;
 };
 
+// The texts as the calculator keeps them after cleaning its boxes: the four real-valued ones by
+// CleanRealText, the full-scale code to its decimal digits.
+[[nodiscard]] DividerInputs CleanDividerInputs(const DividerInputs& typed, char decimalSeparator);
+// The calculator computes only when no box is empty after cleaning; otherwise its outputs stay
+// cleared, without a message.
+[[nodiscard]] bool DividerInputsComplete(const DividerInputs& cleaned);
+
 // What the calculator shows; an output not reached (because of an error) stays empty.
 struct DividerOutputs {
     std::string vout;
@@ -56,5 +63,8 @@ struct RegressionOutput {
 // least-squares fit of the parameter on the code.
 void GenerateRegression(const RegressionInputs& inputs, char decimalSeparator,
                         RegressionOutput& output);
+// The lines the results pane ends with: the lines added, with the formula replacing line 1 once
+// the run is complete.
+[[nodiscard]] std::vector<std::string> RegressionPaneLines(const RegressionOutput& output);
 
 } // namespace kelvo

@@ -50,4 +50,38 @@ class LazyPolynomial {
 [[nodiscard]] std::uint32_t Crc16OfData(std::string_view data, std::uint32_t init,
                                         LazyPolynomial& poly);
 
+// The texts of the checksum panel's four parameter boxes, each read as "$" + text when needed;
+// the defaults are the boxes' texts at start.
+struct ChecksumParameters {
+    std::string init8 = "00";
+    std::string poly8 = "18";
+    std::string init16 = "3EBB";
+    std::string poly16 = "A001";
+};
+
+// The eight result boxes of the checksum panel; an empty text is an empty box.
+struct ChecksumResults {
+    std::string sumOfBytes;
+    std::string sumOfHalfBytesAscii;
+    std::string xorOfBytes;
+    std::string crc8;
+    std::string crc8Rotated;
+    std::string intelHex;
+    std::string crc16;
+    std::string contactId;
+};
+
+// The panel's results for a cleaned data text, computed in the panel's order: the sums, Contact
+// ID, Intel HEX, CRC-8, the reversed CRC-8 and CRC-16, then the inversion when `inverted`, then
+// the XOR (never inverted). An odd or zero digit count leaves every result empty. A malformed
+// parameter throws ConversionError; `results` then holds the results computed before it,
+// uninverted.
+void ComputeChecksums(std::string_view data, const ChecksumParameters& parameters, bool inverted,
+                      ChecksumResults& results);
+// "not": every result but the XOR as the bitwise NOT of its bytes, the one-digit Contact ID
+// becoming two digits, in the order sum of bytes, digit sum, CRC-8, reversed CRC-8, Intel HEX,
+// Contact ID, CRC-16. Throws ConversionError at a result that is not hex (an empty one), the
+// results before it already inverted.
+void InvertChecksums(ChecksumResults& results);
+
 } // namespace kelvo

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace kelvo {
 
@@ -9,5 +11,12 @@ namespace kelvo {
 [[nodiscard]] char32_t CharFromByte(unsigned char byte);
 // The byte of a character, or nothing when the code page has no such character.
 [[nodiscard]] std::optional<unsigned char> ByteFromChar(char32_t ch);
+
+// Text from outside the program (a command line, a file) as the program's bytes. Valid UTF-8 is
+// read as characters, each mapped to its byte, "?" where the code page has none (as a typed
+// character is); text that is not valid UTF-8 is taken as bytes of the code page as they are.
+[[nodiscard]] std::string BytesFromUtf8(std::string_view text);
+// The program's bytes as UTF-8 text.
+[[nodiscard]] std::string Utf8FromBytes(std::string_view bytes);
 
 } // namespace kelvo

@@ -1,6 +1,7 @@
 #include "core/converters.h"
 
 #include "core/checksums.h"
+#include "core/digit_filters.h"
 #include "core/number_text.h"
 
 namespace kelvo {
@@ -62,6 +63,33 @@ ConvertedValue ConvertValue(ConverterBox source, std::string_view cleaned) {
     return {};
 }
 
+std::string CleanConverterText(ConverterBox source, std::string_view text) {
+    switch (source) {
+    case ConverterBox::Decimal:
+        return KeepDecimalDigits(text);
+    case ConverterBox::Hex:
+        return KeepHexDigits(text);
+    case ConverterBox::Binary:
+        return KeepBinaryDigits(text);
+    case ConverterBox::Character:
+        break;
+    }
+    return std::string(text);
+}
+
+ConvertedValue ConvertBoxText(ConverterBox source, std::string_view text) {
+    const std::string cleaned = CleanConverterText(source, text);
+    if (cleaned.empty())
+        return {};
+    return ConvertValue(source, cleaned);
+}
+
+std::optional<std::string> MirroredBits(std::string_view binaryBoxText) {
+    if (binaryBoxText.size() != 8)
+        return std::nullopt;
+    return std::string(binaryBoxText.rbegin(), binaryBoxText.rend());
+}
+
 std::string BinaryDigits(std::uint8_t value) {
     std::string digits(8, '0');
     for (int bit = 0; bit < 8; ++bit) {
@@ -109,6 +137,13 @@ std::string TextToHex(std::string_view text) {
         hex += kDigits[byte & 15];
     }
     return hex;
+}
+
+void InvertHexPairs(std::string_view hex, std::string& inverted) {
+    inverted.clear();
+    inverted.reserve(hex.size());
+    for (std::size_t i = 0; i < hex.size(); i += 2)
+        inverted += InvertHexByte(hex.substr(i, 2));
 }
 
 } // namespace kelvo

@@ -26,6 +26,10 @@ std::string KeepBinaryDigits(std::string_view text) {
     return KeepIf(text, [](char c) { return c == '0' || c == '1'; });
 }
 
+bool IsWholeBytes(std::string_view digits) {
+    return !digits.empty() && digits.size() % 2 == 0;
+}
+
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kelvo {
 
@@ -23,5 +24,9 @@ class FloatError : public std::runtime_error {
   private:
     Kind kind_;
 };
+
+// The text the error box shows for an error: its text with a final full stop when its last
+// character sorts after ".".
+[[nodiscard]] std::string ErrorBoxText(std::string_view errorText);
 
 } // namespace kelvo

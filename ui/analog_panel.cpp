@@ -112,11 +112,8 @@ void AnalogPanel::CalcDivider() {
     SetCaption(sLabel20, QStringLiteral("k = ?"));
     const DividerInputs inputs{Vin_Str->Bytes(),  R1_Str->Bytes(),      R2_Str->Bytes(),
                                Vref_Str->Bytes(), BitRate_Str->Bytes(), sCheckBox1->isChecked()};
-    for (const std::string* text :
-         {&inputs.vin, &inputs.r1, &inputs.r2, &inputs.vref, &inputs.max}) {
-        if (text->empty())
-            return;
-    }
+    if (!DividerInputsComplete(inputs))
+        return;
     DividerOutputs outputs;
     const auto show = [&] {
         AdvEdit3->Assign(outputs.vout);

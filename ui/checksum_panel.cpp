@@ -137,38 +137,50 @@ void ChecksumPanel::sEditNumberChange() {
     if (data.empty() || data.size() % 2 != 0)
         return;
 
-    sEdit1->Assign(SumOfBytes(data));
-    sEdit2->Assign(SumOfHalfBytesAscii(data));
-    AdvEdit17->Assign(Mod15ContactId(data));
-    AdvEdit1->Assign(SumOfBytes(data));
-    AdvEdit1->Assign(IntelHexChecksum(AdvEdit1->Bytes()));
-
-    LazyPolynomial crc8Poly = Crc8Polynomial();
-    Crc8Register = static_cast<std::uint8_t>(ParseHexBox(AdvEdit_InitCRC8));
-    Crc8Register = Crc8OfData(data, Crc8Register, crc8Poly, false);
-    sEdit3->Assign(FormatHex(Crc8Register, 2));
-    Crc8Register = static_cast<std::uint8_t>(ParseHexBox(AdvEdit_InitCRC8));
-    Crc8Register = Crc8OfData(data, Crc8Register, crc8Poly, true);
-    sEdit4->Assign(FormatHex(Crc8Register, 2));
-
-    LazyPolynomial crc16Poly = Crc16Polynomial();
-    Crc16Register = ParseHexBox(AdvEdit_InitCRC16);
-    Crc16Register = Crc16OfData(data, Crc16Register, crc16Poly);
-    AdvEditCrc16->Assign(FormatHex(static_cast<std::int32_t>(Crc16Register), 4));
-
-    if (sSpeedButton1->isChecked())
-        InvertResults();
-    // The XOR box is never inverted. Only its final value can be seen, so it is written once.
-    EDIT_XOR->Assign(XorOfBytes(data));
+    const ChecksumParameters parameters{AdvEdit_InitCRC8->Bytes(), AdvEdit_PolyCrc8->Bytes(),
+                                        AdvEdit_InitCRC16->Bytes(), AdvEdit_PolyCrc16->Bytes()};
+    ChecksumResults results;
+    // On a malformed parameter the results computed before it stay in their boxes.
+    const auto show = [&] {
+        const std::pair<EditBox*, const std::string*> boxes[] = {
+            {sEdit1, &results.sumOfBytes},   {sEdit2, &results.sumOfHalfBytesAscii},
+            {AdvEdit17, &results.contactId}, {AdvEdit1, &results.intelHex},
+            {sEdit3, &results.crc8},         {sEdit4, &results.crc8Rotated},
+            {AdvEditCrc16, &results.crc16},  {EDIT_XOR, &results.xorOfBytes}};
+        for (const auto& [box, text] : boxes)
+            box->Assign(*text);
+    };
+    try {
+        ComputeChecksums(data, parameters, sSpeedButton1->isChecked(), results);
+    } catch (const ConversionError&) {
+        show();
+        throw;
+    }
+    show();
 }
 
 void ChecksumPanel::InvertResults() {
-    for (EditBox* box : {sEdit1, sEdit2, sEdit3, sEdit4, AdvEdit1, AdvEdit17})
-        box->Assign(InvertHexByte(box->Bytes()));
-    const std::string crc16 = AdvEditCrc16->Bytes();
-    const std::string high = InvertHexByte(crc16.substr(0, 2));
-    const std::string low = InvertHexByte(crc16.size() > 2 ? crc16.substr(2, 2) : std::string());
-    AdvEditCrc16->Assign(high + low);
+    ChecksumResults results{sEdit1->Bytes(),       sEdit2->Bytes(),   EDIT_XOR->Bytes(),
+                            sEdit3->Bytes(),       sEdit4->Bytes(),   AdvEdit1->Bytes(),
+                            AdvEditCrc16->Bytes(), AdvEdit17->Bytes()};
+    // A box that is not hex ends the inversion there; the boxes before it stay inverted.
+    const auto show = [&] {
+        for (const auto& [box, text] : {std::pair{sEdit1, &results.sumOfBytes},
+                                        {sEdit2, &results.sumOfHalfBytesAscii},
+                                        {sEdit3, &results.crc8},
+                                        {sEdit4, &results.crc8Rotated},
+                                        {AdvEdit1, &results.intelHex},
+                                        {AdvEdit17, &results.contactId},
+                                        {AdvEditCrc16, &results.crc16}})
+            box->Assign(*text);
+    };
+    try {
+        InvertChecksums(results);
+    } catch (const ConversionError&) {
+        show();
+        throw;
+    }
+    show();
 }
 
 void ChecksumPanel::sSpeedButton1Click() {

@@ -98,7 +98,7 @@ void HexTextConverter::AdvEditStringChange() {
 void HexTextConverter::sSpeedButton2Click() {
     services_.Tone(300, 70);
     const std::string hex = AdvEditHexStr->Bytes();
-    if (hex.empty() || hex.size() % 2 != 0)
+    if (!IsWholeBytes(hex))
         return;
     TextIsSource = false;
     AdvEditHexStr->Assign("");
@@ -106,10 +106,8 @@ void HexTextConverter::sSpeedButton2Click() {
     // last conversion can be seen, so the inverted pairs are written at once. A pair that is no
     // hex byte (pasted while the text was the source) ends the inversion there.
     std::string inverted;
-    inverted.reserve(hex.size());
     try {
-        for (std::size_t i = 0; i < hex.size(); i += 2)
-            inverted += InvertHexByte(hex.substr(i, 2));
+        InvertHexPairs(hex, inverted);
     } catch (const ConversionError&) {
         AdvEditHexStr->Assign(inverted);
         throw;

@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 #include <algorithm>
+#include <optional>
 
-#include "core/digit_filters.h"
 #include "ui/controls.h"
 #include "ui/edit_box.h"
 #include "ui/error_boundary.h"
@@ -77,8 +77,7 @@ void ValueConverter::Show(const ConvertedValue& value, ConverterBox source) {
     }
 }
 
-void ValueConverter::Convert(ConverterBox source, EditBox* box,
-                             std::string (*clean)(std::string_view)) {
+void ValueConverter::Convert(ConverterBox source, EditBox* box) {
     if (ConverterSource != source)
         return;
     const std::string text = box->Bytes();
@@ -87,8 +86,8 @@ void ValueConverter::Convert(ConverterBox source, EditBox* box,
         return;
     // The character box is taken as it stands; the others are cleaned and written back, which
     // runs this handler again, nested, when the text changes; both runs end alike.
-    const std::string cleaned = clean ? clean(text) : text;
-    if (clean)
+    const std::string cleaned = CleanConverterText(source, text);
+    if (source != ConverterBox::Character)
         box->WriteBack(cleaned);
     if (cleaned.empty())
         return;
@@ -96,30 +95,31 @@ void ValueConverter::Convert(ConverterBox source, EditBox* box,
 }
 
 void ValueConverter::AdvEditDecChange() {
-    Convert(ConverterBox::Decimal, AdvEditDec, KeepDecimalDigits);
+    Convert(ConverterBox::Decimal, AdvEditDec);
 }
 
 void ValueConverter::AdvEditHexChange() {
-    Convert(ConverterBox::Hex, AdvEditHex, KeepHexDigits);
+    Convert(ConverterBox::Hex, AdvEditHex);
 }
 
 void ValueConverter::AdvEditCharChange() {
-    Convert(ConverterBox::Character, AdvEditChar, nullptr);
+    Convert(ConverterBox::Character, AdvEditChar);
 }
 
 void ValueConverter::AdvEditBinChange() {
-    Convert(ConverterBox::Binary, AdvEditBin, KeepBinaryDigits);
+    Convert(ConverterBox::Binary, AdvEditBin);
 }
 
 void ValueConverter::sButton4Click() {
     const std::string bits = AdvEditBin->Bytes();
-    if (bits.size() != 8) {
-        services_.ShowInfo("Not 8 bits!");
+    const std::optional<std::string> mirrored = MirroredBits(bits);
+    if (!mirrored) {
+        services_.ShowInfo(kNotEightBits);
         return;
     }
     ConverterSource = ConverterBox::Binary;
     // Only the last eight digits weigh, so the other boxes show the mirrored value at once.
-    AdvEditBin->Assign(bits + std::string(bits.rbegin(), bits.rend()));
+    AdvEditBin->Assign(bits + *mirrored);
     const std::string doubled = AdvEditBin->Bytes();
     AdvEditBin->Assign(doubled.size() > 8 ? doubled.substr(8, 8) : std::string());
 }

@@ -34,7 +34,7 @@ class ValueConverter : public Panel {
     void sButton4Click();
     // Cleans the source box with `clean` (none for the character box), then shows the value in
     // the other boxes.
-    void Convert(ConverterBox source, EditBox* box, std::string (*clean)(std::string_view));
+    void Convert(ConverterBox source, EditBox* box);
     void Show(const ConvertedValue& value, ConverterBox source);
     [[nodiscard]] EditBox* BoxOf(ConverterBox box) const;
 

@@ -245,3 +245,29 @@ TEST(Regression, FailsWithTheLinesWrittenSoFar) {
 
 } // namespace
 } // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+TEST(Divider, CleansItsBoxesAndComputesOnlyWhenNoneIsEmpty) {
+    const DividerInputs cleaned =
+        CleanDividerInputs({"5 V", "4.7k", "1,5", "-5", "25.5", true}, ',');
+    EXPECT_EQ(cleaned.vin, "5");
+    EXPECT_EQ(cleaned.r1, "4,7");
+    EXPECT_EQ(cleaned.r2, "1,5");
+    EXPECT_EQ(cleaned.vref, "5");
+    EXPECT_EQ(cleaned.max, "255");
+    EXPECT_TRUE(cleaned.shiftBy8);
+    EXPECT_TRUE(DividerInputsComplete(cleaned));
+    EXPECT_FALSE(DividerInputsComplete(CleanDividerInputs({"5", "1", "1", "5", "x"}, '.')));
+}
+
+TEST(Regression, TheFormulaReplacesTheSecondLineOnceComplete) {
+    EXPECT_EQ(RegressionPaneLines({{"Formula is:", "", "", "y"}, "y"}),
+              (std::vector<std::string>{"Formula is:", "y", "", "y"}));
+    EXPECT_EQ(RegressionPaneLines({{"Formula is:", "", ""}, ""}),
+              (std::vector<std::string>{"Formula is:", "", ""}));
+}
+
+} // namespace
+} // namespace kelvo

@@ -126,3 +126,110 @@ TEST(Checksums, PolynomialIsReadOnlyWhenABitStepAppliesIt) {
 
 } // namespace
 } // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+// The panel's whole computation: the worked example's results with and without "not", and the
+// results that stay when a parameter box is malformed (computed before the failing step,
+// uninverted).
+struct PanelRow {
+    const char* name;
+    const char* data;
+    ChecksumParameters parameters;
+    bool inverted;
+    ChecksumResults results;
+    const char* error;
+};
+
+const PanelRow kPanelRows[] = {
+    {"worked example",
+     "313233343536373839",
+     {},
+     false,
+     {"DD", "A8", "31", "A1", "76", "23", "D4F9", "3"},
+     nullptr},
+    {"inverted",
+     "313233343536373839",
+     {},
+     true,
+     {"22", "57", "31", "5E", "89", "DC", "2B06", "FC"},
+     nullptr},
+    {"odd count", "c10", {}, false, {}, nullptr},
+    {"no digits", "", {}, false, {}, nullptr},
+    {"bad CRC-8 init",
+     "313233343536373839",
+     {"", "18", "3EBB", "A001"},
+     true,
+     {"DD", "A8", "", "", "", "23", "", "3"},
+     "'$' is not a valid integer value"},
+    {"bad CRC-16 init",
+     "313233343536373839",
+     {"00", "18", "G", "A001"},
+     true,
+     {"DD", "A8", "", "A1", "76", "23", "", "3"},
+     "'$G' is not a valid integer value"},
+    {"bad CRC-16 polynomial",
+     "c106",
+     {"00", "18", "3EBB", "x"},
+     false,
+     {"C7", "FA", "", "AD", "3E", "39", "", "B"},
+     "'$x' is not a valid integer value"},
+};
+
+TEST(ChecksumPanel, ComputesInThePanelsOrder) {
+    for (const PanelRow& row : kPanelRows) {
+        SCOPED_TRACE(row.name);
+        ChecksumResults results;
+        std::string error;
+        try {
+            ComputeChecksums(row.data, row.parameters, row.inverted, results);
+        } catch (const ConversionError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, row.error ? row.error : "");
+        EXPECT_EQ(results.sumOfBytes, row.results.sumOfBytes);
+        EXPECT_EQ(results.sumOfHalfBytesAscii, row.results.sumOfHalfBytesAscii);
+        EXPECT_EQ(results.xorOfBytes, row.results.xorOfBytes);
+        EXPECT_EQ(results.crc8, row.results.crc8);
+        EXPECT_EQ(results.crc8Rotated, row.results.crc8Rotated);
+        EXPECT_EQ(results.intelHex, row.results.intelHex);
+        EXPECT_EQ(results.crc16, row.results.crc16);
+        EXPECT_EQ(results.contactId, row.results.contactId);
+    }
+}
+
+TEST(ChecksumPanel, InvertingTwiceGivesTheContactIdALeadingZero) {
+    ChecksumResults results{"C7", "FA", "C7", "AD", "3E", "39", "B222", "B"};
+    InvertChecksums(results);
+    EXPECT_EQ(results.crc16, "4DDD");
+    EXPECT_EQ(results.contactId, "F4");
+    EXPECT_EQ(results.xorOfBytes, "C7");
+    InvertChecksums(results);
+    EXPECT_EQ(results.sumOfBytes, "C7");
+    EXPECT_EQ(results.crc16, "B222");
+    EXPECT_EQ(results.contactId, "0B");
+}
+
+} // namespace
+} // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+TEST(ChecksumPanel, InversionStopsAtAnEmptyResult) {
+    ChecksumResults results{"00", "60", "", "", "", "00", "", "5"};
+    try {
+        InvertChecksums(results);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'$' is not a valid integer value");
+    }
+    EXPECT_EQ(results.sumOfBytes, "FF");
+    EXPECT_EQ(results.sumOfHalfBytesAscii, "9F");
+    EXPECT_EQ(results.intelHex, "00");
+    EXPECT_EQ(results.contactId, "5");
+}
+
+} // namespace
+} // namespace kelvo

@@ -35,3 +35,42 @@ TEST(Codepage, CharactersOutsideHaveNoByte) {
 
 } // namespace
 } // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+struct Utf8Row {
+    const char* utf8;
+    const char* bytes;
+};
+
+// Valid UTF-8 maps character by character ("?" for one the code page lacks); anything else is
+// taken as bytes.
+constexpr Utf8Row kUtf8Rows[] = {
+    {"Hi", "Hi"},
+    {"\xC3\xA9", "\xE9"},             // é
+    {"\xE2\x82\xAC", "\x80"},         // €
+    {"\xCE\xA9", "?"},                // Ω
+    {"\xF0\x9F\x98\x80", "?"},        // an emoji
+    {"\xE9t\xE9", "\xE9t\xE9"},       // Latin-1 bytes, not UTF-8
+    {"\xC0\x80", "\xC0\x80"},         // an overlong form
+    {"\xED\xA0\x80", "\xED\xA0\x80"}, // a surrogate
+};
+
+TEST(Codepage, ReadsUtf8) {
+    for (const Utf8Row& row : kUtf8Rows) {
+        SCOPED_TRACE(row.utf8);
+        EXPECT_EQ(BytesFromUtf8(row.utf8), row.bytes);
+    }
+}
+
+TEST(Codepage, EveryByteGoesOutAsUtf8AndBack) {
+    std::string bytes;
+    for (int byte = 1; byte < 256; ++byte)
+        bytes += static_cast<char>(byte);
+    EXPECT_EQ(Utf8FromBytes("\xE9\x80"), "\xC3\xA9\xE2\x82\xAC");
+    EXPECT_EQ(BytesFromUtf8(Utf8FromBytes(bytes)), bytes);
+}
+
+} // namespace
+} // namespace kelvo

@@ -112,3 +112,55 @@ TEST(DigitFilters, KeepOnlyTheDigitsOfTheirBase) {
 
 } // namespace
 } // namespace kelvo
+
+namespace kelvo {
+namespace {
+
+struct BoxTextRow {
+    ConverterBox source;
+    const char* text;
+    ConvertedValue value;
+};
+
+// A source box's text is cleaned to the digits of its base first; nothing left means all empty.
+const BoxTextRow kBoxTexts[] = {
+    {ConverterBox::Decimal, "0x07", {"007", "07", "\x07", "00000111"}},
+    {ConverterBox::Decimal, "abc", {}},
+    {ConverterBox::Hex, "4 1", {"65", "41", "A", "01000001"}},
+    {ConverterBox::Binary, "1012", {"5", "05", "\x05", "101"}},
+    {ConverterBox::Character, "A", {"65", "41", "A", "01000001"}},
+    {ConverterBox::Character, "", {}},
+};
+
+TEST(ValueConverter, CleansTheSourceBoxText) {
+    for (const BoxTextRow& row : kBoxTexts) {
+        SCOPED_TRACE(row.text);
+        const ConvertedValue value = ConvertBoxText(row.source, row.text);
+        EXPECT_EQ(value.decimal, row.value.decimal);
+        EXPECT_EQ(value.hex, row.value.hex);
+        EXPECT_EQ(value.character, row.value.character);
+        EXPECT_EQ(value.binary, row.value.binary);
+    }
+}
+
+TEST(ValueConverter, MirrorsOnlyEightDigits) {
+    EXPECT_EQ(MirroredBits("11000000"), "00000011");
+    EXPECT_EQ(MirroredBits("101"), std::nullopt);
+    EXPECT_EQ(MirroredBits(""), std::nullopt);
+}
+
+TEST(HexTextConverter, InvertsPairsUpToABadOne) {
+    std::string inverted;
+    InvertHexPairs("41FF00", inverted);
+    EXPECT_EQ(inverted, "BE00FF");
+    try {
+        InvertHexPairs("00G1FF", inverted);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'$G1' is not a valid integer value");
+    }
+    EXPECT_EQ(inverted, "FF");
+}
+
+} // namespace
+} // namespace kelvo
