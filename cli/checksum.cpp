@@ -1,0 +1,87 @@
+#include <memory>
+
+#include "cli/commands.h"
+#include "core/checksums.h"
+#include "core/codepage.h"
+#include "core/converters.h"
+#include "core/digit_filters.h"
+
+namespace kelvo::cli {
+namespace {
+
+struct ChecksumOptions {
+    std::string data;
+    std::string file;
+    ChecksumParameters parameters;
+    bool inverted = false;
+};
+
+void RunChecksum(Session& session, const ChecksumOptions& options, bool json) {
+    // A file's bytes are the data themselves; a text is cleaned as the data box cleans it.
+    const std::string data = !options.file.empty() ? TextToHex(ReadFileBytes(options.file))
+                                                   : KeepHexDigits(ReadText(session, options.data));
+    const ChecksumParameters parameters{
+        BytesFromUtf8(options.parameters.init8), BytesFromUtf8(options.parameters.poly8),
+        BytesFromUtf8(options.parameters.init16), BytesFromUtf8(options.parameters.poly16)};
+    ChecksumResults checksums;
+    const std::optional<std::string> message =
+        RunGuarded([&] { ComputeChecksums(data, parameters, options.inverted, checksums); });
+
+    Results results;
+    results.Number("digits", static_cast<long long>(data.size()));
+    results.Text("sum_of_bytes", checksums.sumOfBytes);
+    results.Text("sum_of_half_bytes_ascii", checksums.sumOfHalfBytesAscii);
+    results.Text("xor", checksums.xorOfBytes);
+    results.Text("crc8", checksums.crc8);
+    results.Text("crc8_rotated", checksums.crc8Rotated);
+    results.Text("intel_hex", checksums.intelHex);
+    results.Text("crc16", checksums.crc16);
+    results.Text("contact_id", checksums.contactId);
+    Report(session, json, results, message);
+}
+
+} // namespace
+
+void AddChecksumCommand(CLI::App& kelvo, Session& session) {
+    const Command command = AddCommand(
+        kelvo, "checksum",
+        "The eight checksums of hex data: sums, XOR, CRC-8, Intel HEX, CRC-16, Contact ID",
+        "  $ kelvo checksum 313233343536373839\n"
+        "  digits 18\n"
+        "  sum_of_bytes DD\n"
+        "  sum_of_half_bytes_ascii A8\n"
+        "  xor 31\n"
+        "  crc8 A1\n"
+        "  crc8_rotated 76\n"
+        "  intel_hex 23\n"
+        "  crc16 D4F9\n"
+        "  contact_id 3\n"
+        "Results are empty for an odd number of digits or none.");
+    auto options = std::make_shared<ChecksumOptions>();
+    CLI::App& app = *command.app;
+    CLI::Option* data = app.add_option("DATA", options->data,
+                                       "Hex digits, two a byte; everything else is dropped "
+                                       "(\"-\": standard input)");
+    CLI::Option* file =
+        app.add_option("--file", options->file, "Take the bytes of this file as the data")
+            ->check(CLI::ExistingFile);
+    data->excludes(file);
+    app.add_option("--init8", options->parameters.init8, "CRC-8 initial value, hex")
+        ->capture_default_str();
+    app.add_option("--poly8", options->parameters.poly8,
+                   "CRC-8 polynomial, reflected and shifted left by one (18: 1-Wire)")
+        ->capture_default_str();
+    app.add_option("--init16", options->parameters.init16,
+                   "CRC-16 initial value, hex (0000: ARC, FFFF: MODBUS)")
+        ->capture_default_str();
+    app.add_option("--poly16", options->parameters.poly16, "CRC-16 polynomial, reflected")
+        ->capture_default_str();
+    app.add_flag("--not", options->inverted, "Invert every result except the XOR");
+    app.callback([&session, options, json = command.json, data, file] {
+        if (data->count() == 0 && file->count() == 0)
+            throw CLI::RequiredError("DATA or --file");
+        RunChecksum(session, *options, *json);
+    });
+}
+
+} // namespace kelvo::cli

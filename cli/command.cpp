@@ -1,0 +1,139 @@
+#include "cli/command.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "cli/text_arguments.h"
+#include "core/codepage.h"
+#include "core/errors.h"
+
+namespace kelvo::cli {
+
+void Results::Set(const std::string& key, nlohmann::json value, Plain plain) {
+    for (Entry& entry : entries_) {
+        if (entry.key == key) {
+            entry.value = std::move(value);
+            entry.plain = plain;
+            return;
+        }
+    }
+    entries_.push_back({key, std::move(value), plain});
+}
+
+void Results::Text(const std::string& key, std::string_view bytes, Plain plain) {
+    Set(key, Utf8FromBytes(bytes), plain);
+}
+
+void Results::Lines(const std::string& key, const std::vector<std::string>& lines, Plain plain) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const std::string& line : lines)
+        list.push_back(Utf8FromBytes(line));
+    Set(key, std::move(list), plain);
+}
+
+void Results::Number(const std::string& key, long long value, Plain plain) {
+    Set(key, value, plain);
+}
+
+nlohmann::ordered_json Results::Json() const {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const Entry& entry : entries_)
+        object[entry.key] = entry.value;
+    return object;
+}
+
+void Results::PrintPlain(std::ostream& out) const {
+    const auto text = [](const nlohmann::json& value) {
+        return value.is_string() ? value.get<std::string>() : value.dump();
+    };
+    for (const Entry& entry : entries_) {
+        if (entry.plain == Plain::JsonOnly)
+            continue;
+        if (entry.plain == Plain::Named) {
+            out << entry.key;
+            if (!entry.value.is_array() && !text(entry.value).empty())
+                out << ' ' << text(entry.value);
+            out << '\n';
+        }
+        if (entry.value.is_array()) {
+            for (const nlohmann::json& item : entry.value)
+                out << text(item) << '\n';
+        } else if (entry.plain == Plain::Bare) {
+            out << text(entry.value) << '\n';
+        }
+    }
+}
+
+std::optional<std::string> RunGuarded(const std::function<void()>& compute) {
+    try {
+        compute();
+    } catch (const ConversionError& error) {
+        return ErrorBoxText(error.what());
+    } catch (const FloatError& error) {
+        return ErrorBoxText(error.what());
+    }
+    return std::nullopt;
+}
+
+void Report(Session& session, bool json, const Results& results,
+            const std::optional<std::string>& message) {
+    if (json)
+        session.out << results.Json().dump() << '\n';
+    else
+        results.PrintPlain(session.out);
+    session.out.flush();
+    if (message)
+        session.err << Utf8FromBytes(*message) << '\n';
+    session.status = message ? 1 : 0;
+}
+
+Command AddCommand(CLI::App& kelvo, const std::string& name, const std::string& description,
+                   const std::string& example) {
+    CLI::App* app = kelvo.add_subcommand(name, description);
+    app->footer("Example:\n" + example);
+    auto json = std::make_shared<bool>(false);
+    app->add_flag("--json", *json, "Print the results as one JSON object");
+    return {app, json};
+}
+
+std::string ReadText(Session& session, const std::string& argument) {
+    if (argument != "-")
+        return BytesFromUtf8(argument);
+    std::string input(std::istreambuf_iterator<char>(session.in), {});
+    // A box cannot hold the character of code 0: its text ends before it.
+    input.resize(std::min(input.size(), input.find('\0')));
+    return BytesFromUtf8(WithoutFinalLineBreak(input));
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (file)
+        bytes << file.rdbuf();
+    if (!file)
+        throw CLI::ValidationError("--file", "cannot read '" + path + "'");
+    return bytes.str();
+}
+
+CLI::Validator Rule(std::function<std::string(const std::string&)> problem,
+                    const std::string& name) {
+    return CLI::Validator(
+        [problem = std::move(problem)](std::string& text) { return problem(text); }, "", name);
+}
+
+std::function<char()> AddSeparatorOption(CLI::App& command, const Session& session) {
+    auto separator = std::make_shared<std::string>();
+    command
+        .add_option("--separator", *separator,
+                    "Decimal separator of the numbers read and written (default: the locale's, "
+                    "from LC_ALL or LC_NUMERIC)")
+        ->check(Rule(SeparatorProblem, "SEPARATOR"));
+    return [separator, &session] {
+        return separator->empty() ? session.localeSeparator : BytesFromUtf8(*separator).front();
+    };
+}
+
+} // namespace kelvo::cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "cli/command.h"
+
+namespace kelvo::cli {
+
+// One function per subcommand: each declares its options on a new subcommand of `kelvo` and
+// runs it when the command line names it.
+void AddChecksumCommand(CLI::App& kelvo, Session& session);
+void AddConvertCommand(CLI::App& kelvo, Session& session);
+void AddHex2TextCommand(CLI::App& kelvo, Session& session);
+void AddText2HexCommand(CLI::App& kelvo, Session& session);
+void AddCellCommand(CLI::App& kelvo, Session& session);
+void AddSegmentsCommand(CLI::App& kelvo, Session& session);
+void AddColumnsCommand(CLI::App& kelvo, Session& session);
+void AddDividerCommand(CLI::App& kelvo, Session& session);
+void AddRegressionCommand(CLI::App& kelvo, Session& session);
+
+} // namespace kelvo::cli

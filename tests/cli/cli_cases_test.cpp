@@ -1,0 +1,271 @@
+// Runs the built kelvo over the command lines of cases.txt and compares its standard output,
+// standard error and exit status with the expected ones; JSON output is parsed back and compared
+// as an object. The example in each subcommand's --help is run as well.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+    int line = 0;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string input;
+    std::string output;
+    std::string error;
+    std::string json;
+    std::vector<std::string> contained;
+    int status = 0;
+};
+
+struct Outcome {
+    std::string output;
+    std::string error;
+    int status = -1;
+};
+
+std::string WithDataFolder(std::string text) {
+    for (std::size_t at; (at = text.find("@DATA@")) != std::string::npos;)
+        text.replace(at, 6, KELVO_CLI_DATA);
+    for (std::size_t at; (at = text.find("@LOCALES@")) != std::string::npos;)
+        text.replace(at, 9, KELVO_CLI_LOCALES);
+    return text;
+}
+
+// Words separated by blanks; '...' is taken as it stands, "..." with the escapes \" \\ \n \t and
+// \xHH. @DATA@ stands for the folder of the test files.
+std::vector<std::string> SplitWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::string word;
+        while (i < text.size() && text[i] != ' ') {
+            const char c = text[i++];
+            if (c == '\'') {
+                const std::size_t end = text.find('\'', i);
+                if (end == std::string::npos)
+                    throw std::runtime_error("unclosed ' in: " + text);
+                word += text.substr(i, end - i);
+                i = end + 1;
+            } else if (c == '"') {
+                while (i < text.size() && text[i] != '"') {
+                    char d = text[i++];
+                    if (d == '\\' && i < text.size()) {
+                        d = text[i++];
+                        if (d == 'n')
+                            d = '\n';
+                        else if (d == 't')
+                            d = '\t';
+                        else if (d == 'x' && i + 2 <= text.size()) {
+                            d = static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+                            i += 2;
+                        }
+                    }
+                    word += d;
+                }
+                if (i >= text.size())
+                    throw std::runtime_error("unclosed \" in: " + text);
+                ++i;
+            } else {
+                word += c;
+            }
+        }
+        words.push_back(WithDataFolder(word));
+    }
+    return words;
+}
+
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// The file format is described at the top of cases.txt.
+std::vector<Case> LoadCases() {
+    std::ifstream file(KELVO_CLI_CASES);
+    if (!file)
+        throw std::runtime_error("cannot read " KELVO_CLI_CASES);
+    std::vector<Case> cases;
+    std::optional<Case> current;
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::string tag = line.substr(0, line.find(' '));
+        const std::string rest = line.size() > tag.size() ? line.substr(tag.size() + 1) : "";
+        if (tag == "$") {
+            if (current)
+                throw std::runtime_error("line " + std::to_string(number) + ": case without ?");
+            current = Case{};
+            current->line = number;
+            current->arguments = SplitWords(rest);
+            continue;
+        }
+        if (!current)
+            throw std::runtime_error("line " + std::to_string(number) + ": outside a case");
+        if (tag == "env")
+            current->environment.push_back(WithDataFolder(rest));
+        else if (tag == "<")
+            current->input += rest + "\n";
+        else if (tag == "<x")
+            current->input += FromHex(rest);
+        else if (tag == ">")
+            current->output += WithDataFolder(rest) + "\n";
+        else if (tag == "!")
+            current->error += WithDataFolder(rest) + "\n";
+        else if (tag == "=")
+            current->json = rest;
+        else if (tag == "~")
+            current->contained.push_back(rest);
+        else if (tag == "?") {
+            current->status = std::stoi(rest);
+            cases.push_back(*current);
+            current.reset();
+        } else {
+            throw std::runtime_error("line " + std::to_string(number) + ": unknown " + tag);
+        }
+    }
+    if (current)
+        throw std::runtime_error("last case without ?");
+    return cases;
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+int TempFile() {
+    char name[] = "/tmp/kelvo-cli-test-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        throw std::runtime_error("mkstemp failed");
+    unlink(name);
+    return fd;
+}
+
+// Runs kelvo in the C locale unless the case sets its own environment.
+Outcome RunKelvo(const std::vector<std::string>& arguments, const std::string& input,
+                 const std::vector<std::string>& environment) {
+    const int in = TempFile();
+    const int out = TempFile();
+    const int err = TempFile();
+    if (write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+        throw std::runtime_error("cannot write the input");
+    lseek(in, 0, SEEK_SET);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        unsetenv("LANG");
+        unsetenv("LC_NUMERIC");
+        setenv("LC_ALL", "C", 1);
+        for (const std::string& assignment : environment) {
+            const std::size_t equals = assignment.find('=');
+            setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
+        }
+        std::vector<char*> argv{const_cast<char*>(KELVO_CLI)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(KELVO_CLI, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome run;
+    run.output = ReadAll(out);
+    run.error = ReadAll(err);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    close(in);
+    close(out);
+    close(err);
+    return run;
+}
+
+void PrintTo(const Case& row, std::ostream* out) {
+    *out << "cases.txt:" << row.line << ": kelvo";
+    for (const std::string& argument : row.arguments)
+        *out << " " << argument;
+}
+
+class CliCase : public testing::TestWithParam<Case> {};
+
+TEST_P(CliCase, PrintsWhatTheWindowShows) {
+    const Case& expected = GetParam();
+    const Outcome run = RunKelvo(expected.arguments, expected.input, expected.environment);
+    EXPECT_EQ(run.status, expected.status);
+    EXPECT_EQ(run.error, expected.error);
+    if (!expected.json.empty()) {
+        ASSERT_EQ(run.output.find('\n'), run.output.size() - 1) << "not one line: " << run.output;
+        EXPECT_EQ(nlohmann::json::parse(run.output), nlohmann::json::parse(expected.json))
+            << run.output;
+    } else if (!expected.contained.empty()) {
+        for (const std::string& text : expected.contained)
+            EXPECT_NE(run.output.find(text), std::string::npos) << text << "\nin:\n" << run.output;
+    } else {
+        EXPECT_EQ(run.output, expected.output);
+    }
+}
+
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+    std::string name = "line" + std::to_string(info.param.line);
+    if (!info.param.arguments.empty()) {
+        for (char c : info.param.arguments.front())
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliCase, testing::ValuesIn(LoadCases()), CaseName);
+
+// The example in a subcommand's help: "  $ kelvo ARGS" and the lines it prints, indented by two.
+class HelpExample : public testing::TestWithParam<const char*> {};
+
+TEST_P(HelpExample, IsARealRun) {
+    const Outcome help = RunKelvo({GetParam(), "--help"}, "", {});
+    ASSERT_EQ(help.status, 0);
+    std::istringstream lines(help.output);
+    std::string line;
+    while (std::getline(lines, line) && line.rfind("  $ kelvo ", 0) != 0) {
+    }
+    ASSERT_FALSE(line.empty()) << "no example in:\n" << help.output;
+    const std::vector<std::string> arguments = SplitWords(line.substr(10));
+    std::string printed;
+    while (std::getline(lines, line) && (line.empty() || line.rfind("  ", 0) == 0))
+        printed += (line.empty() ? "" : line.substr(2)) + "\n";
+    const Outcome example = RunKelvo(arguments, "", {});
+    EXPECT_EQ(example.status, 0);
+    EXPECT_EQ(example.output, printed);
+    EXPECT_EQ(example.error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Subcommands, HelpExample,
+                         testing::Values("checksum", "convert", "hex2text", "text2hex", "cell",
+                                         "segments", "columns", "divider", "regression"));
+
+} // namespace
