@@ -8,7 +8,8 @@ dpkg-deb --field "$deb" Package Version Depends
 contents=$(dpkg-deb --contents "$deb")
 for file in ./usr/bin/kelvo-calculator ./usr/share/applications/example.kelvo.Calculator.desktop \
     ./usr/share/metainfo/example.kelvo.Calculator.metainfo.xml \
-    ./usr/share/icons/hicolor/scalable/apps/example.kelvo.Calculator.svg; do
+    ./usr/share/icons/hicolor/scalable/apps/example.kelvo.Calculator.svg ./usr/bin/kelvo \
+    ./usr/share/man/man1/kelvo.1 ./usr/share/bash-completion/completions/kelvo; do
     grep -q " $file\$" <<< "$contents" || { echo "not in the package: $file"; exit 1; }
 done
 for dependency in libqt6widgets6 qt6-qpa-plugins libpulse0; do
