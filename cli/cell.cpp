@@ -20,6 +20,7 @@ void AddCellCommand(CLI::App& kelvo, Session& session) {
                    "Eight rows top to bottom, each 8 pixels m1 m2 m3 1 2 3 4 5: '#' or 'X' on, "
                    "'.' or '-' off (\"-\" alone: the rows from standard input, one a line)")
         ->required()
+        ->type_name("")
         ->check(Rule(
             [](const std::string& row) {
                 return row == "-" ? std::string() : PixelRowProblem(row, 8, true);

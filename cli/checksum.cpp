@@ -61,9 +61,11 @@ void AddChecksumCommand(CLI::App& kelvo, Session& session) {
     CLI::App& app = *command.app;
     CLI::Option* data = app.add_option("DATA", options->data,
                                        "Hex digits, two a byte; everything else is dropped "
-                                       "(\"-\": standard input)");
+                                       "(\"-\": standard input)")
+                            ->type_name("");
     CLI::Option* file =
         app.add_option("--file", options->file, "Take the bytes of this file as the data")
+            ->type_name("PATH")
             ->check(CLI::ExistingFile);
     data->excludes(file);
     app.add_option("--init8", options->parameters.init8, "CRC-8 initial value, hex")

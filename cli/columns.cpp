@@ -27,6 +27,7 @@ void AddColumnsCommand(CLI::App& kelvo, Session& session) {
                    "the rest of a shorter row is off (\"-\" alone: the rows from standard input, "
                    "one a line)")
         ->required()
+        ->type_name("")
         ->check(Rule(
             [](const std::string& row) {
                 return row == "-" ? std::string() : PixelRowProblem(row, 32, false);

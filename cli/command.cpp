@@ -130,6 +130,7 @@ std::function<char()> AddSeparatorOption(CLI::App& command, const Session& sessi
         .add_option("--separator", *separator,
                     "Decimal separator of the numbers read and written (default: the locale's, "
                     "from LC_ALL or LC_NUMERIC)")
+        ->type_name("C")
         ->check(Rule(SeparatorProblem, "SEPARATOR"));
     return [separator, &session] {
         return separator->empty() ? session.localeSeparator : BytesFromUtf8(*separator).front();

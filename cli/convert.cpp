@@ -54,10 +54,11 @@ void AddConvertCommand(CLI::App& kelvo, Session& session) {
     auto options = std::make_shared<ConvertOptions>();
     CLI::App& app = *command.app;
     CLI::Option* forms[] = {
-        app.add_option("--dec", options->decimal, "Decimal digits"),
-        app.add_option("--hex", options->hex, "Hex digits"),
-        app.add_option("--char", options->character, "One character"),
-        app.add_option("--bin", options->binary, "Binary digits; the last eight weigh"),
+        app.add_option("--dec", options->decimal, "Decimal digits")->type_name("DIGITS"),
+        app.add_option("--hex", options->hex, "Hex digits")->type_name("DIGITS"),
+        app.add_option("--char", options->character, "One character")->type_name("C"),
+        app.add_option("--bin", options->binary, "Binary digits; the last eight weigh")
+            ->type_name("DIGITS"),
     };
     for (CLI::Option* form : forms) {
         for (CLI::Option* other : forms) {

@@ -18,11 +18,15 @@ void AddDividerCommand(CLI::App& kelvo, Session& session) {
         "the cleaning, nothing is computed.");
     auto inputs = std::make_shared<DividerInputs>();
     CLI::App& app = *command.app;
-    app.add_option("--vin", inputs->vin, "Input voltage")->required();
-    app.add_option("--r1", inputs->r1, "Upper resistor, ohms")->required();
-    app.add_option("--r2", inputs->r2, "Lower resistor, ohms")->required();
-    app.add_option("--vref", inputs->vref, "The converter's reference voltage")->required();
-    app.add_option("--max", inputs->max, "The converter's full-scale code")->required();
+    app.add_option("--vin", inputs->vin, "Input voltage")->type_name("T")->required();
+    app.add_option("--r1", inputs->r1, "Upper resistor, ohms")->type_name("T")->required();
+    app.add_option("--r2", inputs->r2, "Lower resistor, ohms")->type_name("T")->required();
+    app.add_option("--vref", inputs->vref, "The converter's reference voltage")
+        ->type_name("T")
+        ->required();
+    app.add_option("--max", inputs->max, "The converter's full-scale code")
+        ->type_name("T")
+        ->required();
     app.add_flag("--shl8", inputs->shiftBy8, "Shift the code left by 8 bits");
     const std::function<char()> separator = AddSeparatorOption(app, session);
     app.callback([&session, inputs, separator, json = command.json] {

@@ -18,7 +18,8 @@ void AddHex2TextCommand(CLI::App& kelvo, Session& session) {
     CLI::App& app = *command.app;
     app.add_option("HEX", *hex,
                    "Hex digits, two a byte; everything else is dropped (\"-\": standard input)")
-        ->required();
+        ->required()
+        ->type_name("");
     app.add_flag("--not", *inverted, "Invert every byte first");
     app.callback([&session, hex, inverted, json = command.json] {
         std::string digits = KeepHexDigits(ReadText(session, *hex));

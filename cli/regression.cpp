@@ -34,16 +34,25 @@ void AddRegressionCommand(CLI::App& kelvo, Session& session) {
     CLI::App& app = *command.app;
     app.add_option("--par", *ranges, "The parameter's range, MIN MAX (integers)")
         ->required()
+        ->type_name("N")
         ->expected(2);
     app.add_option("--res", *resistances,
                    "The sensor resistance R2 over that range, MIN MAX (ohms)")
         ->required()
+        ->type_name("N")
         ->expected(2);
-    app.add_option("--vin", divider->vin, "Divider input voltage")->capture_default_str();
-    app.add_option("--r1", divider->r1, "Upper resistor, ohms")->capture_default_str();
-    app.add_option("--vref", divider->vref, "The converter's reference voltage")
+    app.add_option("--vin", divider->vin, "Divider input voltage")
+        ->type_name("T")
         ->capture_default_str();
-    app.add_option("--max", divider->max, "The converter's full-scale code")->capture_default_str();
+    app.add_option("--r1", divider->r1, "Upper resistor, ohms")
+        ->type_name("T")
+        ->capture_default_str();
+    app.add_option("--vref", divider->vref, "The converter's reference voltage")
+        ->type_name("T")
+        ->capture_default_str();
+    app.add_option("--max", divider->max, "The converter's full-scale code")
+        ->type_name("T")
+        ->capture_default_str();
     const std::function<char()> separator = AddSeparatorOption(app, session);
     app.callback([&session, ranges, resistances, divider, separator, json = command.json] {
         // The divider's texts as its boxes keep them, cleaned.

@@ -19,10 +19,12 @@ void AddSegmentsCommand(CLI::App& kelvo, Session& session) {
     auto wirings = std::make_shared<std::vector<std::string>>();
     CLI::App& app = *command.app;
     app.add_option("--lit", *lit, "The lit segments: letters A to G and P (point)")
+        ->type_name("LETTERS")
         ->check(Rule(SegmentLettersProblem, "LETTERS"));
     app.add_option("--bit", *wirings,
                    "The bit a segment drives, as L=N (A=0 ... G=6, P=7 by default); read as an "
                    "integer only when L is lit")
+        ->type_name("L=N")
         ->check(Rule(WiringProblem, "L=N"));
     app.callback([&session, lit, wirings, json = command.json] {
         std::vector<std::string> wiringBytes;

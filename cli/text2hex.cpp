@@ -15,7 +15,8 @@ void AddText2HexCommand(CLI::App& kelvo, Session& session) {
     auto text = std::make_shared<std::string>();
     CLI::App& app = *command.app;
     app.add_option("TEXT", *text, "The text (\"-\": standard input, without its final line break)")
-        ->required();
+        ->required()
+        ->type_name("");
     app.callback([&session, text, json = command.json] {
         const std::string bytes = ReadText(session, *text);
         Results results;
