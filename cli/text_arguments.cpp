@@ -104,7 +104,10 @@ std::string SeparatorProblem(std::string_view separator) {
 
 char SeparatorOfDecimalPoint(std::string_view decimalPoint) {
     const std::string bytes = BytesFromUtf8(decimalPoint);
-    return bytes.empty() ? '.' : bytes.front();
+    // A symbol the code page lacks counts as none, as in the window.
+    if (bytes.empty() || (bytes.front() == '?' && decimalPoint.front() != '?'))
+        return '.';
+    return bytes.front();
 }
 
 std::string WithoutFinalLineBreak(std::string text) {

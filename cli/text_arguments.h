@@ -35,8 +35,8 @@ inline constexpr std::string_view kSegmentLetters = "ABCDEFGP";
 
 // A decimal separator given on the command line (UTF-8): exactly one character of the code page.
 [[nodiscard]] std::string SeparatorProblem(std::string_view separator);
-// The separator of the C library's locale (its decimal point, in the locale's encoding, which
-// is taken as UTF-8), "." when it has none.
+// The separator of the C library's locale: the first character of its decimal point (read as
+// UTF-8), "." when it has none or the code page lacks it.
 [[nodiscard]] char SeparatorOfDecimalPoint(std::string_view decimalPoint);
 
 // Text read from standard input, without the one line break that ends it, if any ("\n" or
