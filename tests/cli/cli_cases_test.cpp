@@ -45,8 +45,8 @@ std::string WithDataFolder(std::string text) {
     return text;
 }
 
-// Words separated by blanks; '...' is taken as it stands, "..." with the escapes \" \\ \n \t and
-// \xHH. @DATA@ stands for the folder of the test files.
+// Words separated by blanks; '...' is taken as it stands, "..." with the escapes \" \\ \n \t,
+// \xHH and \{N}X (X repeated N times). @DATA@ stands for the folder of the test files.
 std::vector<std::string> SplitWords(const std::string& text) {
     std::vector<std::string> words;
     std::size_t i = 0;
@@ -76,6 +76,13 @@ std::vector<std::string> SplitWords(const std::string& text) {
                         else if (d == 'x' && i + 2 <= text.size()) {
                             d = static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
                             i += 2;
+                        } else if (d == '{') {
+                            // \{N}X: the character X, N times.
+                            const std::size_t close = text.find('}', i);
+                            const std::size_t count = std::stoul(text.substr(i, close - i));
+                            word.append(count - 1, text.at(close + 1));
+                            d = text.at(close + 1);
+                            i = close + 2;
                         }
                     }
                     word += d;
