@@ -9,7 +9,7 @@ include=$(mktemp)
 trap 'rm -f "$include"' EXIT
 {
     echo "[SUBCOMMANDS]"
-    for command in $("$kelvo" --help | awk '/^Subcommands:/ { listing = 1; next } listing && NF { print $1 }'); do
+    for command in $("$kelvo" --help | awk '/^Subcommands:/ { listing = 1; next } listing && !NF { exit } listing { print $1 }'); do
         echo ".SS $command"
         echo ".nf"
         # Backslashes and lines that begin with a control character are escaped for roff.

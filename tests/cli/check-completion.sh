@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Checks that the bash completion offers exactly the subcommands of `kelvo --help` and, for each,
+# exactly the options of its --help.
+set -euo pipefail
+kelvo=$1
+completion=$2
+offered() {
+    bash -c 'source "$1"; COMP_WORDS=("${@:2}"); COMP_CWORD=$(($# - 2)); _kelvo; printf "%s\n" "${COMPREPLY[@]}"' \
+        completion "$completion" kelvo "$@" | sort
+}
+failed=0
+subcommands=$("$kelvo" --help | awk '/^Subcommands:/ { listing = 1; next } listing && !NF { exit } listing { print $1 }' | sort)
+expected=$(printf '%s\n' $subcommands --help --version | sort)
+if [ "$(offered '')" != "$expected" ]; then
+    echo "subcommands offered: $(offered '' | tr '\n' ' '), expected: $(tr '\n' ' ' <<< "$expected")"
+    failed=1
+fi
+for command in $subcommands; do
+    options=$("$kelvo" "$command" --help | grep -oE '^  (-h,)?--[a-z0-9]+' | sed 's/^ *-h,//; s/^ *//' | sort)
+    if [ "$(offered "$command" --)" != "$options" ]; then
+        echo "$command: offered $(offered "$command" -- | tr '\n' ' '), expected $(tr '\n' ' ' <<< "$options")"
+        failed=1
+    fi
+done
+[ "$failed" -eq 0 ] && echo "completion: $(wc -w <<< "$subcommands") subcommands and their options"
