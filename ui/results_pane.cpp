@@ -2,14 +2,41 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 
+#include "core/codepage.h"
 #include "ui/look.h"
 #include "ui/platform_services.h"
 #include "ui/text_bytes.h"
 
 namespace kelvo {
+namespace {
+
+// The document's characters (U+2029 between blocks) that GetText() and SetText() give back
+// as they are: a NUL ends the text SetText takes, a lone CR or LF (or a U+2028) becomes a line
+// break between blocks, and a character outside the code page reads as "?".
+bool RoundTrips(QStringView text) {
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == QChar::ParagraphSeparator)
+            continue;
+        if (c == 0 || c == u'\r' || c == u'\n' || !ByteFromChar(c))
+            return false;
+    }
+    return true;
+}
+
+QString RawText(QTextDocument& document, int from, int to) {
+    QTextCursor range(&document);
+    range.setPosition(from);
+    range.setPosition(to, QTextCursor::KeepAnchor);
+    return range.selectedText();
+}
+
+} // namespace
 
 ResultsPane::ResultsPane(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("TextReciveUDP"));
@@ -24,6 +51,15 @@ ResultsPane::ResultsPane(QWidget* parent) : QPlainTextEdit(parent) {
     colours.setColor(QPalette::Base, Qt::white);
     colours.setColor(QPalette::Text, Qt::black);
     setPalette(colours);
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        QTextDocument& text = *document();
+        const int end = text.characterCount() - 1; // without the end-of-document mark
+        const int to = std::min(from + added, end);
+        if (from == 0 && to == end)
+            textRoundTrips_ = RoundTrips(RawText(text, 0, end));
+        else if (textRoundTrips_ && to > from)
+            textRoundTrips_ = RoundTrips(RawText(text, from, to));
+    });
 }
 
 void ResultsPane::Clear() {
@@ -51,6 +87,24 @@ void ResultsPane::SetText(std::string_view text) {
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     setPlainText(lines);
+}
+
+void ResultsPane::AppendText(std::string_view text) {
+    if (!textRoundTrips_) {
+        SetText(GetText() + std::string(text));
+        return;
+    }
+    QString added = ToQString(text.substr(0, text.find('\0')));
+    added.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    added.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(added);
+    // Where setting the whole text leaves the caret, the view and the undo history.
+    document()->clearUndoRedoStacks();
+    setTextCursor(QTextCursor(document()));
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
 }
 
 void ResultsPane::AddLine(std::string_view line) {

@@ -24,6 +24,10 @@ class ResultsPane : public QPlainTextEdit {
     [[nodiscard]] std::string GetText() const;
     // CR LF, and a lone CR or LF, each break a line; text after a NUL byte is dropped.
     void SetText(std::string_view text);
+    // Exactly what SetText(GetText() + text) does (text, caret, selection, scroll position and
+    // undo history), at a cost proportional to `text` rather than to the pane's text. So
+    // AppendText("\r\n" + s) is AddLine("") followed by SetText(GetText() + s).
+    void AppendText(std::string_view text);
 
     // Case-sensitive, forward from just after the selection (from the top without one), no
     // wrap-around; a match gets the focus and the selection, none the "Could not find" box.
@@ -33,6 +37,12 @@ class ResultsPane : public QPlainTextEdit {
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
+
+  private:
+    // Whether GetText() followed by SetText() gives back the pane's text unchanged, which lets
+    // AppendText add to the end instead of setting the whole text. Kept up to date from the
+    // characters each change adds; a removal leaves it as it is, which only costs speed.
+    bool textRoundTrips_ = true;
 };
 
 } // namespace kelvo

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -109,6 +111,160 @@ TEST(ResultsPane, SearchesTheBytesItHolds) {
     pane.FindNext(ToQString("\xa0"), services);
     EXPECT_EQ(pane.textCursor().selectionStart(), 6);
     EXPECT_TRUE(services.messages.empty());
+}
+
+// What the user and the program can see of a pane after an operation.
+struct PaneState {
+    std::string text;
+    std::string raw; // the document's characters, UTF-8
+
+    int caret;
+    int anchor;
+    int left;
+    int top;
+    bool undo;
+    bool redo;
+    bool operator==(const PaneState&) const = default;
+};
+
+PaneState StateOf(const ResultsPane& pane) {
+    return {pane.GetText(),
+            pane.document()->toRawText().toStdString(),
+            pane.textCursor().position(),
+            pane.textCursor().anchor(),
+            pane.horizontalScrollBar()->value(),
+            pane.verticalScrollBar()->value(),
+            pane.document()->isUndoAvailable(),
+            pane.document()->isRedoAvailable()};
+}
+
+void PrintTo(const PaneState& state, std::ostream* out) {
+    *out << testing::PrintToString(state.text) << " raw " << testing::PrintToString(state.raw)
+         << " caret " << state.caret << " anchor " << state.anchor << " scrolled " << state.left
+         << "," << state.top << " undo " << state.undo << " redo " << state.redo;
+}
+
+std::string LongText() {
+    std::string text;
+    for (int n = 0; n < 120; ++n)
+        text +=
+            "line " + std::to_string(n) + std::string(static_cast<std::size_t>(n), '-') + "\r\n";
+    return text + "last";
+}
+
+Step Select(int anchor, int position) {
+    return [anchor, position](ResultsPane& pane) {
+        QTextCursor cursor(pane.document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        pane.setTextCursor(cursor);
+    };
+}
+Step Scroll(int left, int top) {
+    return [left, top](ResultsPane& pane) {
+        pane.horizontalScrollBar()->setValue(left);
+        pane.verticalScrollBar()->setValue(top);
+    };
+}
+// Text inserted at the caret as a paste does, unfiltered.
+Step Insert(std::u16string text) {
+    return [text](ResultsPane& pane) { pane.insertPlainText(QString::fromStdU16String(text)); };
+}
+// A character typed by the user at the caret, which the pane can undo.
+Step Type(char16_t character) {
+    return [character](ResultsPane& pane) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(character)));
+        QApplication::sendEvent(&pane, &press);
+    };
+}
+
+struct AppendRow {
+    const char* name;
+    std::vector<Step> state;
+    bool scrolled = false;
+};
+
+const AppendRow kAppendStates[] = {
+    {"empty pane", {}},
+    {"text without break", {Set("Found CRC-8:")}},
+    {"text ending with a break", {Set("Found CRC-8:\r\n")}},
+    {"caret in the middle", {Set("abc\r\ndef"), Select(5, 5)}},
+    {"selection forward", {Set("abc\r\ndef"), Select(1, 6)}},
+    {"selection backward", {Set("abc\r\ndef"), Select(6, 1)}},
+    {"caret at the end", {Set("abc\r\ndef"), Select(7, 7)}},
+    {"scrolled down and right", {Set(LongText()), Select(300, 310), Scroll(40, 60)}, true},
+    {"scrolled to the end", {Set(LongText()), Scroll(1000, 1000)}, true},
+    {"typed text to undo", {Set("ab"), Select(1, 1), Type(u'x'), Type(u'y')}},
+    {"typed line break", {Set("ab"), Select(2, 2), Type(u'\r')}},
+    {"no-break space set",
+     {Set("a\xA0"
+          "b")}},
+    {"no-break space typed", {Set("ab"), Type(u'\u00A0')}},
+    {"emptied by the user", {Set("a"), Select(0, 1), Type(u'\b')}},
+    {"NUL inserted", {Set("ab"), Select(1, 1), Insert(std::u16string(u"x\0y", 3))}},
+    {"character outside the code page inserted", {Set("ab"), Insert(u"\u0100")}},
+};
+
+const char* const kAppended[] = {
+    "\r\nInit: 00, Polynom: 18",
+    "\r\nInit: 00, Polynom: 18\r\nInit: 00, Polynom: 19",
+    "",
+    "tail",
+    "a\rb\nc\r\n",
+    "\r\n\xA0\x81",
+};
+
+// Appending gives exactly what setting the text read from the pane with the addition does,
+// for every state a pane can be in, and again for a second addition after it.
+TEST(ResultsPane, AppendingIsSettingTheTextWithTheAddition) {
+    for (const auto& row : kAppendStates) {
+        for (const char* appended : kAppended) {
+            SCOPED_TRACE(std::string(row.name) + " + " + testing::PrintToString(appended));
+            ResultsPane literal(nullptr);
+            ResultsPane append(nullptr);
+            for (ResultsPane* pane : {&literal, &append}) {
+                pane->resize(300, 200);
+                pane->show();
+                for (const auto& step : row.state)
+                    step(*pane);
+            }
+            ASSERT_EQ(StateOf(literal), StateOf(append));
+            ASSERT_EQ(row.scrolled, StateOf(append).top > 0 && StateOf(append).left > 0);
+            for (int round = 0; round < 2; ++round) {
+                literal.SetText(literal.GetText() + appended);
+                append.AppendText(appended);
+                EXPECT_EQ(StateOf(literal), StateOf(append)) << "round " << round;
+            }
+        }
+    }
+}
+
+// A NUL ends the text SetText takes, in the addition and after it.
+TEST(ResultsPane, AppendingStopsAtNul) {
+    const std::string appended("x\0y", 3);
+    ResultsPane literal(nullptr);
+    ResultsPane append(nullptr);
+    literal.SetText("a");
+    append.SetText("a");
+    literal.SetText(literal.GetText() + appended);
+    append.AppendText(appended);
+    EXPECT_EQ(append.GetText(), "ax");
+    EXPECT_EQ(StateOf(literal), StateOf(append));
+}
+
+// The finder's way of printing a match on a line of its own.
+TEST(ResultsPane, AppendingAfterALineBreakIsAddLineThenSetText) {
+    for (const char* start : {"", "Found CRC-8:", "Found CRC-8:\r\n"}) {
+        SCOPED_TRACE(start);
+        ResultsPane literal(nullptr);
+        ResultsPane append(nullptr);
+        literal.SetText(start);
+        append.SetText(start);
+        literal.AddLine("");
+        literal.SetText(literal.GetText() + "Init: 00, Polynom: 18");
+        append.AppendText("\r\nInit: 00, Polynom: 18");
+        EXPECT_EQ(StateOf(literal), StateOf(append));
+    }
 }
 
 } // namespace
