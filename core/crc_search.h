@@ -1,11 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
+
+#include "core/finder/crc_lanes.h"
 
 namespace kelvo {
 
@@ -42,31 +46,46 @@ struct FedSample {
 [[nodiscard]] std::optional<std::uint32_t> ChecksumValue(std::string_view text, int digits);
 
 // Every candidate from `firstInit` on whose CRC over the first sample equals the first checksum,
-// ordered as the sweep meets them: by init, then by polynomial.
+// ordered as the sweep meets them: by init, then by polynomial; and for each whether its CRC
+// over the second sample equals the second checksum.
 //
-// For a fixed polynomial the register after the sample is an affine function of the init value
-// over GF(2), so the matching inits are the solutions of one 8 x 8 or 16 x 16 linear system per
-// polynomial. The work is done a slice of polynomials at a time, so that the caller can handle
-// window events in between.
+// The polynomials are solved 256 at a time (see core/finder/crc_lanes.h), in slices so that the
+// caller can handle window events in between; a second thread solves slices meanwhile.
 class FirstChecksumMatches {
   public:
     FirstChecksumMatches(CrcSweep sweep, std::vector<std::uint8_t> bytes,
-                         std::optional<std::uint32_t> target, std::uint32_t firstInit);
+                         std::optional<std::uint32_t> target, std::uint32_t firstInit,
+                         std::vector<std::uint8_t> secondBytes = {},
+                         std::optional<std::uint32_t> secondTarget = std::nullopt);
+    FirstChecksumMatches(const FirstChecksumMatches&) = delete;
+    FirstChecksumMatches& operator=(const FirstChecksumMatches&) = delete;
+    ~FirstChecksumMatches();
 
-    // Solves up to `polys` more polynomials; true once every polynomial is solved.
+    // Solves about `polys` more polynomials on the calling thread; true once every polynomial is
+    // solved.
     bool Advance(std::uint32_t polys);
     // The matching polynomials of one init value, ascending. Only once Advance returned true.
     [[nodiscard]] std::span<const std::uint16_t> PolysFor(std::uint32_t init) const;
+    // Parallel to PolysFor: 1 where the candidate reproduces the second checksum too.
+    [[nodiscard]] std::span<const std::uint8_t> SecondFor(std::uint32_t init) const;
 
   private:
+    void SolveGroups(bool once);
+
     CrcSweep sweep_;
     std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> secondBytes_;
     std::optional<std::uint32_t> target_;
+    std::optional<std::uint32_t> secondTarget_;
     std::uint32_t firstInit_;
-    std::uint32_t nextPoly_ = 0;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> found_; // (init, poly), by poly
-    std::vector<std::uint32_t> offsets_;                         // per init, into polys_
+    std::uint32_t groups_;
+    std::vector<std::vector<LaneMatch>> found_; // per group of polynomials
+    std::atomic<std::uint32_t> nextGroup_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::thread helper_;
+    std::vector<std::uint32_t> offsets_; // per init, into polys_
     std::vector<std::uint16_t> polys_;
+    std::vector<std::uint8_t> seconds_;
 };
 
 } // namespace kelvo

@@ -76,8 +76,9 @@ class FormulaFinder::Sweep {
                 // Events once per init value, then every polynomial.
                 if (!Checkpoint() || !EnsureMatches(init))
                     return false;
-                for (std::uint16_t poly : Candidates(init, 0))
-                    TryCandidate(init, poly);
+                const CandidateList candidates = Candidates(init, 0);
+                for (std::size_t n = 0; n < candidates.polys.size(); ++n)
+                    TryCandidate(candidates.polys[n], candidates.second[n] != 0);
                 polyText_.SetValue(last);
                 continue;
             }
@@ -85,13 +86,14 @@ class FormulaFinder::Sweep {
                 // Events before every candidate.
                 if (!Checkpoint() || !EnsureMatches(init))
                     return false;
-                const auto candidates = Candidates(init, poly);
-                if (!candidates.empty() && candidates.front() == poly)
-                    TryCandidate(init, poly);
+                const CandidateList candidates = Candidates(init, poly);
+                if (!candidates.polys.empty() && candidates.polys.front() == poly)
+                    TryCandidate(poly, candidates.second.front() != 0);
                 polyText_.SetValue(poly);
             }
         }
         ShowCandidate();
+        Print();
         return true;
     }
 
@@ -110,6 +112,16 @@ class FormulaFinder::Sweep {
         polyBox_->Assign(polyText_.Text(digits_));
     }
 
+    // The matches found since the window last looked at the pane, each a line of its own: as
+    // AddLine("") followed by SetText(GetText() + line) once per match, but at the cost of the
+    // lines alone.
+    void Print() {
+        if (unprinted_.empty())
+            return;
+        finder_.results_.AppendText(unprinted_);
+        unprinted_.clear();
+    }
+
     // A point where the window gets its events. False when the search is to stop: the box was
     // unticked (perhaps by a second search run meanwhile, whose boxes then stay as they are).
     // The clock is read every few quick checkpoints, and at every one after slow work.
@@ -121,6 +133,7 @@ class FormulaFinder::Sweep {
         if (!everyPoint && std::chrono::steady_clock::now() - lastEvents_ < finder_.eventInterval_)
             return true;
         ShowCandidate();
+        Print();
         const QPointer<FormulaFinder> alive(&finder_);
         QCoreApplication::processEvents();
         if (!alive || !finder_.CheckBox1->isChecked())
@@ -145,7 +158,8 @@ class FormulaFinder::Sweep {
             // A first sample that cannot be read fails at the next candidate; nothing to solve.
             const auto target =
                 sample1_.badPair ? std::nullopt : ChecksumValue(inputs_.sum1, digits_);
-            matches_.emplace(kind_, sample1_.bytes, target, init);
+            matches_.emplace(kind_, sample1_.bytes, target, init, sample2_.bytes,
+                             ChecksumValue(inputs_.sum2, digits_));
             while (matches_ && !matches_->Advance(kPolysPerSlice)) {
                 if (!Checkpoint(true))
                     return false;
@@ -154,35 +168,42 @@ class FormulaFinder::Sweep {
         return true;
     }
 
+    struct CandidateList {
+        std::span<const std::uint16_t> polys;
+        std::span<const std::uint8_t> second; // whether each reproduces the second checksum
+    };
+
     // The first checksum's matches of one init value, from a polynomial on.
-    [[nodiscard]] std::span<const std::uint16_t> Candidates(std::uint32_t init,
-                                                            std::uint32_t fromPoly) {
+    [[nodiscard]] CandidateList Candidates(std::uint32_t init, std::uint32_t fromPoly) {
         if (sample1_.badPair) {
             // Every candidate reads the first sample, so the next one fails on it.
             polyText_.SetValue(fromPoly);
             Fail(*sample1_.badPair);
         }
         const auto polys = matches_->PolysFor(init);
-        return {std::lower_bound(polys.begin(), polys.end(), fromPoly), polys.end()};
+        const auto from = static_cast<std::size_t>(
+            std::lower_bound(polys.begin(), polys.end(), fromPoly) - polys.begin());
+        return {polys.subspan(from), matches_->SecondFor(init).subspan(from)};
     }
 
     // The first checksum matches: the second sample decides.
-    void TryCandidate(std::uint32_t init, std::uint32_t poly) {
+    void TryCandidate(std::uint32_t poly, bool second) {
         polyText_.SetValue(poly);
         if (sample2_.badPair)
             Fail(*sample2_.badPair);
-        const std::uint32_t crc = CandidateCrc(kind_, init, poly, sample2_.bytes);
-        if (Hex(crc) != inputs_.sum2)
+        if (!second)
             return;
-        ResultsPane& results = finder_.results_;
-        results.AddLine("");
-        results.SetText(results.GetText() + "Init: " + initText_.Text(digits_) +
-                        ", Polynom: " + Hex(poly));
+        const std::string line = "Init: " + initText_.Text(digits_) + ", Polynom: " + Hex(poly);
+        unprinted_ += "\r\n" + line;
+        // SetText ends the text at a NUL, so a line holding one is printed on its own.
+        if (line.find('\0') != std::string::npos)
+            Print();
     }
 
     // The byte reader's conversion error, with the candidate it failed on in the boxes.
     [[noreturn]] void Fail(const std::string& pairText) {
         ShowCandidate();
+        Print();
         throw ConversionError("'" + pairText + "' is not a valid integer value");
     }
 
@@ -197,6 +218,7 @@ class FormulaFinder::Sweep {
     FedSample sample1_;
     FedSample sample2_;
     std::optional<FirstChecksumMatches> matches_;
+    std::string unprinted_;
     std::chrono::steady_clock::time_point lastEvents_;
     int untilClockRead_ = kCheckpointsPerClockRead;
 };

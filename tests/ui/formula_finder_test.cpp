@@ -3,8 +3,12 @@
 #include <QCheckBox>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "app/main_form.h"
+#include "core/crc_search.h"
+#include "core/finder/formula_lines.h"
+#include "core/number_text.h"
 #include "recording_services.h"
 #include "ui/checksum_panel.h"
 #include "ui/edit_box.h"
@@ -95,6 +99,80 @@ TEST_F(FinderTest, TheWholeCrc16SweepIsTheSameWhateverTheEventInterval) {
     }
     EXPECT_EQ(results[0], results[1]);
     EXPECT_TRUE(results[0].ends_with("Init: FFFF, Polynom: A001\r\nFinish! | FFFF FFFF"));
+}
+
+std::string RandomFrame(std::mt19937& random, std::size_t bytes) {
+    std::string text;
+    for (std::size_t n = 0; n < 2 * bytes; ++n)
+        text += "0123456789ABCDEF"[random() % 16];
+    return text;
+}
+
+// The checksums of one candidate over both frames, so that the search finds at least it.
+FormulaSearch Planted(std::mt19937& random, CrcSweep sweep, std::size_t bytes1,
+                      std::size_t bytes2) {
+    const std::uint32_t last = SweepLast(sweep);
+    const std::uint32_t init = random() & last;
+    const std::uint32_t poly = random() & last;
+    FormulaSearch search{
+        RandomFrame(random, bytes1), "", RandomFrame(random, bytes2), "", "00", "0000"};
+    const auto checksum = [&](const std::string& frame) {
+        return FormatHex(static_cast<std::int32_t>(
+                             CandidateCrc(sweep, init, poly, ReadFedSample(frame, sweep).bytes)),
+                         SweepDigits(sweep));
+    };
+    search.checksum1 = checksum(search.sample1);
+    search.checksum2 = checksum(search.sample2);
+    return search;
+}
+
+// The window prints exactly what the window-free search gives, errors included.
+TEST_F(FinderTest, PrintsWhatTheWindowFreeSearchGives) {
+    form.Finder->SetEventInterval(std::chrono::milliseconds(5));
+    std::mt19937 random(14);
+    std::vector<FormulaSearch> searches = {
+        {"C10601000169", "86", "C1060100020101", "C7", "00", "3EBB"},
+        {"C10601000169", "8858", "C1060100020101", "FA97", "00", "0000"},
+        {"C1 06", "86", "C1060100020101", "C7", "00", "3EBB"},
+        {"C10601000169", "86", "C106010002 101", "C7", "00", "3EBB"},
+        {"C10601000169", "8858", "C106010002 101", "FA97", "00", "0000"},
+        {"C10601000169", "86", "C1060100020101", "C7", "", "3EBB"},
+        {"C10601000169", "8858", "C1060100020101", "FA97", "00", "x"},
+        {"00", "0000", "0000", "0000", "00", "FF00"},
+        {"", "0000", "", "0000", "00", "FFF0"},
+        Planted(random, CrcSweep::Crc8, 300, 251),
+        Planted(random, CrcSweep::RotatedCrc8, 64, 64),
+        Planted(random, CrcSweep::Crc16, 1024, 1000),
+        Planted(random, CrcSweep::Crc16, 1, 3),
+    };
+    for (const FormulaSearch& search : searches) {
+        SCOPED_TRACE(search.sample1 + " " + search.checksum1 + " / " + search.sample2 + " " +
+                     search.checksum2 + " from " + search.init8 + " " + search.init16);
+        form.Finder->AdvEdit20->Assign(search.sample1);
+        form.Finder->AdvEdit_SUM_1->Assign(search.checksum1);
+        form.Finder->AdvEdit19->Assign(search.sample2);
+        form.Finder->AdvEdit_SUM_2->Assign(search.checksum2);
+        form.Checksums->AdvEdit_InitCRC8->Assign(search.init8);
+        form.Checksums->AdvEdit_InitCRC16->Assign(search.init16);
+        form.TextReciveUDP->Clear();
+        services.messages.clear();
+        form.Finder->CheckBox1->click();
+        const FormulaLines expected = FindFormulaLines(search);
+        std::string text;
+        for (const std::string& line : expected.lines)
+            text += (text.empty() ? "" : "\r\n") + line;
+        if (expected.lines == std::vector<std::string>{"Finish!"})
+            text += "\r\n"; // added to the empty pane as a line of its own
+        EXPECT_EQ(Pane(), text);
+        if (expected.error) {
+            EXPECT_EQ(services.messages,
+                      std::vector<std::string>{"error: " + *expected.error + "."});
+            form.Finder->CheckBox1->click();
+        } else {
+            EXPECT_TRUE(services.messages.empty());
+        }
+        EXPECT_FALSE(form.Finder->CheckBox1->isChecked());
+    }
 }
 
 } // namespace

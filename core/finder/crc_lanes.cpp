@@ -1,0 +1,321 @@
+#include "core/finder/crc_lanes.h"
+
+#include <array>
+#include <bit>
+#include <utility>
+
+namespace kelvo {
+namespace {
+
+// One bit of each of the 256 lanes. Never passed or returned by value, so that the same code
+// builds with and without AVX and with either calling convention.
+using Lanes = std::uint64_t __attribute__((vector_size(32)));
+template <int W> using Word = std::array<Lanes, W>;
+
+constexpr std::uint64_t Mask(std::uint64_t bit) {
+    return std::uint64_t{0} - (bit & 1);
+}
+
+bool LaneBit(const Lanes& lanes, std::uint32_t lane) {
+    return (lanes[lane / 64] >> (lane % 64)) & 1;
+}
+
+void SetLaneBit(Lanes& lanes, std::uint32_t lane) {
+    lanes[lane / 64] |= std::uint64_t{1} << (lane % 64);
+}
+
+// One bit step of every lane, register bit k kept in slot (k + S) mod W, so that a block of W
+// steps moves no slot: the one that held bit 0 receives the new top bit.
+template <int W, int S, int... K>
+[[gnu::always_inline]] inline void Step(Lanes* reg, const Lanes* step, std::uint64_t data,
+                                        std::integer_sequence<int, K...>) {
+    constexpr int kLow = S % W;
+    const std::uint64_t d = Mask(data >> S);
+    const Lanes applied = reg[kLow] ^ Lanes { d, d, d, d };
+    ((reg[(kLow + K + 1) % W] ^= applied & step[K]), ...);
+    reg[kLow] = applied & step[W - 1];
+}
+
+template <int W, int... S>
+[[gnu::always_inline]] inline void Block(Lanes* reg, const Lanes* step, std::uint64_t data,
+                                         std::integer_sequence<int, S...>) {
+    (Step<W, S>(reg, step, data, std::make_integer_sequence<int, W - 1>{}), ...);
+}
+
+// The registers of every lane after `bytes` from init 0, least significant bit first.
+template <int W>
+[[gnu::always_inline]] inline void FeedFromZero(std::span<const std::uint8_t> bytes,
+                                                const Lanes* step, Lanes* reg) {
+    for (int k = 0; k < W; ++k)
+        reg[k] = Lanes{};
+    constexpr std::size_t kBlock = W / 8;
+    std::size_t n = 0;
+    for (; n + kBlock <= bytes.size(); n += kBlock) {
+        std::uint64_t data = bytes[n];
+        if constexpr (W == 16)
+            data |= std::uint64_t{bytes[n + 1]} << 8;
+        Block<W>(reg, step, data, std::make_integer_sequence<int, W>{});
+    }
+    // The last byte of an odd CRC-16 frame.
+    for (; n < bytes.size(); ++n) {
+        for (int bit = 0; bit < 8; ++bit) {
+            const std::uint64_t d = Mask(bytes[n] >> bit);
+            const Lanes applied = reg[0] ^ Lanes { d, d, d, d };
+            for (int k = 0; k < W - 1; ++k)
+                reg[k] = reg[k + 1] ^ (applied & step[k]);
+            reg[W - 1] = applied & step[W - 1];
+        }
+    }
+}
+
+void Feed16(std::span<const std::uint8_t> bytes, const Lanes* step, Lanes* reg) {
+    FeedFromZero<16>(bytes, step, reg);
+}
+[[gnu::target("avx2")]] void Feed16Avx2(std::span<const std::uint8_t> bytes, const Lanes* step,
+                                        Lanes* reg) {
+    FeedFromZero<16>(bytes, step, reg);
+}
+
+template <int W> void Feed(std::span<const std::uint8_t> bytes, const Word<W>& step, Word<W>& reg) {
+    if constexpr (W == 16) {
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2)
+            Feed16Avx2(bytes, step.data(), reg.data());
+        else
+            Feed16(bytes, step.data(), reg.data());
+    } else {
+        FeedFromZero<W>(bytes, step.data(), reg.data());
+    }
+}
+
+// Arithmetic modulo each lane's G, on polynomials held coefficient by coefficient: c[j] holds
+// the coefficient of x^j, which is register bit w-1-j.
+template <int W> class Residues {
+  public:
+    explicit Residues(const Word<W>& step) {
+        for (int j = 0; j < W; ++j)
+            g_[j] = step[W - 1 - j];
+    }
+
+    void Multiply(const Word<W>& a, const Word<W>& b, Word<W>& product) const {
+        std::array<Lanes, 2 * W - 1> wide{};
+        for (int i = 0; i < W; ++i) {
+            for (int j = 0; j < W; ++j)
+                wide[i + j] ^= a[i] & b[j];
+        }
+        Reduce(wide, product);
+    }
+
+    void Square(Word<W>& a) const {
+        std::array<Lanes, 2 * W - 1> wide{};
+        for (int i = 0; i < W; ++i)
+            wide[2 * i] = a[i];
+        Reduce(wide, a);
+    }
+
+    void TimesX(Word<W>& a) const {
+        const Lanes top = a[W - 1];
+        for (int j = W - 1; j > 0; --j)
+            a[j] = a[j - 1] ^ (top & g_[j]);
+        a[0] = top & g_[0];
+    }
+
+    // Only for lanes whose G has the coefficient x^0, where x is invertible.
+    void OverX(Word<W>& a) const {
+        const Lanes low = a[0];
+        for (int j = 0; j < W - 1; ++j)
+            a[j] = a[j + 1] ^ (low & g_[j + 1]);
+        a[W - 1] = low;
+    }
+
+    // x^m, or x^-m, by repeated squaring.
+    void PowerOfX(std::uint64_t m, bool inverse, Word<W>& power) const {
+        power = Word<W>{};
+        power[0] = ~Lanes{};
+        for (int bit = 63 - std::countl_zero(m); bit >= 0; --bit) {
+            Square(power);
+            if ((m >> bit) & 1) {
+                if (inverse)
+                    OverX(power);
+                else
+                    TimesX(power);
+            }
+        }
+    }
+
+  private:
+    void Reduce(std::array<Lanes, 2 * W - 1>& wide, Word<W>& out) const {
+        for (int t = 2 * W - 2; t >= W; --t) {
+            for (int j = 0; j < W; ++j)
+                wide[t - W + j] ^= wide[t] & g_[j];
+        }
+        for (int j = 0; j < W; ++j)
+            out[j] = wide[j];
+    }
+
+    Word<W> g_;
+};
+
+// Polynomials over GF(2) in the bits of an integer, bit j the coefficient of x^j.
+int Degree(std::uint64_t a) {
+    return 63 - std::countl_zero(a);
+}
+
+std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t product = 0;
+    for (; b != 0; b >>= 1, a <<= 1) {
+        if (b & 1)
+            product ^= a;
+    }
+    return product;
+}
+
+// a = quotient * m + remainder; m is not zero.
+std::uint64_t Divide(std::uint64_t a, std::uint64_t m, std::uint64_t& quotient) {
+    quotient = 0;
+    const int dm = Degree(m);
+    for (int d = Degree(a); d >= dm; d = Degree(a)) {
+        quotient |= std::uint64_t{1} << (d - dm);
+        a ^= m << (d - dm);
+    }
+    return a;
+}
+
+std::uint64_t Remainder(std::uint64_t a, std::uint64_t m) {
+    std::uint64_t quotient = 0;
+    return Divide(a, m, quotient);
+}
+
+// A register value as a polynomial and back: register bit k is the coefficient of x^(width-1-k).
+std::uint32_t Reverse(std::uint32_t value, int width) {
+    std::uint32_t reversed = 0;
+    for (int k = 0; k < width; ++k)
+        reversed |= ((value >> k) & 1) << (width - 1 - k);
+    return reversed;
+}
+
+// Calls visit(i) for every i of degree below deg g with i * z = b modulo g. With d = gcd(z, g)
+// and u * z = d modulo g, there are none unless d divides b, and then i = (b / d) * u modulo
+// g / d, plus any multiple of g / d below deg g.
+template <typename Visit>
+void ForEachSolution(std::uint64_t z, std::uint64_t b, std::uint64_t g, Visit visit) {
+    std::uint64_t r0 = g;
+    std::uint64_t r1 = Remainder(z, g);
+    std::uint64_t s0 = 0;
+    std::uint64_t s1 = 1;
+    while (r1 != 0) {
+        std::uint64_t quotient = 0;
+        const std::uint64_t next = Divide(r0, r1, quotient);
+        r0 = std::exchange(r1, next);
+        s0 = std::exchange(s1, s0 ^ Times(quotient, s1));
+    }
+    std::uint64_t reduced = 0;
+    if (Divide(b, r0, reduced) != 0)
+        return;
+    std::uint64_t modulus = 0;
+    Divide(g, r0, modulus);
+    const std::uint64_t particular = Remainder(Times(reduced, s0), modulus);
+    for (std::uint64_t k = 0; k < (std::uint64_t{1} << Degree(r0)); ++k)
+        visit(static_cast<std::uint32_t>(particular ^ Times(k, modulus)));
+}
+
+template <int W>
+void Solve(const LaneFrames& frames, std::uint32_t group, std::uint32_t firstInit,
+           std::vector<LaneMatch>& matches) {
+    if (!frames.firstTarget)
+        return;
+    const auto boxValue = [group](std::uint32_t lane) { return group * kLanes + lane; };
+    const auto stepPolynomial = [&](std::uint32_t lane) {
+        const std::uint32_t box = boxValue(lane);
+        return W == 16 ? box : 0x80 | (box >> 1);
+    };
+    Word<W> step{};
+    bool invertible = true;
+    for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+        const std::uint32_t q = stepPolynomial(lane);
+        invertible = invertible && ((q >> (W - 1)) & 1);
+        for (int k = 0; k < W; ++k) {
+            if ((q >> k) & 1)
+                SetLaneBit(step[k], lane);
+        }
+    }
+    Word<W> crc1;
+    Word<W> crc2;
+    Feed<W>(frames.first, step, crc1);
+    Feed<W>(frames.second, step, crc2);
+    const Residues<W> residues(step);
+    const std::uint64_t bits1 = 8 * std::uint64_t{frames.first.size()};
+    const std::uint64_t bits2 = 8 * std::uint64_t{frames.second.size()};
+    const std::uint32_t target1 = *frames.firstTarget;
+    // One lane's value of a register or a polynomial, bit j from word[j].
+    const auto laneValue = [](const Word<W>& word, std::uint32_t lane) {
+        std::uint32_t value = 0;
+        for (int j = 0; j < W; ++j)
+            value |= std::uint32_t{LaneBit(word[j], lane)} << j;
+        return value;
+    };
+    Word<W> power2;
+    residues.PowerOfX(bits2, false, power2);
+
+    if (!invertible) {
+        Word<W> power1;
+        residues.PowerOfX(bits1, false, power1);
+        for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+            const std::uint64_t g = (std::uint64_t{1} << W) | Reverse(stepPolynomial(lane), W);
+            const std::uint64_t z2 = laneValue(power2, lane);
+            const std::uint64_t c2 = Reverse(laneValue(crc2, lane), W);
+            ForEachSolution(laneValue(power1, lane), Reverse(target1 ^ laneValue(crc1, lane), W), g,
+                            [&](std::uint32_t solution) {
+                                const std::uint32_t init = Reverse(solution, W);
+                                if (init < firstInit)
+                                    return;
+                                const std::uint64_t crc = Remainder(Times(solution, z2), g) ^ c2;
+                                const bool second =
+                                    frames.secondTarget && crc == Reverse(*frames.secondTarget, W);
+                                matches.push_back({static_cast<std::uint16_t>(init),
+                                                   static_cast<std::uint16_t>(boxValue(lane)),
+                                                   second});
+                            });
+        }
+        return;
+    }
+
+    // x is invertible modulo every G of the group: one init per lane, (target1 + C1) * x^-m1.
+    Word<W> wanted;
+    for (int j = 0; j < W; ++j) {
+        const std::uint64_t t = Mask(target1 >> (W - 1 - j));
+        wanted[j] = crc1[W - 1 - j] ^ Lanes { t, t, t, t };
+    }
+    Word<W> inverse;
+    residues.PowerOfX(bits1, true, inverse);
+    Word<W> init;
+    residues.Multiply(wanted, inverse, init);
+    Lanes second{};
+    if (frames.secondTarget) {
+        Word<W> crc;
+        residues.Multiply(init, power2, crc);
+        second = ~Lanes{};
+        for (int j = 0; j < W; ++j) {
+            const std::uint64_t t = Mask(*frames.secondTarget >> (W - 1 - j));
+            second &= ~(crc[j] ^ crc2[W - 1 - j] ^ Lanes{t, t, t, t});
+        }
+    }
+    for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+        const std::uint32_t value = Reverse(laneValue(init, lane), W);
+        if (value >= firstInit)
+            matches.push_back({static_cast<std::uint16_t>(value),
+                               static_cast<std::uint16_t>(boxValue(lane)), LaneBit(second, lane)});
+    }
+}
+
+} // namespace
+
+void SolveLaneGroup(const LaneFrames& frames, std::uint32_t group, std::uint32_t firstInit,
+                    std::vector<LaneMatch>& matches) {
+    if (frames.width == 16)
+        Solve<16>(frames, group, firstInit, matches);
+    else
+        Solve<8>(frames, group, firstInit, matches);
+}
+
+} // namespace kelvo
