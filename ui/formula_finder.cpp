@@ -43,6 +43,9 @@ class BoxText {
 // Checkpoints passed between two looks at the clock.
 constexpr int kCheckpointsPerClockRead = 32;
 
+// Bytes of match lines (about 27 each) printed at most between two rounds of window events.
+constexpr std::size_t kMaxUnprinted = 16384;
+
 struct SweepInputs {
     std::string sample1;
     std::string sample2;
@@ -126,7 +129,10 @@ class FormulaFinder::Sweep {
     // unticked (perhaps by a second search run meanwhile, whose boxes then stay as they are).
     // The clock is read every few quick checkpoints, and at every one after slow work.
     bool Checkpoint(bool afterSlowWork = false) {
-        const bool everyPoint = finder_.eventInterval_.count() == 0;
+        // Printing takes the window a few microseconds a line, so many unprinted lines count as
+        // the interval having passed.
+        const bool everyPoint =
+            finder_.eventInterval_.count() == 0 || unprinted_.size() >= kMaxUnprinted;
         if (!everyPoint && !afterSlowWork && --untilClockRead_ > 0)
             return true;
         untilClockRead_ = kCheckpointsPerClockRead;
