@@ -65,9 +65,10 @@ Frames Planted(std::mt19937& random, std::size_t bytes1, std::size_t bytes2) {
     return frames;
 }
 
-// The replaced solver on its first `polys` polynomials, with the second frame tried for as
-// many candidates (a random first checksum has one matching init per polynomial on average),
-// one at a time as the window did; in ms for all 65,536 polynomials.
+// The replaced solver on `polys` polynomials from 0000 and as many from 8000 (where the step is
+// invertible and each polynomial has one init), with the second frame tried for a candidate per
+// polynomial (a random first checksum has one matching init per polynomial on average), one at
+// a time as the window did; in ms for all 65,536 polynomials.
 double PerPolynomialMs(const Frames& frames, std::uint32_t polys) {
     const auto bytes1 = kelvo::ReadFedSample(frames.sample1, CrcSweep::Crc16).bytes;
     const auto bytes2 = kelvo::ReadFedSample(frames.sample2, CrcSweep::Crc16).bytes;
@@ -75,13 +76,15 @@ double PerPolynomialMs(const Frames& frames, std::uint32_t polys) {
                                                   kelvo::ChecksumValue(frames.sum1, 4), 0);
     const auto start = Clock::now();
     matches.Advance(polys);
+    matches.SkipTo(0x8000);
+    matches.Advance(polys);
     std::uint32_t sink = 0;
-    for (std::uint32_t n = 0; n < polys; ++n)
+    for (std::uint32_t n = 0; n < 2 * polys; ++n)
         sink += kelvo::CandidateCrc(CrcSweep::Crc16, (n * 7919) & 0xFFFF, n, bytes2);
     const double ms = Ms(start);
     if (sink == 1)
         std::printf(" ");
-    return ms * (65536.0 / polys);
+    return ms * (65536.0 / (2 * polys));
 }
 
 // The literal printing of the first `lines` matches, AddLine("") then SetText(GetText() + line).
@@ -167,7 +170,7 @@ int main(int argc, char* argv[]) {
     };
     std::printf(
         "Full CRC-16 sweep from init 0000 through the window (median), against the replaced "
-        "solver alone, extrapolated from a slice of 2,048 polynomials:\n");
+        "solver alone, extrapolated from 1,024 polynomials from 0000 and 1,024 from 8000:\n");
     std::printf("%-32s %10s %8s %12s %8s %10s\n", "frames", "median ms", "lines", "replaced ms",
                 "ratio", "max gap ms");
     std::vector<std::pair<double, double>> scaling;
@@ -177,7 +180,7 @@ int main(int argc, char* argv[]) {
         double gap = 0;
         const double ms = search(row.frames, "0000", row.runs, gap);
         const std::size_t lines = lineCount();
-        const double old = PerPolynomialMs(row.frames, 2048);
+        const double old = PerPolynomialMs(row.frames, 1024);
         std::printf("%-32s %10.1f %8zu %12.0f %7.0fx %10.1f\n", row.name, ms, lines, old, old / ms,
                     gap);
         scaling.emplace_back(static_cast<double>(row.frames.sample1.size() / 2), ms);

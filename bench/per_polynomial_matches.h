@@ -23,6 +23,8 @@ class PerPolynomialMatches {
     PerPolynomialMatches(CrcSweep sweep, std::vector<std::uint8_t> bytes,
                          std::optional<std::uint32_t> target, std::uint32_t firstInit);
 
+    // Skips to a polynomial, so that the benchmark can time a slice anywhere.
+    void SkipTo(std::uint32_t poly) { nextPoly_ = poly; }
     // Solves up to `polys` more polynomials; true once every polynomial is solved.
     bool Advance(std::uint32_t polys);
     // The matching polynomials of one init value, ascending. Only once Advance returned true.
