@@ -20,10 +20,6 @@ bool LaneBit(const Lanes& lanes, std::uint32_t lane) {
     return (lanes[lane / 64] >> (lane % 64)) & 1;
 }
 
-void SetLaneBit(Lanes& lanes, std::uint32_t lane) {
-    lanes[lane / 64] |= std::uint64_t{1} << (lane % 64);
-}
-
 // One bit step of every lane, register bit k kept in slot (k + S) mod W, so that a block of W
 // steps moves no slot: the one that held bit 0 receives the new top bit.
 template <int W, int S, int... K>
@@ -188,17 +184,24 @@ std::uint64_t Remainder(std::uint64_t a, std::uint64_t m) {
 
 // A register value as a polynomial and back: register bit k is the coefficient of x^(width-1-k).
 std::uint32_t Reverse(std::uint32_t value, int width) {
-    std::uint32_t reversed = 0;
-    for (int k = 0; k < width; ++k)
-        reversed |= ((value >> k) & 1) << (width - 1 - k);
-    return reversed;
+    value = ((value >> 1) & 0x55555555) | ((value & 0x55555555) << 1);
+    value = ((value >> 2) & 0x33333333) | ((value & 0x33333333) << 2);
+    value = ((value >> 4) & 0x0F0F0F0F) | ((value & 0x0F0F0F0F) << 4);
+    value = ((value >> 8) & 0x00FF00FF) | ((value & 0x00FF00FF) << 8);
+    value = (value >> 16) | (value << 16);
+    return value >> (32 - width);
 }
 
-// Calls visit(i) for every i of degree below deg g with i * z = b modulo g. With d = gcd(z, g)
-// and u * z = d modulo g, there are none unless d divides b, and then i = (b / d) * u modulo
-// g / d, plus any multiple of g / d below deg g.
-template <typename Visit>
-void ForEachSolution(std::uint64_t z, std::uint64_t b, std::uint64_t g, Visit visit) {
+// The i of degree below deg g with i * z = b modulo g: with d = gcd(z, g) and u * z = d modulo
+// g, none unless d divides b, and then i = (b / d) * u modulo g / d plus any multiple of g / d
+// below deg g, spanned by (g / d) * x^t for t below deg d.
+struct Solutions {
+    std::uint32_t particular;
+    std::uint32_t modulus; // g / d
+    int freedom;           // deg d
+};
+
+std::optional<Solutions> Solve(std::uint64_t z, std::uint64_t b, std::uint64_t g) {
     std::uint64_t r0 = g;
     std::uint64_t r1 = Remainder(z, g);
     std::uint64_t s0 = 0;
@@ -211,12 +214,11 @@ void ForEachSolution(std::uint64_t z, std::uint64_t b, std::uint64_t g, Visit vi
     }
     std::uint64_t reduced = 0;
     if (Divide(b, r0, reduced) != 0)
-        return;
+        return std::nullopt;
     std::uint64_t modulus = 0;
     Divide(g, r0, modulus);
-    const std::uint64_t particular = Remainder(Times(reduced, s0), modulus);
-    for (std::uint64_t k = 0; k < (std::uint64_t{1} << Degree(r0)); ++k)
-        visit(static_cast<std::uint32_t>(particular ^ Times(k, modulus)));
+    return Solutions{static_cast<std::uint32_t>(Remainder(Times(reduced, s0), modulus)),
+                     static_cast<std::uint32_t>(modulus), Degree(r0)};
 }
 
 template <int W>
@@ -229,16 +231,29 @@ void Solve(const LaneFrames& frames, std::uint32_t group, std::uint32_t firstIni
         const std::uint32_t box = boxValue(lane);
         return W == 16 ? box : 0x80 | (box >> 1);
     };
-    Word<W> step{};
-    bool invertible = true;
-    for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
-        const std::uint32_t q = stepPolynomial(lane);
-        invertible = invertible && ((q >> (W - 1)) & 1);
-        for (int k = 0; k < W; ++k) {
-            if ((q >> k) & 1)
-                SetLaneBit(step[k], lane);
+    // Bit k of every lane's box value: the lane number's bits below 8, the group's above.
+    const auto boxBit = [group](int k, Lanes& bits) {
+        constexpr std::uint64_t kLaneBits[6] = {0xAAAAAAAAAAAAAAAA, 0xCCCCCCCCCCCCCCCC,
+                                                0xF0F0F0F0F0F0F0F0, 0xFF00FF00FF00FF00,
+                                                0xFFFF0000FFFF0000, 0xFFFFFFFF00000000};
+        for (std::uint32_t e = 0; e < 4; ++e) {
+            bits[e] = k < 6   ? kLaneBits[k]
+                      : k < 8 ? Mask(e >> (k - 6))
+                              : Mask((group * kLanes) >> k);
         }
+    };
+    Word<W> step{};
+    for (int k = 0; k < W; ++k) {
+        if (W == 16)
+            boxBit(k, step[k]);
+        else if (k < W - 1)
+            boxBit(k + 1, step[k]);
+        else
+            step[k] = ~Lanes{};
     }
+    bool invertible = true;
+    for (std::uint32_t e = 0; e < 4; ++e)
+        invertible = invertible && step[W - 1][e] == ~std::uint64_t{0};
     Word<W> crc1;
     Word<W> crc2;
     Feed<W>(frames.first, step, crc1);
@@ -260,22 +275,37 @@ void Solve(const LaneFrames& frames, std::uint32_t group, std::uint32_t firstIni
     if (!invertible) {
         Word<W> power1;
         residues.PowerOfX(bits1, false, power1);
+        const std::uint32_t target2 = frames.secondTarget ? Reverse(*frames.secondTarget, W) : 0;
         for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
             const std::uint64_t g = (std::uint64_t{1} << W) | Reverse(stepPolynomial(lane), W);
+            const auto solutions =
+                Solve(laneValue(power1, lane), Reverse(target1 ^ laneValue(crc1, lane), W), g);
+            if (!solutions)
+                continue;
+            // The second frame's CRC is affine in the init too: walk the solutions in Gray-code
+            // order, one basis vector and its image added per step.
             const std::uint64_t z2 = laneValue(power2, lane);
-            const std::uint64_t c2 = Reverse(laneValue(crc2, lane), W);
-            ForEachSolution(laneValue(power1, lane), Reverse(target1 ^ laneValue(crc1, lane), W), g,
-                            [&](std::uint32_t solution) {
-                                const std::uint32_t init = Reverse(solution, W);
-                                if (init < firstInit)
-                                    return;
-                                const std::uint64_t crc = Remainder(Times(solution, z2), g) ^ c2;
-                                const bool second =
-                                    frames.secondTarget && crc == Reverse(*frames.secondTarget, W);
-                                matches.push_back({static_cast<std::uint16_t>(init),
-                                                   static_cast<std::uint16_t>(boxValue(lane)),
-                                                   second});
-                            });
+            const auto image = [&](std::uint64_t init) { return Remainder(Times(init, z2), g); };
+            std::array<std::uint32_t, W> basis{};
+            std::array<std::uint64_t, W> images{};
+            for (int t = 0; t < solutions->freedom; ++t) {
+                basis[t] = solutions->modulus << t;
+                images[t] = image(basis[t]);
+            }
+            std::uint32_t solution = solutions->particular;
+            std::uint64_t crc = image(solution) ^ Reverse(laneValue(crc2, lane), W);
+            const auto box = static_cast<std::uint16_t>(boxValue(lane));
+            for (std::uint32_t n = 1;; ++n) {
+                const std::uint32_t init = Reverse(solution, W);
+                if (init >= firstInit) {
+                    matches.push_back({static_cast<std::uint16_t>(init), box,
+                                       frames.secondTarget && crc == target2});
+                }
+                if (n == std::uint32_t{1} << solutions->freedom)
+                    break;
+                solution ^= basis[std::countr_zero(n)];
+                crc ^= images[std::countr_zero(n)];
+            }
         }
         return;
     }
