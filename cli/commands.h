@@ -17,5 +17,6 @@ void AddSegmentsCommand(CLI::App& kelvo, Session& session);
 void AddColumnsCommand(CLI::App& kelvo, Session& session);
 void AddDividerCommand(CLI::App& kelvo, Session& session);
 void AddRegressionCommand(CLI::App& kelvo, Session& session);
+void AddFindCommand(CLI::App& kelvo, Session& session);
 
 } // namespace kelvo::cli

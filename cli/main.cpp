@@ -8,12 +8,12 @@
 namespace {
 
 // The subcommands in the order --help lists them. A new one is a source of its own with an
-// Add...Command function declared in cli/commands.h, added here. The formula finder's sweep
-// (`find`) is to come here once the sweep runs without the window.
+// Add...Command function declared in cli/commands.h, added here.
 constexpr void (*kCommands[])(CLI::App&, kelvo::cli::Session&) = {
-    kelvo::cli::AddChecksumCommand, kelvo::cli::AddConvertCommand, kelvo::cli::AddHex2TextCommand,
-    kelvo::cli::AddText2HexCommand, kelvo::cli::AddCellCommand,    kelvo::cli::AddSegmentsCommand,
-    kelvo::cli::AddColumnsCommand,  kelvo::cli::AddDividerCommand, kelvo::cli::AddRegressionCommand,
+    kelvo::cli::AddChecksumCommand,   kelvo::cli::AddFindCommand,     kelvo::cli::AddConvertCommand,
+    kelvo::cli::AddHex2TextCommand,   kelvo::cli::AddText2HexCommand, kelvo::cli::AddCellCommand,
+    kelvo::cli::AddSegmentsCommand,   kelvo::cli::AddColumnsCommand,  kelvo::cli::AddDividerCommand,
+    kelvo::cli::AddRegressionCommand,
 };
 
 } // namespace

@@ -272,7 +272,7 @@ TEST_P(HelpExample, IsARealRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Subcommands, HelpExample,
-                         testing::Values("checksum", "convert", "hex2text", "text2hex", "cell",
-                                         "segments", "columns", "divider", "regression"));
+                         testing::Values("checksum", "find", "convert", "hex2text", "text2hex",
+                                         "cell", "segments", "columns", "divider", "regression"));
 
 } // namespace

@@ -1,0 +1,59 @@
+#include <memory>
+
+#include "cli/commands.h"
+#include "core/errors.h"
+#include "core/finder/formula_lines.h"
+
+namespace kelvo::cli {
+
+void AddFindCommand(CLI::App& kelvo, Session& session) {
+    const Command command = AddCommand(
+        kelvo, "find",
+        "The checksum formula finder: every CRC init value and polynomial of the checksum "
+        "panel that gives both checksums",
+        "  $ kelvo find 0102 78 010203 D8\n"
+        "  Found CRC-8:\n"
+        "  Init: 00, Polynom: 18\n"
+        "  Init: 00, Polynom: 19\n"
+        "  Init: 11, Polynom: 74\n"
+        "  Init: 11, Polynom: 75\n"
+        "  Found rotated CRC-8:\n"
+        "  Finish!\n"
+        "Two-digit checksums sweep CRC-8 and the CRC-8 over the reversed bytes, four-digit ones "
+        "CRC-16, each from the given init value to its last; the samples are read as they stand.");
+    auto search = std::make_shared<FormulaSearch>();
+    CLI::App& app = *command.app;
+    const std::pair<const char*, std::string FormulaSearch::*> boxes[] = {
+        {"SAMPLE1", &FormulaSearch::sample1},
+        {"CHECKSUM1", &FormulaSearch::checksum1},
+        {"SAMPLE2", &FormulaSearch::sample2},
+        {"CHECKSUM2", &FormulaSearch::checksum2},
+    };
+    for (const auto& [name, member] : boxes) {
+        app.add_option(name, (*search).*member,
+                       std::string(name).starts_with("SAMPLE")
+                           ? "A frame as hex bytes, two digits each (\"-\": standard input)"
+                           : "Its checksum: two hex digits for CRC-8, four for CRC-16")
+            ->required()
+            ->type_name("");
+    }
+    app.add_option("--init8", search->init8, "Where the CRC-8 sweep starts, hex")
+        ->capture_default_str();
+    app.add_option("--init16", search->init16, "Where the CRC-16 sweep starts, hex")
+        ->capture_default_str();
+    app.callback([&session, search, json = command.json] {
+        FormulaSearch read = *search;
+        for (std::string* text : {&read.sample1, &read.checksum1, &read.sample2, &read.checksum2,
+                                  &read.init8, &read.init16})
+            *text = ReadText(session, *text);
+        const FormulaLines found = FindFormulaLines(read);
+        Results results;
+        results.Lines("lines", found.lines, Plain::Bare);
+        std::optional<std::string> message;
+        if (found.error)
+            message = ErrorBoxText(*found.error);
+        Report(session, *json, results, message);
+    });
+}
+
+} // namespace kelvo::cli
