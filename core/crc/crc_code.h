@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/crc/crc_model.h"
+
+namespace kelvo {
+
+// A self-contained C99 function computing the model's CRC over a buffer, with its 256-entry
+// table and the model's parameters and check value in a comment:
+//     TYPE NAME(const void *data, size_t length);
+// TYPE is the smallest of uint8_t .. uint64_t that holds the width; above 64 bits the code
+// needs the unsigned __int128 of GCC and clang. NAME defaults to the model's name in lower case
+// with every other character an underscore ("crc_32_iso_hdlc"), or "crc" without a name.
+[[nodiscard]] std::string GenerateCCode(const CrcModel& model, std::string_view functionName = {});
+
+// The function name GenerateCCode uses by default.
+[[nodiscard]] std::string CFunctionName(const CrcModel& model);
+
+} // namespace kelvo

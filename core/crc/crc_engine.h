@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/crc/crc_model.h"
+
+namespace kelvo {
+
+// Which computation a CrcEngine runs. All give identical results.
+enum class CrcEngineKind {
+    Automatic,  // folding where the processor and the width allow it, else the table
+    Table,      // slice-by-16 tables up to width 64, a byte table above; runs everywhere
+    Folding,    // carry-less multiply folding, widths 1 to 64, x86-64 with PCLMULQDQ; 512-bit
+                // VPCLMULQDQ where the processor has it
+    Folding128, // the same with 128-bit PCLMULQDQ only
+};
+
+// Whether this processor can run the folding engine for the given width.
+[[nodiscard]] bool FoldingAvailable(int width);
+// Whether the folding engine uses 512-bit VPCLMULQDQ here (else 128-bit PCLMULQDQ).
+[[nodiscard]] bool WideFoldingAvailable();
+
+// An incremental CRC: feeding data in pieces gives the same value as feeding it whole.
+class CrcEngine {
+  public:
+    // Throws std::invalid_argument when folding is asked for and FoldingAvailable is false.
+    explicit CrcEngine(const CrcModel& model, CrcEngineKind kind = CrcEngineKind::Automatic);
+
+    // Back to the state before any data.
+    void Reset();
+    void Update(std::span<const std::uint8_t> bytes);
+    void Update(const void* data, std::size_t size);
+    // The CRC of the data fed so far (reflected and XORed as the model says).
+    [[nodiscard]] CrcValue Value() const;
+    // The computation actually chosen (never Automatic).
+    [[nodiscard]] CrcEngineKind Kind() const { return kind_; }
+
+  private:
+    void UpdateTable(const std::uint8_t* data, std::size_t size);
+
+    int width_;
+    bool refin_;
+    bool refout_;
+    CrcValue init_;
+    CrcValue xorout_;
+    CrcEngineKind kind_;
+    // Up to width 64 the register is 64 bits: reflected models keep it in the low bits,
+    // the others left-aligned. Above width 64 likewise in 128 bits.
+    CrcValue register_ = 0;
+    std::vector<std::uint64_t> table64_;   // 16 slices of 256 entries
+    std::vector<CrcValue> table128_;       // 256 entries
+    std::vector<std::uint64_t> constants_; // folding multipliers, see crc_fold.h
+};
+
+// The CRC of the bytes in one call.
+[[nodiscard]] CrcValue ComputeCrc(const CrcModel& model, std::span<const std::uint8_t> bytes,
+                                  CrcEngineKind kind = CrcEngineKind::Automatic);
+[[nodiscard]] CrcValue ComputeCrc(const CrcModel& model, std::string_view bytes,
+                                  CrcEngineKind kind = CrcEngineKind::Automatic);
+
+} // namespace kelvo

@@ -1,0 +1,157 @@
+#include "core/crc/crc_code.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/crc/crc_engine.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void Run(const std::string& command) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// A scratch directory removed with the test.
+class ScratchDirectory {
+  public:
+    ScratchDirectory() {
+        path_ = fs::temp_directory_path() /
+                ("kelvo-crc-code-" + std::to_string(std::random_device{}()));
+        fs::create_directories(path_);
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    [[nodiscard]] const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+CrcValue RandomBits(std::mt19937_64& rng, int width) {
+    const CrcValue value = (static_cast<CrcValue>(rng()) << 64) | rng();
+    return width == 128 ? value : value & ((CrcValue{1} << width) - 1);
+}
+
+// Compiles the generated functions of `models` with a main that prints each one's CRC of the
+// file named on its command line, one hex line per model, and compares with the engine.
+void CompileAndCompare(const std::vector<CrcModel>& models, const std::string& flags,
+                       std::mt19937_64& rng) {
+    ScratchDirectory scratch;
+    std::string source;
+    std::string calls;
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        const std::string name = "crc" + std::to_string(i);
+        source += GenerateCCode(models[i], name) + "\n";
+        calls +=
+            models[i].width > 64
+                ? "    { unsigned __int128 v = " + name +
+                      "(data, size); printf(\"%016llX%016llX\\n\", (unsigned long "
+                      "long)(v >> 64), (unsigned long long)v); }\n"
+                : "    printf(\"%016llX\\n\", (unsigned long long)" + name + "(data, size));\n";
+    }
+    source += "#include <stdio.h>\n#include <stdlib.h>\n"
+              "int main(int argc, char **argv) {\n"
+              "    static unsigned char data[1 << 16];\n"
+              "    FILE *file = fopen(argv[argc - 1], \"rb\");\n"
+              "    size_t size = fread(data, 1, sizeof data, file);\n"
+              "    fclose(file);\n" +
+              calls + "    return 0;\n}\n";
+    const fs::path c = scratch.path() / "crc.c";
+    const fs::path program = scratch.path() / "crc";
+    WriteFile(c, source);
+    Run(std::string(KELVO_C_COMPILER) + " " + flags + " -o " + program.string() + " " + c.string());
+    ASSERT_TRUE(fs::exists(program));
+
+    for (std::size_t length :
+         {std::size_t{0}, std::size_t{1}, std::size_t{9}, static_cast<std::size_t>(rng() % 3000)}) {
+        std::vector<std::uint8_t> data(length);
+        for (auto& byte : data)
+            byte = static_cast<std::uint8_t>(rng());
+        if (length == 9)
+            data.assign({'1', '2', '3', '4', '5', '6', '7', '8', '9'});
+        const fs::path input = scratch.path() / "data";
+        WriteFile(input, std::string(data.begin(), data.end()));
+        const fs::path output = scratch.path() / "out";
+        Run(program.string() + " " + input.string() + " > " + output.string());
+        std::istringstream lines(ReadFile(output));
+        for (const CrcModel& model : models) {
+            SCOPED_TRACE("width " + std::to_string(model.width) + " " + model.name + ", " +
+                         std::to_string(length) + " bytes");
+            std::string line;
+            ASSERT_TRUE(std::getline(lines, line));
+            const std::string expected =
+                FormatCrcHex(model.width > 64 ? 128 : 64, ComputeCrc(model, data));
+            EXPECT_EQ(line, expected);
+        }
+    }
+}
+
+std::uint64_t TestSeed() {
+    const char* text = std::getenv("KELVO_CRC_SEED");
+    const std::uint64_t seed = text ? std::strtoull(text, nullptr, 10) : std::random_device{}();
+    std::cout << "seed " << seed << " (replay with KELVO_CRC_SEED=" << seed << ")\n";
+    return seed;
+}
+
+// Every catalogue model and a random model of every width, compiled as strict C99.
+TEST(CrcCode, GeneratedCodeComputesWhatTheEngineComputes) {
+    std::mt19937_64 rng(TestSeed());
+    std::vector<CrcModel> narrow;
+    std::vector<CrcModel> wide;
+    for (const CrcModel& model : Catalogue())
+        (model.width <= 64 ? narrow : wide).push_back(model);
+    for (int width = 1; width <= kMaxCrcWidth; ++width) {
+        const CrcModel model = MakeCrcModel(width, RandomBits(rng, width), RandomBits(rng, width),
+                                            rng() & 1, rng() & 1, RandomBits(rng, width));
+        if (width <= 64 || width % 7 == 0 || width >= 120)
+            (width <= 64 ? narrow : wide).push_back(model);
+    }
+    CompileAndCompare(narrow, "-std=c99 -pedantic-errors -Wall -Wextra -Werror", rng);
+    CompileAndCompare(wide, "-std=c99 -Wall -Wextra -Werror", rng);
+}
+
+TEST(CrcCode, NamesTheFunctionAndStatesTheCheck) {
+    const std::string code = GenerateCCode(*FindModel("CRC-16/XMODEM"));
+    EXPECT_NE(code.find("/* CRC-16/XMODEM: width 16, poly 0x1021, init 0x0000,\n"
+                        " * refin false, refout false, xorout 0x0000.\n"
+                        " * Check: crc_16_xmodem(\"123456789\", 9) == 0x31C3. */\n"),
+              std::string::npos)
+        << code;
+    EXPECT_NE(code.find("uint16_t crc_16_xmodem(const void *data, size_t length) {"),
+              std::string::npos);
+    EXPECT_NE(code.find("static const uint16_t crc_16_xmodem_table[256] = {\n"
+                        "    0x0000, 0x1021, 0x2042, 0x3063,"),
+              std::string::npos);
+    const CrcModel custom = MakeCrcModel(32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0xFFFFFFFF);
+    EXPECT_NE(GenerateCCode(custom).find("uint32_t crc(const void *data, size_t length)"),
+              std::string::npos);
+    EXPECT_NE(GenerateCCode(custom).find("== 0xCBF43926. */"), std::string::npos);
+    EXPECT_EQ(CFunctionName(*FindModel("CRC-32/ISO-HDLC")), "crc_32_iso_hdlc");
+}
+
+} // namespace
+} // namespace kelvo
