@@ -1,0 +1,60 @@
+// Random CRC models of every width and random data, fed whole and in pieces to every engine
+// this processor runs, against the CRC's bitwise definition.
+#include "core/crc/crc_engine.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "../core/crc_reference.h"
+#include "fuzz_input.h"
+
+namespace {
+
+kelvo::CrcValue Bits(FuzzInput& input, int width) {
+    const auto low = input.Take<std::uint64_t>();
+    const auto high = input.Take<std::uint64_t>();
+    const kelvo::CrcValue value = (static_cast<kelvo::CrcValue>(high) << 64) | low;
+    return width == 128 ? value : value & ((kelvo::CrcValue{1} << width) - 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzInput input(data, size);
+    kelvo::CrcModel model;
+    model.width = 1 + input.Take<std::uint8_t>() % kelvo::kMaxCrcWidth;
+    const auto flags = input.Take<std::uint8_t>();
+    model.refin = flags & 1;
+    model.refout = flags & 2;
+    model.poly = Bits(input, model.width);
+    model.init = Bits(input, model.width);
+    model.xorout = Bits(input, model.width);
+    std::vector<std::size_t> cuts(input.Take<std::uint8_t>() % 5);
+    for (auto& cut : cuts)
+        cut = input.Take<std::uint16_t>();
+    const std::string rest = input.Rest();
+    const std::vector<std::uint8_t> bytes(rest.begin(), rest.end());
+    for (auto& cut : cuts)
+        cut %= bytes.size() + 1;
+    cuts.push_back(0);
+    cuts.push_back(bytes.size());
+    std::sort(cuts.begin(), cuts.end());
+
+    const kelvo::CrcValue expected = kelvo::reference::Crc(model, bytes);
+    std::vector<kelvo::CrcEngineKind> kinds{kelvo::CrcEngineKind::Table,
+                                            kelvo::CrcEngineKind::Automatic};
+    if (kelvo::FoldingAvailable(model.width)) {
+        kinds.push_back(kelvo::CrcEngineKind::Folding);
+        kinds.push_back(kelvo::CrcEngineKind::Folding128);
+    }
+    for (kelvo::CrcEngineKind kind : kinds) {
+        if (kelvo::ComputeCrc(model, bytes, kind) != expected)
+            __builtin_trap();
+        kelvo::CrcEngine engine(model, kind);
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+            engine.Update(bytes.data() + cuts[i], cuts[i + 1] - cuts[i]);
+        if (engine.Value() != expected)
+            __builtin_trap();
+    }
+    return 0;
+}
