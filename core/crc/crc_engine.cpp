@@ -10,6 +10,7 @@ namespace kelvo {
 namespace {
 
 constexpr int kSlices = 16;
+constexpr std::size_t kSegment = 16384;
 
 std::uint64_t LoadLittle(const std::uint8_t* p) {
     std::uint64_t value;
@@ -27,35 +28,36 @@ std::uint64_t LoadBig(const std::uint8_t* p) {
     return value;
 }
 
-// The register of a model of width <= 64 in 64 bits (see CrcEngine's members): entry k * 256 + i
-// is the register after byte i followed by k zero bytes, from a zero register.
-std::vector<std::uint64_t> SliceTables(int width, CrcValue poly, bool reflected) {
-    std::vector<std::uint64_t> table(kSlices * 256);
+// Registers of T's bits (see CrcEngine's members): entry k * 256 + i is the register after
+// byte i followed by k zero bytes, from a zero register.
+template <typename T> std::vector<T> SliceTables(int width, CrcValue poly, bool reflected) {
+    constexpr int bits = 8 * sizeof(T);
+    std::vector<T> table(kSlices * 256);
     if (reflected) {
-        const auto p = static_cast<std::uint64_t>(ReflectBits(poly, width));
-        for (std::uint64_t i = 0; i < 256; ++i) {
-            std::uint64_t c = i;
+        const auto p = static_cast<T>(ReflectBits(poly, width));
+        for (unsigned i = 0; i < 256; ++i) {
+            T c = static_cast<T>(i);
             for (int bit = 0; bit < 8; ++bit)
                 c = (c & 1) ? (c >> 1) ^ p : c >> 1;
             table[i] = c;
         }
         for (int k = 1; k < kSlices; ++k)
             for (int i = 0; i < 256; ++i) {
-                const std::uint64_t previous = table[(k - 1) * 256 + i];
+                const T previous = table[(k - 1) * 256 + i];
                 table[k * 256 + i] = (previous >> 8) ^ table[previous & 0xFF];
             }
     } else {
-        const auto p = static_cast<std::uint64_t>(poly) << (64 - width);
-        for (std::uint64_t i = 0; i < 256; ++i) {
-            std::uint64_t c = i << 56;
+        const auto p = static_cast<T>(poly << (bits - width));
+        for (unsigned i = 0; i < 256; ++i) {
+            T c = static_cast<T>(T{i} << (bits - 8));
             for (int bit = 0; bit < 8; ++bit)
-                c = (c >> 63) ? (c << 1) ^ p : c << 1;
+                c = (c >> (bits - 1)) ? (c << 1) ^ p : c << 1;
             table[i] = c;
         }
         for (int k = 1; k < kSlices; ++k)
             for (int i = 0; i < 256; ++i) {
-                const std::uint64_t previous = table[(k - 1) * 256 + i];
-                table[k * 256 + i] = (previous << 8) ^ table[previous >> 56];
+                const T previous = table[(k - 1) * 256 + i];
+                table[k * 256 + i] = (previous << 8) ^ table[previous >> (bits - 8)];
             }
     }
     return table;
@@ -84,40 +86,75 @@ std::vector<CrcValue> ByteTable(int width, CrcValue poly, bool reflected) {
     return table;
 }
 
-std::uint64_t UpdateReflected64(std::uint64_t reg, const std::uint64_t* t, const std::uint8_t* p,
-                                std::size_t size) {
-    for (; size >= 16; size -= 16, p += 16) {
+// Sixteen bytes a step: the register is XORed into the first bytes, and each byte's table
+// entry for its distance from the end is summed.
+template <typename T, bool Reflected> inline T Step(T reg, const T* t, const std::uint8_t* p) {
+    if constexpr (Reflected) {
         const std::uint64_t a = LoadLittle(p) ^ reg;
         const std::uint64_t b = LoadLittle(p + 8);
-        reg = t[15 * 256 + (a & 0xFF)] ^ t[14 * 256 + ((a >> 8) & 0xFF)] ^
-              t[13 * 256 + ((a >> 16) & 0xFF)] ^ t[12 * 256 + ((a >> 24) & 0xFF)] ^
-              t[11 * 256 + ((a >> 32) & 0xFF)] ^ t[10 * 256 + ((a >> 40) & 0xFF)] ^
-              t[9 * 256 + ((a >> 48) & 0xFF)] ^ t[8 * 256 + (a >> 56)] ^ t[7 * 256 + (b & 0xFF)] ^
-              t[6 * 256 + ((b >> 8) & 0xFF)] ^ t[5 * 256 + ((b >> 16) & 0xFF)] ^
-              t[4 * 256 + ((b >> 24) & 0xFF)] ^ t[3 * 256 + ((b >> 32) & 0xFF)] ^
-              t[2 * 256 + ((b >> 40) & 0xFF)] ^ t[1 * 256 + ((b >> 48) & 0xFF)] ^ t[b >> 56];
+        return t[15 * 256 + (a & 0xFF)] ^ t[14 * 256 + ((a >> 8) & 0xFF)] ^
+               t[13 * 256 + ((a >> 16) & 0xFF)] ^ t[12 * 256 + ((a >> 24) & 0xFF)] ^
+               t[11 * 256 + ((a >> 32) & 0xFF)] ^ t[10 * 256 + ((a >> 40) & 0xFF)] ^
+               t[9 * 256 + ((a >> 48) & 0xFF)] ^ t[8 * 256 + (a >> 56)] ^ t[7 * 256 + (b & 0xFF)] ^
+               t[6 * 256 + ((b >> 8) & 0xFF)] ^ t[5 * 256 + ((b >> 16) & 0xFF)] ^
+               t[4 * 256 + ((b >> 24) & 0xFF)] ^ t[3 * 256 + ((b >> 32) & 0xFF)] ^
+               t[2 * 256 + ((b >> 40) & 0xFF)] ^ t[1 * 256 + ((b >> 48) & 0xFF)] ^ t[b >> 56];
+    } else {
+        const std::uint64_t a = LoadBig(p) ^ (std::uint64_t{reg} << (64 - 8 * sizeof(T)));
+        const std::uint64_t b = LoadBig(p + 8);
+        return t[15 * 256 + (a >> 56)] ^ t[14 * 256 + ((a >> 48) & 0xFF)] ^
+               t[13 * 256 + ((a >> 40) & 0xFF)] ^ t[12 * 256 + ((a >> 32) & 0xFF)] ^
+               t[11 * 256 + ((a >> 24) & 0xFF)] ^ t[10 * 256 + ((a >> 16) & 0xFF)] ^
+               t[9 * 256 + ((a >> 8) & 0xFF)] ^ t[8 * 256 + (a & 0xFF)] ^ t[7 * 256 + (b >> 56)] ^
+               t[6 * 256 + ((b >> 48) & 0xFF)] ^ t[5 * 256 + ((b >> 40) & 0xFF)] ^
+               t[4 * 256 + ((b >> 32) & 0xFF)] ^ t[3 * 256 + ((b >> 24) & 0xFF)] ^
+               t[2 * 256 + ((b >> 16) & 0xFF)] ^ t[1 * 256 + ((b >> 8) & 0xFF)] ^ t[b & 0xFF];
     }
-    for (; size > 0; --size, ++p)
-        reg = t[(reg ^ *p) & 0xFF] ^ (reg >> 8);
+}
+
+template <typename T, bool Reflected>
+T UpdateSingle(T reg, const T* t, const std::uint8_t* p, std::size_t size) {
+    for (; size >= 16; size -= 16, p += 16)
+        reg = Step<T, Reflected>(reg, t, p);
+    if constexpr (Reflected)
+        for (; size > 0; --size, ++p)
+            reg = t[(reg ^ *p) & 0xFF] ^ (reg >> 8);
+    else
+        for (; size > 0; --size, ++p)
+            reg = static_cast<T>(reg << 8) ^ t[(reg >> (8 * sizeof(T) - 8)) ^ *p];
     return reg;
 }
 
-std::uint64_t UpdateAligned64(std::uint64_t reg, const std::uint64_t* t, const std::uint8_t* p,
-                              std::size_t size) {
-    for (; size >= 16; size -= 16, p += 16) {
-        const std::uint64_t a = LoadBig(p) ^ reg;
-        const std::uint64_t b = LoadBig(p + 8);
-        reg = t[15 * 256 + (a >> 56)] ^ t[14 * 256 + ((a >> 48) & 0xFF)] ^
-              t[13 * 256 + ((a >> 40) & 0xFF)] ^ t[12 * 256 + ((a >> 32) & 0xFF)] ^
-              t[11 * 256 + ((a >> 24) & 0xFF)] ^ t[10 * 256 + ((a >> 16) & 0xFF)] ^
-              t[9 * 256 + ((a >> 8) & 0xFF)] ^ t[8 * 256 + (a & 0xFF)] ^ t[7 * 256 + (b >> 56)] ^
-              t[6 * 256 + ((b >> 48) & 0xFF)] ^ t[5 * 256 + ((b >> 40) & 0xFF)] ^
-              t[4 * 256 + ((b >> 32) & 0xFF)] ^ t[3 * 256 + ((b >> 24) & 0xFF)] ^
-              t[2 * 256 + ((b >> 16) & 0xFF)] ^ t[1 * 256 + ((b >> 8) & 0xFF)] ^ t[b & 0xFF];
+// One step's result is the next step's input, so a single stream waits on the table loads.
+// Long data runs as three streams over three consecutive segments, which the processor
+// overlaps; each segment's register is then moved past the following segment (multiplied by
+// x^(8 * kSegment) mod P, `shift`) and combined.
+template <typename T, bool Reflected, typename Shift>
+T UpdateStreams(T reg, const T* t, const std::uint8_t*& p, std::size_t& size, Shift shift) {
+    for (; size >= 3 * kSegment; size -= 3 * kSegment, p += 3 * kSegment) {
+        T r0 = reg, r1 = 0, r2 = 0;
+        for (std::size_t offset = 0; offset < kSegment; offset += 16) {
+            r0 = Step<T, Reflected>(r0, t, p + offset);
+            r1 = Step<T, Reflected>(r1, t, p + kSegment + offset);
+            r2 = Step<T, Reflected>(r2, t, p + 2 * kSegment + offset);
+        }
+        reg = shift(shift(r0) ^ r1) ^ r2;
     }
-    for (; size > 0; --size, ++p)
-        reg = (reg << 8) ^ t[(reg >> 56) ^ *p];
     return reg;
+}
+
+// a * b mod (x^width + poly), unreflected.
+CrcValue MultiplyModulo(CrcValue a, CrcValue b, int width, CrcValue poly) {
+    CrcValue product = 0;
+    for (int bit = width - 1; bit >= 0; --bit) {
+        const bool carry = ((product >> (width - 1)) & 1) != 0;
+        product = (product << 1) & CrcMask(width);
+        if (carry)
+            product ^= poly;
+        if ((a >> bit) & 1)
+            product ^= b;
+    }
+    return product;
 }
 
 } // namespace
@@ -131,8 +168,8 @@ bool WideFoldingAvailable() {
 }
 
 CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
-    : width_(model.width), refin_(model.refin), refout_(model.refout), init_(model.init),
-      xorout_(model.xorout), kind_(kind) {
+    : width_(model.width), refin_(model.refin), refout_(model.refout), poly_(model.poly),
+      init_(model.init), xorout_(model.xorout), kind_(kind) {
     if (width_ < 1 || width_ > kMaxCrcWidth)
         throw std::invalid_argument("CRC width must be between 1 and 128");
     const bool folding = kind == CrcEngineKind::Folding || kind == CrcEngineKind::Folding128;
@@ -140,20 +177,29 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
         throw std::invalid_argument("carry-less multiply folding is not available here");
     if (kind == CrcEngineKind::Automatic)
         kind_ = FoldingAvailable(width_) ? CrcEngineKind::Folding : CrcEngineKind::Table;
-    if (width_ <= 64) {
-        table64_ = SliceTables(width_, model.poly, refin_);
-        if (kind_ != CrcEngineKind::Table)
-            constants_ = crc_fold::Constants(
-                static_cast<std::uint64_t>(model.poly) << (64 - width_), refin_);
+    if (width_ <= 32) {
+        table32_ = SliceTables<std::uint32_t>(width_, model.poly, refin_);
+    } else if (width_ <= 64) {
+        table64_ = SliceTables<std::uint64_t>(width_, model.poly, refin_);
     } else {
         table128_ = ByteTable(width_, model.poly, refin_);
     }
+    // x^(8 * kSegment) = x^(2^17), by squaring x seventeen times.
+    segmentShift_ = width_ > 1 ? 2 : poly_;
+    for (int i = 0; i < 17; ++i)
+        segmentShift_ = MultiplyModulo(segmentShift_, segmentShift_, width_, poly_);
+    if (kind_ != CrcEngineKind::Table)
+        constants_ =
+            crc_fold::Constants(static_cast<std::uint64_t>(model.poly) << (64 - width_), refin_);
     Reset();
 }
 
+int CrcEngine::RegisterBits() const {
+    return width_ <= 32 ? 32 : width_ <= 64 ? 64 : 128;
+}
+
 void CrcEngine::Reset() {
-    const int registerBits = width_ <= 64 ? 64 : 128;
-    register_ = refin_ ? ReflectBits(init_, width_) : init_ << (registerBits - width_);
+    register_ = ToRegister(init_);
 }
 
 void CrcEngine::Update(std::span<const std::uint8_t> bytes) {
@@ -164,9 +210,10 @@ void CrcEngine::Update(const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     if (kind_ != CrcEngineKind::Table && size >= crc_fold::kMinimumBytes) {
         std::uint8_t block[16];
-        const std::size_t used =
-            crc_fold::Fold(constants_.data(), refin_, kind_ == CrcEngineKind::Folding,
-                           static_cast<std::uint64_t>(register_), p, size, block);
+        const auto start =
+            static_cast<std::uint64_t>(refin_ ? register_ : register_ << (64 - RegisterBits()));
+        const std::size_t used = crc_fold::Fold(
+            constants_.data(), refin_, kind_ == CrcEngineKind::Folding, start, p, size, block);
         register_ = 0;
         UpdateTable(block, sizeof block);
         p += used;
@@ -175,13 +222,27 @@ void CrcEngine::Update(const void* data, std::size_t size) {
     UpdateTable(p, size);
 }
 
-void CrcEngine::UpdateTable(const std::uint8_t* p, std::size_t size) {
-    if (width_ <= 64) {
-        const auto reg = static_cast<std::uint64_t>(register_);
-        register_ = refin_ ? UpdateReflected64(reg, table64_.data(), p, size)
-                           : UpdateAligned64(reg, table64_.data(), p, size);
-        return;
+template <typename T>
+void CrcEngine::UpdateSliced(const T* table, const std::uint8_t* p, std::size_t size) {
+    auto reg = static_cast<T>(register_);
+    const auto shift = [&](T r) {
+        return static_cast<T>(
+            ToRegister(MultiplyModulo(FromRegister(r), segmentShift_, width_, poly_)));
+    };
+    if (refin_) {
+        reg = UpdateStreams<T, true>(reg, table, p, size, shift);
+        register_ = UpdateSingle<T, true>(reg, table, p, size);
+    } else {
+        reg = UpdateStreams<T, false>(reg, table, p, size, shift);
+        register_ = UpdateSingle<T, false>(reg, table, p, size);
     }
+}
+
+void CrcEngine::UpdateTable(const std::uint8_t* p, std::size_t size) {
+    if (width_ <= 32)
+        return UpdateSliced(table32_.data(), p, size);
+    if (width_ <= 64)
+        return UpdateSliced(table64_.data(), p, size);
     CrcValue reg = register_;
     if (refin_)
         for (; size > 0; --size, ++p)
@@ -192,12 +253,18 @@ void CrcEngine::UpdateTable(const std::uint8_t* p, std::size_t size) {
     register_ = reg;
 }
 
+CrcValue CrcEngine::FromRegister(CrcValue reg) const {
+    return refin_ ? ReflectBits(reg, width_) : reg >> (RegisterBits() - width_);
+}
+
+CrcValue CrcEngine::ToRegister(CrcValue value) const {
+    return refin_ ? ReflectBits(value, width_) : value << (RegisterBits() - width_);
+}
+
 CrcValue CrcEngine::Value() const {
-    const int registerBits = width_ <= 64 ? 64 : 128;
-    CrcValue value = refin_ ? register_ : register_ >> (registerBits - width_);
-    if (refin_ != refout_)
-        value = ReflectBits(value, width_);
-    return value ^ xorout_;
+    // FromRegister gives the unreflected remainder; refout reflects it.
+    const CrcValue value = FromRegister(register_);
+    return (refout_ ? ReflectBits(value, width_) : value) ^ xorout_;
 }
 
 CrcValue ComputeCrc(const CrcModel& model, std::span<const std::uint8_t> bytes,

@@ -41,19 +41,28 @@ class CrcEngine {
 
   private:
     void UpdateTable(const std::uint8_t* data, std::size_t size);
+    template <typename T>
+    void UpdateSliced(const T* table, const std::uint8_t* data, std::size_t size);
+    [[nodiscard]] int RegisterBits() const;
+    // The register's form from the unreflected remainder and back.
+    [[nodiscard]] CrcValue ToRegister(CrcValue value) const;
+    [[nodiscard]] CrcValue FromRegister(CrcValue reg) const;
 
     int width_;
     bool refin_;
     bool refout_;
+    CrcValue poly_;
     CrcValue init_;
     CrcValue xorout_;
     CrcEngineKind kind_;
-    // Up to width 64 the register is 64 bits: reflected models keep it in the low bits,
-    // the others left-aligned. Above width 64 likewise in 128 bits.
+    // The register has 32 bits up to width 32, 64 up to 64, else 128: reflected models keep
+    // it in the low bits, the others left-aligned.
     CrcValue register_ = 0;
+    std::vector<std::uint32_t> table32_;   // 16 slices of 256 entries
     std::vector<std::uint64_t> table64_;   // 16 slices of 256 entries
     std::vector<CrcValue> table128_;       // 256 entries
     std::vector<std::uint64_t> constants_; // folding multipliers, see crc_fold.h
+    CrcValue segmentShift_ = 0;            // x^(8 * segment) mod P, unreflected
 };
 
 // The CRC of the bytes in one call.

@@ -236,6 +236,29 @@ TEST(CrcEngine, EnginesAgreeOnRandomModelsDataAndPieces) {
     }
 }
 
+// Long data takes the engines' paths for long runs (three table streams over segments of
+// 16 KiB, folding four and sixteen blocks at a time); pieces may cut anywhere.
+TEST(CrcEngine, LongDataAgreesWithTheDefinition) {
+    std::mt19937_64 rng(TestSeed());
+    for (int width : {1, 3, 8, 12, 16, 24, 31, 32, 33, 40, 63, 64, 65, 82, 128}) {
+        const CrcModel model = RandomModel(rng, width);
+        std::vector<std::uint8_t> data(2 * 3 * 16384 + rng() % 40000);
+        for (auto& byte : data)
+            byte = static_cast<std::uint8_t>(rng());
+        SCOPED_TRACE(Describe(model) + ", " + std::to_string(data.size()) + " bytes");
+        const CrcValue expected = reference::Crc(model, data);
+        for (CrcEngineKind kind : EngineKinds(width)) {
+            SCOPED_TRACE(KindName(kind));
+            EXPECT_EQ(Hex(ComputeCrc(model, data, kind)), Hex(expected));
+            const std::size_t cut = rng() % data.size();
+            CrcEngine pieces(model, kind);
+            pieces.Update(std::span(data).first(cut));
+            pieces.Update(std::span(data).subspan(cut));
+            EXPECT_EQ(Hex(pieces.Value()), Hex(expected));
+        }
+    }
+}
+
 TEST(CrcEngine, AutomaticChoosesFoldingWhereAvailable) {
     for (int width : {1, 8, 32, 64, 65, 128}) {
         SCOPED_TRACE(width);
