@@ -201,6 +201,37 @@ int main(int argc, char** argv) {
     std::printf("%-32s %8.3f s %7.2f GB/s  %.2fx zlib's time\n", "CRC-32/ISO-HDLC table", crcTable,
                 gb / crcTable, crcTable / zlib);
 
+    // The computation alone, on a buffer in memory, without the reading both share above.
+    {
+        std::vector<unsigned char> buffer(std::size_t{64} << 20);
+        ReadFile(path, [&, filled = std::size_t{0}](const unsigned char* p, std::size_t n) mutable {
+            const std::size_t take = std::min(n, buffer.size() - filled);
+            std::memcpy(buffer.data() + filled, p, take);
+            filled += take;
+        });
+        const double mb = static_cast<double>(buffer.size()) / 1e9;
+        std::vector<double> z, t, a;
+        for (int i = 0; i < 3 * runs; ++i) {
+            auto start = Clock::now();
+            const uLong zc = crc32(0, buffer.data(), static_cast<uInt>(buffer.size()));
+            z.push_back(Seconds(Clock::now() - start));
+            start = Clock::now();
+            const kelvo::CrcValue tc =
+                kelvo::ComputeCrc(crc32Model, buffer, kelvo::CrcEngineKind::Table);
+            t.push_back(Seconds(Clock::now() - start));
+            start = Clock::now();
+            const kelvo::CrcValue ac = kelvo::ComputeCrc(crc32Model, buffer);
+            a.push_back(Seconds(Clock::now() - start));
+            if (tc != zc || ac != zc) {
+                std::fprintf(stderr, "CRC-32 differs from zlib's\n");
+                return 1;
+            }
+        }
+        std::printf("in memory, 64 MiB: zlib crc32 %.2f GB/s, table %.2f GB/s (%.2fx zlib's time), "
+                    "automatic %.2f GB/s\n",
+                    mb / Median(z), mb / Median(t), Median(t) / Median(z), mb / Median(a));
+    }
+
     std::printf("\n%-28s %5s %10s %10s %8s %8s\n", "model (width 8 to 64)", "width", "auto GB/s",
                 "table GB/s", "/cksum", "/zlib");
     double worstAuto = 0, worstTable = 0;
