@@ -134,11 +134,26 @@ Timing TimeZlib(const std::string& path) {
     return {Seconds(Clock::now() - start), crc};
 }
 
-template <typename F> double MedianOf(int runs, F&& run) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
-        times.push_back(run());
-    return Median(times);
+// Medians of interleaved runs, so that a change in the machine's load touches all alike.
+struct Round {
+    double cksum, zlib, automatic, table;
+};
+
+Round MeasureRounds(const std::string& path, const kelvo::CrcModel& model, int runs) {
+    std::vector<double> cksum, zlib, automatic, table;
+    for (int i = 0; i < runs; ++i) {
+        cksum.push_back(TimeCksum(path));
+        zlib.push_back(TimeZlib(path).seconds);
+        const Timing a = TimeEngine(path, model, kelvo::CrcEngineKind::Automatic);
+        const Timing t = TimeEngine(path, model, kelvo::CrcEngineKind::Table);
+        if (a.crc != t.crc) {
+            std::fprintf(stderr, "%s: the engines differ\n", model.name.c_str());
+            std::exit(1);
+        }
+        automatic.push_back(a.seconds);
+        table.push_back(t.seconds);
+    }
+    return {Median(cksum), Median(zlib), Median(automatic), Median(table)};
 }
 
 const char* KindName(kelvo::CrcEngineKind kind) {
@@ -175,31 +190,15 @@ int main(int argc, char** argv) {
     std::printf("%s: %zu bytes; automatic engine: %s; medians of %d runs (%d per model)\n",
                 path.c_str(), total, KindName(automatic), runs, modelRuns);
 
-    // Interleaved so that a change in the machine's load touches all of them alike.
-    std::vector<double> cksumTimes, zlibTimes, autoTimes, tableTimes;
-    for (int i = 0; i < runs; ++i) {
-        cksumTimes.push_back(TimeCksum(path));
-        const Timing z = TimeZlib(path);
-        zlibTimes.push_back(z.seconds);
-        const Timing a = TimeEngine(path, crc32Model, kelvo::CrcEngineKind::Automatic);
-        autoTimes.push_back(a.seconds);
-        const Timing t = TimeEngine(path, crc32Model, kelvo::CrcEngineKind::Table);
-        tableTimes.push_back(t.seconds);
-        if (a.crc != z.crc || t.crc != z.crc) {
-            std::fprintf(stderr, "CRC-32 differs from zlib's\n");
-            return 1;
-        }
-    }
-    const double cksum = Median(cksumTimes);
-    const double zlib = Median(zlibTimes);
-    const double crcAuto = Median(autoTimes);
-    const double crcTable = Median(tableTimes);
-    std::printf("%-32s %8.3f s %7.2f GB/s\n", "cksum (GNU coreutils)", cksum, gb / cksum);
-    std::printf("%-32s %8.3f s %7.2f GB/s\n", "zlib crc32", zlib, gb / zlib);
+    const Round crc32Round = MeasureRounds(path, crc32Model, runs);
+    std::printf("%-32s %8.3f s %7.2f GB/s\n", "cksum (GNU coreutils)", crc32Round.cksum,
+                gb / crc32Round.cksum);
+    std::printf("%-32s %8.3f s %7.2f GB/s\n", "zlib crc32", crc32Round.zlib, gb / crc32Round.zlib);
     std::printf("%-32s %8.3f s %7.2f GB/s  %.2fx cksum's time\n", "CRC-32/ISO-HDLC automatic",
-                crcAuto, gb / crcAuto, crcAuto / cksum);
-    std::printf("%-32s %8.3f s %7.2f GB/s  %.2fx zlib's time\n", "CRC-32/ISO-HDLC table", crcTable,
-                gb / crcTable, crcTable / zlib);
+                crc32Round.automatic, gb / crc32Round.automatic,
+                crc32Round.automatic / crc32Round.cksum);
+    std::printf("%-32s %8.3f s %7.2f GB/s  %.2fx zlib's time\n", "CRC-32/ISO-HDLC table",
+                crc32Round.table, gb / crc32Round.table, crc32Round.table / crc32Round.zlib);
 
     // The computation alone, on a buffer in memory, without the reading both share above.
     {
@@ -232,24 +231,24 @@ int main(int argc, char** argv) {
                     mb / Median(z), mb / Median(t), Median(t) / Median(z), mb / Median(a));
     }
 
-    std::printf("\n%-28s %5s %10s %10s %8s %8s\n", "model (width 8 to 64)", "width", "auto GB/s",
-                "table GB/s", "/cksum", "/zlib");
+    if (modelRuns <= 0)
+        return 0;
+    std::printf("\nEach model with cksum and zlib run beside it (medians of %d):\n", modelRuns);
+    std::printf("%-24s %5s %9s %9s %9s %9s %7s %7s\n", "model", "width", "cksum", "zlib",
+                "automatic", "table", "/cksum", "/zlib");
     double worstAuto = 0, worstTable = 0;
     for (const kelvo::CrcModel& model : kelvo::Catalogue()) {
         if (model.width < 8 || model.width > 64)
             continue;
-        const double a = MedianOf(modelRuns, [&] {
-            return TimeEngine(path, model, kelvo::CrcEngineKind::Automatic).seconds;
-        });
-        const double t = MedianOf(modelRuns, [&] {
-            return TimeEngine(path, model, kelvo::CrcEngineKind::Table).seconds;
-        });
-        worstAuto = std::max(worstAuto, a / cksum);
-        worstTable = std::max(worstTable, t / zlib);
-        std::printf("%-28s %5d %10.2f %10.2f %8.2f %8.2f\n", model.name.c_str(), model.width,
-                    gb / a, gb / t, a / cksum, t / zlib);
+        const Round r = MeasureRounds(path, model, modelRuns);
+        worstAuto = std::max(worstAuto, r.automatic / r.cksum);
+        worstTable = std::max(worstTable, r.table / r.zlib);
+        std::printf("%-24s %5d %9.2f %9.2f %9.2f %9.2f %7.2f %7.2f\n", model.name.c_str(),
+                    model.width, gb / r.cksum, gb / r.zlib, gb / r.automatic, gb / r.table,
+                    r.automatic / r.cksum, r.table / r.zlib);
         std::fflush(stdout);
     }
+    std::printf("(GB/s; the ratios are of times)\n");
     std::printf("\nworst automatic time / cksum's: %.2f; worst table time / zlib's: %.2f\n",
                 worstAuto, worstTable);
     return 0;

@@ -88,7 +88,9 @@ std::vector<CrcValue> ByteTable(int width, CrcValue poly, bool reflected) {
 
 // Sixteen bytes a step: the register is XORed into the first bytes, and each byte's table
 // entry for its distance from the end is summed.
-template <typename T, bool Reflected> inline T Step(T reg, const T* t, const std::uint8_t* p) {
+// Always inlined: GCC otherwise calls it, and the call costs as much as the step.
+template <typename T, bool Reflected>
+[[gnu::always_inline]] inline T Step(T reg, const T* t, const std::uint8_t* p) {
     if constexpr (Reflected) {
         const std::uint64_t a = LoadLittle(p) ^ reg;
         const std::uint64_t b = LoadLittle(p + 8);
@@ -184,10 +186,6 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
     } else {
         table128_ = ByteTable(width_, model.poly, refin_);
     }
-    // x^(8 * kSegment) = x^(2^17), by squaring x seventeen times.
-    segmentShift_ = width_ > 1 ? 2 : poly_;
-    for (int i = 0; i < 17; ++i)
-        segmentShift_ = MultiplyModulo(segmentShift_, segmentShift_, width_, poly_);
     if (kind_ != CrcEngineKind::Table)
         constants_ =
             crc_fold::Constants(static_cast<std::uint64_t>(model.poly) << (64 - width_), refin_);
@@ -225,9 +223,13 @@ void CrcEngine::Update(const void* data, std::size_t size) {
 template <typename T>
 void CrcEngine::UpdateSliced(const T* table, const std::uint8_t* p, std::size_t size) {
     auto reg = static_cast<T>(register_);
+    if (size >= 3 * kSegment && segmentShift_.empty())
+        BuildSegmentShift();
     const auto shift = [&](T r) {
-        return static_cast<T>(
-            ToRegister(MultiplyModulo(FromRegister(r), segmentShift_, width_, poly_)));
+        T moved = 0;
+        for (std::size_t k = 0; k < sizeof(T); ++k, r >>= 8)
+            moved ^= static_cast<T>(segmentShift_[k * 256 + (r & 0xFF)]);
+        return moved;
     };
     if (refin_) {
         reg = UpdateStreams<T, true>(reg, table, p, size, shift);
@@ -236,6 +238,24 @@ void CrcEngine::UpdateSliced(const T* table, const std::uint8_t* p, std::size_t 
         reg = UpdateStreams<T, false>(reg, table, p, size, shift);
         register_ = UpdateSingle<T, false>(reg, table, p, size);
     }
+}
+
+// Moving a register past a segment is linear in its bits: a table per register byte.
+void CrcEngine::BuildSegmentShift() {
+    // x^(8 * kSegment) = x^(2^17), by squaring x seventeen times.
+    CrcValue factor = width_ > 1 ? 2 : poly_;
+    for (int i = 0; i < 17; ++i)
+        factor = MultiplyModulo(factor, factor, width_, poly_);
+    const int bytes = RegisterBits() / 8;
+    segmentShift_.assign(static_cast<std::size_t>(bytes) * 256, 0);
+    for (int k = 0; k < bytes; ++k)
+        for (int bit = 0; bit < 8; ++bit) {
+            const CrcValue one = CrcValue{1} << (8 * k + bit);
+            const auto moved = static_cast<std::uint64_t>(
+                ToRegister(MultiplyModulo(FromRegister(one), factor, width_, poly_)));
+            for (unsigned i = 1u << bit; i < 256; i = (i + 1) | (1u << bit))
+                segmentShift_[static_cast<std::size_t>(k) * 256 + i] ^= moved;
+        }
 }
 
 void CrcEngine::UpdateTable(const std::uint8_t* p, std::size_t size) {

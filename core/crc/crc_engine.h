@@ -43,6 +43,7 @@ class CrcEngine {
     void UpdateTable(const std::uint8_t* data, std::size_t size);
     template <typename T>
     void UpdateSliced(const T* table, const std::uint8_t* data, std::size_t size);
+    void BuildSegmentShift();
     [[nodiscard]] int RegisterBits() const;
     // The register's form from the unreflected remainder and back.
     [[nodiscard]] CrcValue ToRegister(CrcValue value) const;
@@ -62,7 +63,9 @@ class CrcEngine {
     std::vector<std::uint64_t> table64_;   // 16 slices of 256 entries
     std::vector<CrcValue> table128_;       // 256 entries
     std::vector<std::uint64_t> constants_; // folding multipliers, see crc_fold.h
-    CrcValue segmentShift_ = 0;            // x^(8 * segment) mod P, unreflected
+    // The register moved past 16 KiB of data (see UpdateStreams), one table per register byte;
+    // built on the first long update.
+    std::vector<std::uint64_t> segmentShift_;
 };
 
 // The CRC of the bytes in one call.
