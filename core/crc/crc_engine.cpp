@@ -10,7 +10,8 @@ namespace kelvo {
 namespace {
 
 constexpr int kSlices = 16;
-constexpr std::size_t kSegment = 16384;
+constexpr std::size_t kSegment = 8192;
+constexpr std::size_t kStreams = 4;
 
 std::uint64_t LoadLittle(const std::uint8_t* p) {
     std::uint64_t value;
@@ -128,19 +129,20 @@ T UpdateSingle(T reg, const T* t, const std::uint8_t* p, std::size_t size) {
 }
 
 // One step's result is the next step's input, so a single stream waits on the table loads.
-// Long data runs as three streams over three consecutive segments, which the processor
+// Long data runs as four streams over four consecutive segments, which the processor
 // overlaps; each segment's register is then moved past the following segment (multiplied by
 // x^(8 * kSegment) mod P, `shift`) and combined.
 template <typename T, bool Reflected, typename Shift>
 T UpdateStreams(T reg, const T* t, const std::uint8_t*& p, std::size_t& size, Shift shift) {
-    for (; size >= 3 * kSegment; size -= 3 * kSegment, p += 3 * kSegment) {
-        T r0 = reg, r1 = 0, r2 = 0;
+    for (; size >= kStreams * kSegment; size -= kStreams * kSegment, p += kStreams * kSegment) {
+        T r0 = reg, r1 = 0, r2 = 0, r3 = 0;
         for (std::size_t offset = 0; offset < kSegment; offset += 16) {
             r0 = Step<T, Reflected>(r0, t, p + offset);
             r1 = Step<T, Reflected>(r1, t, p + kSegment + offset);
             r2 = Step<T, Reflected>(r2, t, p + 2 * kSegment + offset);
+            r3 = Step<T, Reflected>(r3, t, p + 3 * kSegment + offset);
         }
-        reg = shift(shift(r0) ^ r1) ^ r2;
+        reg = shift(shift(shift(r0) ^ r1) ^ r2) ^ r3;
     }
     return reg;
 }
@@ -223,7 +225,7 @@ void CrcEngine::Update(const void* data, std::size_t size) {
 template <typename T>
 void CrcEngine::UpdateSliced(const T* table, const std::uint8_t* p, std::size_t size) {
     auto reg = static_cast<T>(register_);
-    if (size >= 3 * kSegment && segmentShift_.empty())
+    if (size >= kStreams * kSegment && segmentShift_.empty())
         BuildSegmentShift();
     const auto shift = [&](T r) {
         T moved = 0;
@@ -242,9 +244,9 @@ void CrcEngine::UpdateSliced(const T* table, const std::uint8_t* p, std::size_t 
 
 // Moving a register past a segment is linear in its bits: a table per register byte.
 void CrcEngine::BuildSegmentShift() {
-    // x^(8 * kSegment) = x^(2^17), by squaring x seventeen times.
+    // x^(8 * kSegment) = x^(2^16), by squaring x sixteen times.
     CrcValue factor = width_ > 1 ? 2 : poly_;
-    for (int i = 0; i < 17; ++i)
+    for (int i = 0; i < 16; ++i)
         factor = MultiplyModulo(factor, factor, width_, poly_);
     const int bytes = RegisterBits() / 8;
     segmentShift_.assign(static_cast<std::size_t>(bytes) * 256, 0);

@@ -63,7 +63,7 @@ class CrcEngine {
     std::vector<std::uint64_t> table64_;   // 16 slices of 256 entries
     std::vector<CrcValue> table128_;       // 256 entries
     std::vector<std::uint64_t> constants_; // folding multipliers, see crc_fold.h
-    // The register moved past 16 KiB of data (see UpdateStreams), one table per register byte;
+    // The register moved past 8 KiB of data (see UpdateStreams), one table per register byte;
     // built on the first long update.
     std::vector<std::uint64_t> segmentShift_;
 };
