@@ -111,9 +111,9 @@ void CompileAndCompare(const std::vector<CrcModel>& models, const std::string& f
 }
 
 std::uint64_t TestSeed() {
-    const char* text = std::getenv("KELVO_CRC_SEED");
+    const char* text = std::getenv("KELVO_SEED");
     const std::uint64_t seed = text ? std::strtoull(text, nullptr, 10) : std::random_device{}();
-    std::cout << "seed " << seed << " (replay with KELVO_CRC_SEED=" << seed << ")\n";
+    std::cout << "seed " << seed << " (replay with KELVO_SEED=" << seed << ")\n";
     return seed;
 }
 

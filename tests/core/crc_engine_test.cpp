@@ -46,11 +46,11 @@ const char* KindName(CrcEngineKind kind) {
     return "?";
 }
 
-// Seeds print so that a failure can be replayed: KELVO_CRC_SEED=<seed>.
+// Seeds print so that a failure can be replayed: KELVO_SEED=<seed>.
 std::uint64_t TestSeed() {
-    const char* text = std::getenv("KELVO_CRC_SEED");
+    const char* text = std::getenv("KELVO_SEED");
     const std::uint64_t seed = text ? std::strtoull(text, nullptr, 10) : std::random_device{}();
-    std::cout << "seed " << seed << " (replay with KELVO_CRC_SEED=" << seed << ")\n";
+    std::cout << "seed " << seed << " (replay with KELVO_SEED=" << seed << ")\n";
     return seed;
 }
 

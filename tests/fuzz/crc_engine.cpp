@@ -33,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (auto& cut : cuts)
         cut = input.Take<std::uint16_t>();
     const std::string rest = input.Rest();
-    const std::vector<std::uint8_t> bytes(rest.begin(), rest.end());
+    std::vector<std::uint8_t> bytes(rest.begin(), rest.end());
+    // Flag 4 repeats the data past 40 KiB, where the engines run their long-data paths.
+    if ((flags & 4) && !bytes.empty())
+        while (bytes.size() < 40000)
+            bytes.insert(bytes.end(), rest.begin(), rest.end());
     for (auto& cut : cuts)
         cut %= bytes.size() + 1;
     cuts.push_back(0);
