@@ -3,7 +3,9 @@
 // (whole process, wall time) and zlib's crc32 (called directly), measured in the same run on
 // the same file, read the same way.
 //
-//     kelvo-crc-throughput [--runs N] [--model-runs N] [--size BYTES] [FILE]
+//     kelvo-crc-throughput [--runs N] [--model-runs N] [--model NAME] [--size BYTES] [FILE]
+//
+// --model limits the per-model table to that model (of any width).
 //
 // FILE defaults to /tmp/kelvo-crc-throughput.bin and is written (pseudo-random bytes) when it
 // is missing or of another size; it is read once before timing so that it is in the page cache.
@@ -169,12 +171,15 @@ int main(int argc, char** argv) {
     std::size_t size = std::size_t{1} << 30;
     int runs = 7;
     int modelRuns = 3;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
             runs = std::atoi(argv[++i]);
         else if (arg == "--model-runs" && i + 1 < argc)
             modelRuns = std::atoi(argv[++i]);
+        else if (arg == "--model" && i + 1 < argc)
+            only = argv[++i];
         else if (arg == "--size" && i + 1 < argc)
             size = std::strtoull(argv[++i], nullptr, 10);
         else
@@ -238,7 +243,7 @@ int main(int argc, char** argv) {
                 "automatic", "table", "/cksum", "/zlib");
     double worstAuto = 0, worstTable = 0;
     for (const kelvo::CrcModel& model : kelvo::Catalogue()) {
-        if (model.width < 8 || model.width > 64)
+        if (only.empty() ? model.width < 8 || model.width > 64 : kelvo::FindModel(only) != &model)
             continue;
         const Round r = MeasureRounds(path, model, modelRuns);
         worstAuto = std::max(worstAuto, r.automatic / r.cksum);
