@@ -10,9 +10,11 @@ namespace {
 // The subcommands in the order --help lists them. A new one is a source of its own with an
 // Add...Command function declared in cli/commands.h, added here.
 constexpr void (*kCommands[])(CLI::App&, kelvo::cli::Session&) = {
-    kelvo::cli::AddChecksumCommand,   kelvo::cli::AddFindCommand,     kelvo::cli::AddConvertCommand,
-    kelvo::cli::AddHex2TextCommand,   kelvo::cli::AddText2HexCommand, kelvo::cli::AddCellCommand,
-    kelvo::cli::AddSegmentsCommand,   kelvo::cli::AddColumnsCommand,  kelvo::cli::AddDividerCommand,
+    kelvo::cli::AddChecksumCommand,   kelvo::cli::AddFindCommand,
+    kelvo::cli::AddCrcCommand,        kelvo::cli::AddConvertCommand,
+    kelvo::cli::AddHex2TextCommand,   kelvo::cli::AddText2HexCommand,
+    kelvo::cli::AddCellCommand,       kelvo::cli::AddSegmentsCommand,
+    kelvo::cli::AddColumnsCommand,    kelvo::cli::AddDividerCommand,
     kelvo::cli::AddRegressionCommand,
 };
 

@@ -22,4 +22,10 @@ for command in $subcommands; do
         failed=1
     fi
 done
+# The one nested subcommand.
+options=$("$kelvo" crc find --help | grep -oE '^  (-h,)?--[a-z0-9]+' | sed 's/^ *-h,//; s/^ *//' | sort)
+if [ "$(offered crc find --)" != "$options" ]; then
+    echo "crc find: offered $(offered crc find -- | tr '\n' ' '), expected $(tr '\n' ' ' <<< "$options")"
+    failed=1
+fi
 [ "$failed" -eq 0 ] && echo "completion: $(wc -w <<< "$subcommands") subcommands and their options"

@@ -254,7 +254,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliCase, testing::ValuesIn(LoadCases()), CaseNam
 class HelpExample : public testing::TestWithParam<const char*> {};
 
 TEST_P(HelpExample, IsARealRun) {
-    const Outcome help = RunKelvo({GetParam(), "--help"}, "", {});
+    std::vector<std::string> helpArguments = SplitWords(GetParam());
+    helpArguments.push_back("--help");
+    const Outcome help = RunKelvo(helpArguments, "", {});
     ASSERT_EQ(help.status, 0);
     std::istringstream lines(help.output);
     std::string line;
@@ -272,7 +274,8 @@ TEST_P(HelpExample, IsARealRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Subcommands, HelpExample,
-                         testing::Values("checksum", "find", "convert", "hex2text", "text2hex",
-                                         "cell", "segments", "columns", "divider", "regression"));
+                         testing::Values("checksum", "find", "crc", "crc find", "convert",
+                                         "hex2text", "text2hex", "cell", "segments", "columns",
+                                         "divider", "regression"));
 
 } // namespace
