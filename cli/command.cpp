@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "cli/text_arguments.h"
+#include "core/checksums.h"
 #include "core/codepage.h"
+#include "core/digit_filters.h"
 #include "core/errors.h"
 
 namespace kelvo::cli {
@@ -106,6 +108,17 @@ std::string ReadText(Session& session, const std::string& argument) {
     // A box cannot hold the character of code 0: its text ends before it.
     input.resize(std::min(input.size(), input.find('\0')));
     return BytesFromUtf8(WithoutFinalLineBreak(input));
+}
+
+std::string BytesOfHexData(const std::string& option, const std::string& argument,
+                           std::string_view text) {
+    const std::string digits = KeepHexDigits(text);
+    if (digits.size() % 2 != 0)
+        throw CLI::ValidationError(option, "'" + argument + "' has an odd number of hex digits");
+    std::string bytes;
+    for (std::size_t i = 0; i < digits.size() / 2; ++i)
+        bytes.push_back(static_cast<char>(ByteAt(digits, i)));
+    return bytes;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -72,6 +72,10 @@ struct Command {
 // A text argument as the program's bytes; "-" is the whole of standard input, up to a character
 // of code 0 (which no box can hold) and without its final line break.
 [[nodiscard]] std::string ReadText(Session& session, const std::string& argument);
+// The bytes that hex DATA spells, everything but hex digits dropped as the data box drops it;
+// an odd number of digits is a usage error naming `option` and the argument.
+[[nodiscard]] std::string BytesOfHexData(const std::string& option, const std::string& argument,
+                                         std::string_view text);
 // The bytes of a file; throws CLI::ValidationError when it cannot be read.
 [[nodiscard]] std::string ReadFileBytes(const std::string& path);
 

@@ -1,10 +1,10 @@
+#include <fstream>
 #include <memory>
 
 #include "cli/commands.h"
 #include "cli/crc_output.h"
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_engine.h"
-#include "core/digit_filters.h"
 
 namespace kelvo::cli {
 namespace {
@@ -40,15 +40,18 @@ CrcModel ModelOf(const CrcOptions& options) {
     }
 }
 
-// The bytes of one DATA argument: hex digits, everything else dropped as the data box drops it.
-std::string BytesOfHex(const std::string& argument, const std::string& text) {
-    const std::string digits = KeepHexDigits(text);
-    if (digits.size() % 2 != 0)
-        throw CLI::ValidationError("DATA", "'" + argument + "' has an odd number of hex digits");
-    std::string bytes;
-    for (std::size_t i = 0; i < digits.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
+// A file of any size, read in pieces.
+CrcValue CrcOfFile(const CrcModel& model, const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw CLI::ValidationError("--file", "cannot read '" + path + "'");
+    CrcEngine engine(model);
+    std::vector<char> piece(std::size_t{1} << 20);
+    while (file.read(piece.data(), static_cast<std::streamsize>(piece.size())) || file.gcount() > 0)
+        engine.Update(piece.data(), static_cast<std::size_t>(file.gcount()));
+    if (file.bad())
+        throw CLI::ValidationError("--file", "cannot read '" + path + "'");
+    return engine.Value();
 }
 
 void RunCrc(Session& session, const CrcOptions& options, bool json) {
@@ -71,17 +74,17 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
         session.out << GenerateCCode(model);
         return;
     }
-    std::vector<std::string> inputs;
+    std::vector<CrcValue> values;
     if (!options.file.empty())
-        inputs.push_back(ReadFileBytes(options.file));
+        values.push_back(CrcOfFile(model, options.file));
     for (const std::string& argument : options.data)
-        inputs.push_back(BytesOfHex(argument, ReadText(session, argument)));
-    if (inputs.empty())
+        values.push_back(
+            ComputeCrc(model, BytesOfHexData("DATA", argument, ReadText(session, argument))));
+    if (values.empty())
         throw CLI::RequiredError("DATA or --file");
     nlohmann::ordered_json crcs = nlohmann::ordered_json::array();
     nlohmann::ordered_json appended = nlohmann::ordered_json::array();
-    for (const std::string& input : inputs) {
-        const CrcValue crc = ComputeCrc(model, input);
+    for (const CrcValue crc : values) {
         std::string bytes;
         for (const std::uint8_t byte : CrcAppendBytes(model, crc))
             bytes += FormatCrcHex(8, byte);

@@ -21,13 +21,8 @@ struct FindOptions {
 };
 
 std::vector<std::uint8_t> HexBytes(const std::string& frame, const std::string& text) {
-    const std::string digits = KeepHexDigits(text);
-    if (digits.size() % 2 != 0)
-        throw CLI::ValidationError("FRAME", "'" + frame + "' has an odd number of hex digits");
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < digits.size(); i += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    return bytes;
+    const std::string bytes = BytesOfHexData("FRAME", frame, text);
+    return {bytes.begin(), bytes.end()};
 }
 
 // Frames from the arguments, or one a line from standard input; "DATA:CHECKSUM" gives the

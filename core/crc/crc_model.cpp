@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/crc/crc_engine.h"
+#include "core/digit_filters.h"
 
 namespace kelvo {
 namespace {
@@ -61,16 +62,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     };
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                               [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void CheckFits(const char* what, int width, CrcValue value) {
@@ -136,7 +127,7 @@ CrcValue ParseCrcHex(std::string_view text) {
     CrcValue value = 0;
     int significant = 0;
     for (char c : digits) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             throw invalid();
         if (value != 0 || digit != 0)
