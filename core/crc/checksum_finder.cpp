@@ -159,44 +159,38 @@ std::optional<Split> SplitFrame(const Frame& frame, const Framing& framing) {
     return split;
 }
 
-// Whether `target` is `start` plus a combination of `steps`.
-bool InSpan(std::uint64_t start, std::uint64_t target, std::vector<std::uint64_t> steps) {
-    std::uint64_t rest = start ^ target;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i] == 0)
-            continue;
-        const std::uint64_t top = std::uint64_t{1} << (63 - std::countl_zero(steps[i]));
-        if ((rest & top) != 0)
-            rest ^= steps[i];
-        for (std::size_t j = i + 1; j < steps.size(); ++j) {
-            if ((steps[j] & top) != 0)
-                steps[j] ^= steps[i];
-        }
-    }
-    return rest == 0;
-}
-
-// The xorout that goes with `init` in a family of equivalent pairs.
-std::uint64_t XoroutFor(const SolvedCrc& solved, std::uint64_t init) {
-    std::uint64_t xorout = solved.parameters.xorout;
-    std::uint64_t rest = solved.parameters.init ^ init;
-    std::vector<std::uint64_t> steps = solved.initSteps;
-    std::vector<std::uint64_t> xorSteps = solved.xoroutSteps;
+// Writes `rest` as a combination of `steps` as far as it goes (elimination on the fly): returns
+// what is left over, and adds to `carried` the matching combination of `partners`.
+std::uint64_t Reduce(std::uint64_t rest, std::vector<std::uint64_t> steps,
+                     std::vector<std::uint64_t> partners, std::uint64_t& carried) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i] == 0)
             continue;
         const std::uint64_t top = std::uint64_t{1} << (63 - std::countl_zero(steps[i]));
         if ((rest & top) != 0) {
             rest ^= steps[i];
-            xorout ^= xorSteps[i];
+            carried ^= partners[i];
         }
         for (std::size_t j = i + 1; j < steps.size(); ++j) {
             if ((steps[j] & top) != 0) {
                 steps[j] ^= steps[i];
-                xorSteps[j] ^= xorSteps[i];
+                partners[j] ^= partners[i];
             }
         }
     }
+    return rest;
+}
+
+// Whether `init` belongs to the solved group of init values.
+bool InGroup(const SolvedCrc& solved, std::uint64_t init) {
+    std::uint64_t unused = 0;
+    return Reduce(solved.parameters.init ^ init, solved.initSteps, solved.xoroutSteps, unused) == 0;
+}
+
+// The xorout that goes with `init` in the group of equivalent pairs.
+std::uint64_t XoroutFor(const SolvedCrc& solved, std::uint64_t init) {
+    std::uint64_t xorout = solved.parameters.xorout;
+    (void)Reduce(solved.parameters.init ^ init, solved.initSteps, solved.xoroutSteps, xorout);
     return xorout;
 }
 
@@ -222,7 +216,7 @@ FoundChecksum Present(const SolvedCrc& solved, const Framing& framing,
         const CrcParameters& k = known.parameters;
         if (k.width != p.width || k.poly != p.poly || k.refin != p.refin || k.refout != p.refout)
             continue;
-        if (InSpan(p.init, k.init, solved.initSteps) && XoroutFor(solved, k.init) == k.xorout) {
+        if (InGroup(solved, k.init) && XoroutFor(solved, k.init) == k.xorout) {
             if (found.name.empty()) {
                 found.name = known.name;
                 found.crc = k;
@@ -234,7 +228,7 @@ FoundChecksum Present(const SolvedCrc& solved, const Framing& framing,
     if (!found.name.empty())
         return found;
     for (const std::uint64_t init : {std::uint64_t{0}, Mask(p.width)}) {
-        if (InSpan(p.init, init, solved.initSteps)) {
+        if (InGroup(solved, init)) {
             found.crc.init = init;
             found.crc.xorout = XoroutFor(solved, init);
             break;

@@ -184,7 +184,7 @@ TEST(ChecksumFinder, FindsRandomModels) {
     const unsigned seed = SeedFromEnvironment(20261212);
     std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
     std::mt19937_64 random(seed);
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 300; ++round) {
         CrcParameters model;
         model.width = 3 + static_cast<int>(random() % 62);
         const std::uint64_t mask =
