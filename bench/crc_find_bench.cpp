@@ -156,7 +156,9 @@ int main(int argc, char* argv[]) {
     int failed = 0;
     for (int i = 0; i < cases; ++i) {
         const Case c = RandomCase(random, 3 + static_cast<int>(random() % 62));
-        const SearchResult result = FindChecksum(c.frames, {});
+        SearchOptions everyAnswer;
+        everyAnswer.limit = SIZE_MAX;
+        const SearchResult result = FindChecksum(c.frames, everyAnswer);
         bool trueModel = false;
         for (const FoundChecksum& answer : result.found) {
             if (answer.family == Family::Crc && answer.crc.poly == c.model.poly &&
@@ -165,9 +167,12 @@ int main(int argc, char* argv[]) {
         }
         if (trueModel)
             ++found;
-        else if (!result.advice.empty())
+        else if (!result.advice.empty()) {
             ++undecided;
-        else
+            std::printf("  undecided: width %d, %zu answers%s: %s\n", c.model.width,
+                        result.found.size(), result.truncated ? " (list cut short)" : "",
+                        result.advice.c_str());
+        } else
             ++failed;
     }
     std::printf("property run, %d random models of width 3-64: %d found, %d undecided with "

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <memory>
-#include <tuple>
 
 #include "cli/commands.h"
 #include "cli/crc_output.h"
@@ -165,16 +164,7 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
     search.widths = options.widths;
     search.uncovered = options.uncovered;
     search.catalogue = catalogue;
-    crc::SearchResult result = crc::FindChecksum(frames, search);
-    // Likeliest first: named checksums, a CRC filling its bytes, at the end, covering all.
-    const auto rank = [](const crc::FoundChecksum& found) {
-        return std::tuple(found.name.empty(), found.width != 8 * found.framing.checksumBytes,
-                          found.framing.position == crc::ChecksumPosition::Start,
-                          found.framing.skipStart + found.framing.skipEnd);
-    };
-    std::stable_sort(result.found.begin(), result.found.end(),
-                     [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
-
+    const crc::SearchResult result = crc::FindChecksum(frames, search);
     if (!options.code.empty()) {
         for (const crc::FoundChecksum& found : result.found) {
             if (found.family == crc::Family::Crc)
@@ -209,11 +199,16 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
     }
     if (!result.advice.empty()) {
         session.err << "advice: ";
-        if (result.found.size() > 1)
-            session.err << result.found.size() << " answers fit. ";
+        if (result.total > 1)
+            session.err << result.total << " answers fit"
+                        << (result.total > result.found.size()
+                                ? ", the likeliest " + std::to_string(result.found.size()) +
+                                      " shown"
+                                : std::string())
+                        << ". ";
         session.err << result.advice << '\n';
-    } else if (result.found.size() > 1) {
-        session.err << "note: " << result.found.size()
+    } else if (result.total > 1) {
+        session.err << "note: " << result.total
                     << " answers fit these frames; the likeliest comes first\n";
     }
     if (result.found.empty()) {

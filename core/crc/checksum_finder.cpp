@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <tuple>
 
 #include "core/checksums.h"
 #include "core/crc/gf2_poly.h"
@@ -10,6 +11,10 @@
 
 namespace kelvo::crc {
 namespace {
+
+// Answers checked and kept before the likeliest are picked; frames that decide nothing could
+// otherwise fit without end.
+constexpr std::size_t kMostCollected = 100'000;
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -358,7 +363,7 @@ SearchResult FindChecksum(std::span<const Frame> frames, const SearchOptions& op
                         const CrcParameters model = solved.parameters;
                         if (!reproducesEvery([&](Bytes m) { return CrcBitwise(model, m); }))
                             continue;
-                        if (result.found.size() >= options.limit) {
+                        if (result.found.size() >= kMostCollected) {
                             result.truncated = true;
                             continue;
                         }
@@ -369,6 +374,19 @@ SearchResult FindChecksum(std::span<const Frame> frames, const SearchOptions& op
                 }
             }
         }
+    }
+    const auto rank = [](const FoundChecksum& found) {
+        return std::tuple(found.name.empty(), found.width != 8 * found.framing.checksumBytes,
+                          found.framing.position == ChecksumPosition::Start,
+                          found.framing.skipStart + found.framing.skipEnd);
+    };
+    std::stable_sort(result.found.begin(), result.found.end(),
+                     [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
+    result.total = result.found.size();
+    if (result.found.size() > options.limit) {
+        result.found.erase(result.found.begin() + static_cast<std::ptrdiff_t>(options.limit),
+                           result.found.end());
+        result.truncated = true;
     }
     result.tried =
         "CRCs of every width " +

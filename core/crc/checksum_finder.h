@@ -73,15 +73,18 @@ struct SearchOptions {
     std::vector<int> widths;
     // How many leading and trailing bytes may lie outside what the checksum covers.
     int uncovered = 0;
-    // Answers kept per search; more are counted only.
+    // Answers listed, likeliest first; more are counted only.
     std::size_t limit = 100;
     std::span<const NamedCrc> catalogue;
 };
 
 struct SearchResult {
+    // Likeliest first: named checksums, a CRC that fills its bytes, at the end, covering all.
     std::vector<FoundChecksum> found;
-    // Polynomials that fit but were not listed, and framings where the frames leave the
-    // polynomial open.
+    // How many answers fit, listed or not.
+    std::size_t total = 0;
+    // Answers that fit but are not listed, and framings where the frames leave the polynomial
+    // open.
     bool truncated = false;
     bool polynomialOpen = false;
     // What was tried, for the message when nothing fits.

@@ -206,7 +206,9 @@ TEST(ChecksumFinder, FindsRandomModels) {
                 {Framed(message, ReferenceCrc(model, message), bytes, atEnd, big), {}});
         }
         SCOPED_TRACE("round " + std::to_string(round) + " width " + std::to_string(model.width));
-        const SearchResult result = FindChecksum(frames, {});
+        SearchOptions everyAnswer;
+        everyAnswer.limit = SIZE_MAX;
+        const SearchResult result = FindChecksum(frames, everyAnswer);
         bool trueModel = false;
         for (const FoundChecksum& found : result.found) {
             if (found.family != Family::Crc)
