@@ -139,7 +139,9 @@ struct SpoilRow {
     int digits;
     int spoiledAt;
 };
-const SpoilRow kSpoilRows[] = {{0, 3000, 4000}, {5, 200'000, 100'000}};
+// Collecting is quick, so a round may hold every growth; there the user spoils the box at the
+// first round of events, before any growth.
+const SpoilRow kSpoilRows[] = {{0, 3000, 4000}, {5, 200'000, 0}};
 
 TEST(ChecksumExpand, ReportsAParameterSpoiledWhileItRuns) {
     for (const auto& row : kSpoilRows) {
@@ -151,12 +153,17 @@ TEST(ChecksumExpand, ReportsAParameterSpoiledWhileItRuns) {
         panel.SetEventInterval(std::chrono::milliseconds(row.interval));
         const std::string data = SomeDigits(row.digits);
         panel.sEditNumber->Assign(data);
-        bool spoiled = false;
+        // As if typed between two rounds of events.
+        const auto spoil = [&] {
+            QTimer::singleShot(0, &form, [&] { panel.AdvEdit_InitCRC16->Assign("X"); });
+        };
+        bool spoiled = row.spoiledAt == 0;
+        if (spoiled)
+            spoil();
         QObject::connect(panel.sEditNumber, &EditBox::changed, &form, [&] {
             if (!spoiled && panel.sEditNumber->text().size() >= row.spoiledAt) {
                 spoiled = true;
-                // As if typed between two rounds of events.
-                QTimer::singleShot(0, &form, [&] { panel.AdvEdit_InitCRC16->Assign("X"); });
+                spoil();
             }
         });
         panel.sButton3->click();
