@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "core/crc/checksum_finder.h"
+#include "core/crc/crc_engine.h"
+#include "crc_reference.h"
 
 using namespace kelvo::crc;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::uint64_t Mask(int width) {
-    return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
-}
 
 struct Case {
     CrcParameters model;
@@ -32,9 +30,9 @@ Case RandomCase(std::mt19937_64& random, int width, bool plain = false) {
     Case c;
     CrcParameters& m = c.model;
     m.width = width;
-    m.poly = (random() & Mask(width)) | 1;
-    m.init = random() & Mask(width);
-    m.xorout = random() & Mask(width);
+    m.poly = (random() & Mask64(width)) | 1;
+    m.init = random() & Mask64(width);
+    m.xorout = random() & Mask64(width);
     m.refin = (random() & 1) != 0;
     m.refout = (random() & 1) != 0;
     const int bytes = (width + 7) / 8;
@@ -46,7 +44,7 @@ Case RandomCase(std::mt19937_64& random, int width, bool plain = false) {
             plain ? length : static_cast<std::size_t>(bytes + 2) + random() % (63 - bytes));
         for (auto& byte : message)
             byte = static_cast<std::uint8_t>(random());
-        const std::uint64_t crc = CrcBitwise(m, message);
+        const auto crc = static_cast<std::uint64_t>(kelvo::ComputeCrc(ModelOf(m), message));
         std::vector<std::uint8_t> field(static_cast<std::size_t>(bytes));
         for (int i = 0; i < bytes; ++i)
             field[static_cast<std::size_t>(big ? bytes - 1 - i : i)] =
@@ -84,15 +82,19 @@ std::size_t BruteForce(const Case& c, int width) {
             value = (value << 8) | *it;
         crcs.push_back(value);
     }
-    for (std::uint64_t poly = 1; poly <= Mask(width); poly += 2) {
+    for (std::uint64_t poly = 1; poly <= Mask64(width); poly += 2) {
         for (int order = 0; order < 4; ++order) {
-            CrcParameters m{width, poly, 0, (order & 1) != 0, (order & 2) != 0, 0};
+            kelvo::CrcModel m;
+            m.width = width;
+            m.poly = poly;
+            m.refin = (order & 1) != 0;
+            m.refout = (order & 2) != 0;
             bool fits = true;
             for (std::size_t i = 1; i < messages.size() && fits; ++i) {
                 std::vector<std::uint8_t> difference = messages[0];
                 for (std::size_t b = 0; b < difference.size(); ++b)
                     difference[b] ^= messages[i][b];
-                fits = CrcBitwise(m, difference) == (crcs[0] ^ crcs[i]);
+                fits = kelvo::reference::Crc(m, difference) == (crcs[0] ^ crcs[i]);
             }
             hits += fits ? 1 : 0;
         }

@@ -21,11 +21,7 @@ void AddCellCommand(CLI::App& kelvo, Session& session) {
                    "'.' or '-' off (\"-\" alone: the rows from standard input, one a line)")
         ->required()
         ->type_name("")
-        ->check(Rule(
-            [](const std::string& row) {
-                return row == "-" ? std::string() : PixelRowProblem(row, 8, true);
-            },
-            "ROW"));
+        ->check(PixelRowRule(8, true));
     app.callback([&session, rows, json = command.json] {
         std::vector<std::string> lines = *rows;
         if (lines.size() == 1 && lines.front() == "-")

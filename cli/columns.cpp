@@ -28,11 +28,7 @@ void AddColumnsCommand(CLI::App& kelvo, Session& session) {
                    "one a line)")
         ->required()
         ->type_name("")
-        ->check(Rule(
-            [](const std::string& row) {
-                return row == "-" ? std::string() : PixelRowProblem(row, 32, false);
-            },
-            "ROW"));
+        ->check(PixelRowRule(32, false));
     app.callback([&session, rows, count, json = command.json] {
         std::vector<std::string> lines = *rows;
         if (lines.size() == 1 && lines.front() == "-")

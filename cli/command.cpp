@@ -137,6 +137,14 @@ CLI::Validator Rule(std::function<std::string(const std::string&)> problem,
         [problem = std::move(problem)](std::string& text) { return problem(text); }, "", name);
 }
 
+CLI::Validator PixelRowRule(std::size_t longest, bool exactLength) {
+    return Rule(
+        [longest, exactLength](const std::string& row) {
+            return row == "-" ? std::string() : PixelRowProblem(row, longest, exactLength);
+        },
+        "ROW");
+}
+
 std::function<char()> AddSeparatorOption(CLI::App& command, const Session& session) {
     auto separator = std::make_shared<std::string>();
     command

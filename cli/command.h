@@ -82,6 +82,8 @@ struct Command {
 // Checks that the parser runs on an option's text: a rule that answers with its problem.
 [[nodiscard]] CLI::Validator Rule(std::function<std::string(const std::string&)> problem,
                                   const std::string& name);
+// A ROW of a drawing, or "-" for the rows from standard input.
+[[nodiscard]] CLI::Validator PixelRowRule(std::size_t longest, bool exactLength);
 // The --separator option of the subcommands that read and write fractions; the locale's
 // separator unless it is given.
 [[nodiscard]] std::function<char()> AddSeparatorOption(CLI::App& command, const Session& session);

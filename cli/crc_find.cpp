@@ -96,8 +96,7 @@ const char* PositionName(crc::ChecksumPosition position) {
 CrcModel ModelOf(const crc::FoundChecksum& found) {
     if (const CrcModel* known = found.name.empty() ? nullptr : FindModel(found.name))
         return *known;
-    const crc::CrcParameters& p = found.crc;
-    return MakeCrcModel(p.width, p.poly, p.init, p.refin, p.refout, p.xorout);
+    return crc::ModelOf(found.crc);
 }
 
 nlohmann::ordered_json FoundJson(const crc::FoundChecksum& found) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/checksums.h"
 #include "core/digit_filters.h"
 #include "core/number_text.h"
 #include "ui/controls.h"
@@ -103,22 +104,6 @@ ChecksumPanel::ChecksumPanel(QWidget* parent, PlatformServices& services)
     ConnectGuarded(sSpeedButton1, &QToolButton::clicked, this, services_,
                    [this] { sSpeedButton1Click(); });
     ConnectGuarded(sButton3, &QPushButton::clicked, this, services_, [this] { sButton3Click(); });
-}
-
-LazyPolynomial ChecksumPanel::Crc8Polynomial() const {
-    return LazyPolynomial([box = AdvEdit_PolyCrc8] { return box->Bytes(); });
-}
-
-LazyPolynomial ChecksumPanel::Crc16Polynomial() const {
-    return LazyPolynomial([box = AdvEdit_PolyCrc16] { return box->Bytes(); });
-}
-
-void ChecksumPanel::Crc8FeedByte(std::uint8_t byte, LazyPolynomial& poly) {
-    Crc8Register = kelvo::Crc8FeedByte(Crc8Register, byte, poly);
-}
-
-void ChecksumPanel::Crc16FeedByte(std::uint8_t byte, LazyPolynomial& poly) {
-    Crc16Register = kelvo::Crc16FeedByte(Crc16Register, byte, poly);
 }
 
 void ChecksumPanel::sEditNumberChange() {

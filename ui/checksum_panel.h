@@ -2,9 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 
-#include "core/checksums.h"
 #include "ui/error_boundary.h"
 #include "ui/panel.h"
 
@@ -24,13 +22,6 @@ class ChecksumPanel : public Panel {
   public:
     ChecksumPanel(QWidget* parent, PlatformServices& services);
 
-    // The CRC byte feeders, shared with the formula finder; each works on its register with the
-    // polynomial of its box.
-    void Crc8FeedByte(std::uint8_t byte, LazyPolynomial& poly);
-    void Crc16FeedByte(std::uint8_t byte, LazyPolynomial& poly);
-    [[nodiscard]] LazyPolynomial Crc8Polynomial() const;
-    [[nodiscard]] LazyPolynomial Crc16Polynomial() const;
-
     // The longest data "_" makes; a megabyte is expected, and four million digits still lay out.
     static constexpr std::size_t kLongestExpansion = std::size_t{1} << 22;
     // Whether the four CRC parameter boxes hold values the handler can read.
@@ -38,9 +29,6 @@ class ChecksumPanel : public Panel {
 
     // How often "_" hands the window its events at least; 0 means before every character.
     void SetEventInterval(std::chrono::milliseconds interval) { eventInterval_ = interval; }
-
-    std::uint8_t Crc8Register = 0;
-    std::uint32_t Crc16Register = 0;
 
     EditBox* sEditNumber;
     EditBox* AdvEdit_AddChar;

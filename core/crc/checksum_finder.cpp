@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "core/checksums.h"
+#include "core/crc/crc_engine.h"
 #include "core/crc/gf2_poly.h"
 #include "core/number_text.h"
 
@@ -17,10 +18,6 @@ namespace {
 constexpr std::size_t kMostCollected = 100'000;
 
 using Bytes = std::span<const std::uint8_t>;
-
-std::uint64_t Mask(int width) {
-    return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
-}
 
 enum class Words { Bytes, Big, Little };
 
@@ -60,7 +57,7 @@ std::vector<OtherFamily> OtherFamilies() {
             if (words != Words::Bytes && width == 8)
                 continue;
             const std::string base = "SUM-" + std::to_string(width) + wordName;
-            const std::uint64_t mask = Mask(width);
+            const std::uint64_t mask = Mask64(width);
             const Words w = words;
             families.push_back(
                 {Family::Sum, base, width, [=](Bytes m) { return SumOf(m, w) & mask; }});
@@ -232,7 +229,7 @@ FoundChecksum Present(const SolvedCrc& solved, const Framing& framing,
     }
     if (!found.name.empty())
         return found;
-    for (const std::uint64_t init : {std::uint64_t{0}, Mask(p.width)}) {
+    for (const std::uint64_t init : {std::uint64_t{0}, Mask64(p.width)}) {
         if (InGroup(solved, init)) {
             found.crc.init = init;
             found.crc.xorout = XoroutFor(solved, init);
@@ -302,8 +299,8 @@ std::optional<PanelBoxes> PanelBoxesFor(const CrcParameters& model) {
     const auto hex = [&](std::uint64_t value) {
         return FormatHex(static_cast<std::int32_t>(value), model.width / 4);
     };
-    const std::uint64_t poly = Reflect(model.poly, model.width);
-    return PanelBoxes{hex(Reflect(model.init, model.width)),
+    const std::uint64_t poly = Reflect64(model.poly, model.width);
+    return PanelBoxes{hex(Reflect64(model.init, model.width)),
                       hex(model.width == 8 ? (poly << 1) & 0xFF : poly)};
 }
 
@@ -360,8 +357,12 @@ SearchResult FindChecksum(std::span<const Frame> frames, const SearchOptions& op
                     result.polynomialOpen = result.polynomialOpen || solution.polynomialOpen;
                     manyPolynomials = manyPolynomials || solution.models.size() > 1;
                     for (const SolvedCrc& solved : solution.models) {
-                        const CrcParameters model = solved.parameters;
-                        if (!reproducesEvery([&](Bytes m) { return CrcBitwise(model, m); }))
+                        CrcEngine engine(ModelOf(solved.parameters));
+                        if (!reproducesEvery([&](Bytes m) {
+                                engine.Reset();
+                                engine.Update(m);
+                                return static_cast<std::uint64_t>(engine.Value());
+                            }))
                             continue;
                         if (result.found.size() >= kMostCollected) {
                             result.truncated = true;

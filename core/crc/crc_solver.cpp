@@ -7,14 +7,10 @@
 namespace kelvo::crc {
 namespace {
 
-std::uint64_t Mask(int width) {
-    return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
-}
-
 // Arithmetic modulo a polynomial of degree `width` given without its top term.
 class Modulus {
   public:
-    Modulus(std::uint64_t poly, int width) : poly_(poly), width_(width), mask_(Mask(width)) {}
+    Modulus(std::uint64_t poly, int width) : poly_(poly), width_(width), mask_(Mask64(width)) {}
 
     [[nodiscard]] std::uint64_t TimesX(std::uint64_t a) const {
         const bool carry = ((a >> (width_ - 1)) & 1) != 0;
@@ -51,7 +47,7 @@ class Modulus {
 // The samples as polynomials A = M x^width + c, where c is the register the stored CRC came
 // from before the final XOR: A = init x^(8n) + xorout' (mod P).
 Gf2Poly Augmented(const CrcSample& sample, int width, bool refin, bool refout) {
-    const std::uint64_t register_ = refout ? Reflect(sample.crc, width) : sample.crc;
+    const std::uint64_t register_ = refout ? Reflect64(sample.crc, width) : sample.crc;
     return Gf2Poly::FromBytes(sample.message, refin).ShiftedLeft(width) ^
            Gf2Poly::FromValue(register_);
 }
@@ -115,7 +111,7 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
                                             const std::vector<Gf2Poly>& augmented,
                                             const Gf2Poly& generator, int width, bool refin,
                                             bool refout) {
-    const std::uint64_t poly = generator.Low64() & Mask(width);
+    const std::uint64_t poly = generator.Low64() & Mask64(width);
     const Modulus modulus(poly, width);
     std::vector<std::uint64_t> residues;
     std::vector<std::uint64_t> shifts;
@@ -153,7 +149,7 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
     if (!init)
         return std::nullopt;
     const auto registerToOutput = [&](std::uint64_t value) {
-        return refout ? Reflect(value, width) : value;
+        return refout ? Reflect64(value, width) : value;
     };
     SolvedCrc solved;
     solved.parameters = {width, poly, init->particular, refin, refout, 0};
@@ -168,30 +164,17 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
 
 } // namespace
 
-std::uint64_t Reflect(std::uint64_t value, int width) {
-    std::uint64_t reflected = 0;
-    for (int bit = 0; bit < width; ++bit) {
-        reflected = (reflected << 1) | ((value >> bit) & 1);
-    }
-    return reflected;
+CrcModel ModelOf(const CrcParameters& parameters) {
+    return MakeCrcModel(parameters.width, parameters.poly, parameters.init, parameters.refin,
+                        parameters.refout, parameters.xorout);
 }
 
-std::uint64_t CrcBitwise(const CrcParameters& model, std::span<const std::uint8_t> message) {
-    const std::uint64_t top = std::uint64_t{1} << (model.width - 1);
-    const std::uint64_t mask = Mask(model.width);
-    std::uint64_t reg = model.init & mask;
-    for (std::uint8_t byte : message) {
-        for (int i = 0; i < 8; ++i) {
-            const int bit = model.refin ? (byte >> i) & 1 : (byte >> (7 - i)) & 1;
-            const bool feedback = ((reg & top) != 0) != (bit != 0);
-            reg = (reg << 1) & mask;
-            if (feedback)
-                reg ^= model.poly;
-        }
-    }
-    if (model.refout)
-        reg = Reflect(reg, model.width);
-    return (reg ^ model.xorout) & mask;
+std::uint64_t Mask64(int width) {
+    return static_cast<std::uint64_t>(CrcMask(width));
+}
+
+std::uint64_t Reflect64(std::uint64_t value, int width) {
+    return static_cast<std::uint64_t>(ReflectBits(value, width));
 }
 
 CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, bool refout,
@@ -200,7 +183,7 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
     if (samples.empty() || width < 1 || width > 64)
         return solution;
     for (const auto& sample : samples) {
-        if ((sample.crc & ~Mask(width)) != 0)
+        if ((sample.crc & ~Mask64(width)) != 0)
             return solution;
     }
     std::vector<Gf2Poly> augmented;

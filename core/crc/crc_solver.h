@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "core/crc/crc_model.h"
+
 namespace kelvo::crc {
 
 // A message and the CRC stored with it, as the number the checksum field holds.
@@ -49,9 +51,10 @@ struct CrcSolution {
 [[nodiscard]] CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin,
                                    bool refout, std::size_t limit);
 
-// The CRC of a message, bit by bit from the definition; widths 1 to 64.
-[[nodiscard]] std::uint64_t CrcBitwise(const CrcParameters& model,
-                                       std::span<const std::uint8_t> message);
-[[nodiscard]] std::uint64_t Reflect(std::uint64_t value, int width);
+// The same model in the form the CRC engine computes.
+[[nodiscard]] CrcModel ModelOf(const CrcParameters& parameters);
+// The low `width` bits, and a value's low `width` bits in reverse order, for widths up to 64.
+[[nodiscard]] std::uint64_t Mask64(int width);
+[[nodiscard]] std::uint64_t Reflect64(std::uint64_t value, int width);
 
 } // namespace kelvo::crc

@@ -9,7 +9,9 @@
 
 #include "core/checksums.h"
 #include "core/crc/checksum_finder.h"
+#include "core/crc/crc_engine.h"
 #include "core/crc/gf2_poly.h"
+#include "crc_reference.h"
 
 namespace kelvo::crc {
 namespace {
@@ -20,45 +22,16 @@ using kelvo::LazyPolynomial;
 
 using ByteVector = std::vector<std::uint8_t>;
 
-// The CRC by its definition, written apart from the code under test: the remainder of the
-// augmented message (init folded into its first bits) divided by the generator, bit by bit.
+// The CRC by its definition, bit by bit, apart from the engines and the search.
 std::uint64_t ReferenceCrc(const CrcParameters& m, const ByteVector& message) {
-    std::vector<int> bits;
-    for (const std::uint8_t byte : message) {
-        for (int i = 0; i < 8; ++i)
-            bits.push_back(m.refin ? (byte >> i) & 1 : (byte >> (7 - i)) & 1);
-    }
-    // init x^(8n) is init added to the first `width` bits of the augmented message.
-    for (int i = 0; i < m.width; ++i) {
-        if (static_cast<std::size_t>(i) < bits.size())
-            bits[static_cast<std::size_t>(i)] ^=
-                static_cast<int>((m.init >> (m.width - 1 - i)) & 1);
-    }
-    std::vector<int> padded = bits;
-    padded.resize(bits.size() + static_cast<std::size_t>(m.width), 0);
-    if (bits.size() < static_cast<std::size_t>(m.width)) {
-        // Short messages: init x^(8n) has terms beyond the message; add them at their powers.
-        for (int i = static_cast<int>(bits.size()); i < m.width; ++i)
-            padded[static_cast<std::size_t>(i)] ^=
-                static_cast<int>((m.init >> (m.width - 1 - i)) & 1);
-    }
-    for (std::size_t i = 0; i + static_cast<std::size_t>(m.width) < padded.size(); ++i) {
-        if (padded[i] == 0)
-            continue;
-        for (int j = 1; j <= m.width; ++j)
-            padded[i + static_cast<std::size_t>(j)] ^=
-                static_cast<int>((m.poly >> (m.width - j)) & 1);
-    }
-    std::uint64_t reg = 0;
-    for (std::size_t i = padded.size() - static_cast<std::size_t>(m.width); i < padded.size(); ++i)
-        reg = (reg << 1) | static_cast<std::uint64_t>(padded[i]);
-    if (m.refout) {
-        std::uint64_t reflected = 0;
-        for (int i = 0; i < m.width; ++i)
-            reflected = (reflected << 1) | ((reg >> i) & 1);
-        reg = reflected;
-    }
-    return reg ^ m.xorout;
+    CrcModel model;
+    model.width = m.width;
+    model.poly = m.poly;
+    model.init = m.init;
+    model.refin = m.refin;
+    model.refout = m.refout;
+    model.xorout = m.xorout;
+    return static_cast<std::uint64_t>(kelvo::reference::Crc(model, message));
 }
 
 ByteVector Ascii(const char* text) {
@@ -66,7 +39,8 @@ ByteVector Ascii(const char* text) {
 }
 
 // Check values of well-known CRCs (the CRC of "123456789"), public facts: they pin down the
-// reference's conventions for init, refin and refout.
+// conventions for init, refin and refout shared by the search's models and the engine that
+// verifies its answers.
 struct KnownCrc {
     const char* name;
     CrcParameters model;
@@ -88,11 +62,11 @@ const KnownCrc kKnown[] = {
     {"CRC-5/USB", {5, 0x05, 0x1F, true, true, 0x1F}, 0x19},
 };
 
-TEST(CrcDefinition, ReferenceAndBitwiseGiveTheCheckValues) {
+TEST(CrcDefinition, ReferenceAndEngineGiveTheCheckValues) {
     for (const auto& known : kKnown) {
         SCOPED_TRACE(known.name);
         EXPECT_EQ(ReferenceCrc(known.model, Ascii("123456789")), known.check);
-        EXPECT_EQ(CrcBitwise(known.model, Ascii("123456789")), known.check);
+        EXPECT_EQ(ComputeCrc(ModelOf(known.model), Ascii("123456789")), known.check);
     }
 }
 

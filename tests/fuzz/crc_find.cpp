@@ -4,15 +4,12 @@
 
 #include <vector>
 
+#include "../core/crc_reference.h"
 #include "fuzz_input.h"
 
 using namespace kelvo::crc;
 
 namespace {
-
-std::uint64_t Mask(int width) {
-    return width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
-}
 
 // The covered bytes and the stored value of a frame, cut out as the framing says.
 bool Reproduces(const FoundChecksum& found, const Frame& frame) {
@@ -36,8 +33,10 @@ bool Reproduces(const FoundChecksum& found, const Frame& frame) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < k; ++i)
         value = (value << 8) | field[f.order == ByteOrder::Big ? i : k - 1 - i];
-    const auto computed = found.family == Family::Crc ? CrcBitwise(found.crc, covered)
-                                                      : OtherChecksum(found, covered);
+    const auto computed =
+        found.family == Family::Crc
+            ? static_cast<std::uint64_t>(kelvo::reference::Crc(ModelOf(found.crc), covered))
+            : OtherChecksum(found, covered);
     return computed == value;
 }
 
@@ -48,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto shape = input.Take<std::uint8_t>();
     CrcParameters model;
     model.width = 1 + input.Take<std::uint8_t>() % 64;
-    model.poly = (input.Take<std::uint64_t>() & Mask(model.width)) | 1;
-    model.init = input.Take<std::uint64_t>() & Mask(model.width);
-    model.xorout = input.Take<std::uint64_t>() & Mask(model.width);
+    model.poly = (input.Take<std::uint64_t>() & Mask64(model.width)) | 1;
+    model.init = input.Take<std::uint64_t>() & Mask64(model.width);
+    model.xorout = input.Take<std::uint64_t>() & Mask64(model.width);
     model.refin = (shape & 1) != 0;
     model.refout = (shape & 2) != 0;
     const bool plant = (shape & 4) != 0;
@@ -61,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string text = input.Text(40);
         Frame frame{{text.begin(), text.end()}, {}};
         if (plant) {
-            const std::uint64_t crc = CrcBitwise(model, frame.bytes);
+            const auto crc =
+                static_cast<std::uint64_t>(kelvo::reference::Crc(ModelOf(model), frame.bytes));
             for (int b = bytes - 1; b >= 0; --b)
                 frame.bytes.push_back(static_cast<std::uint8_t>(crc >> (8 * b)));
         }
