@@ -4,10 +4,10 @@
 #include "cli/commands.h"
 #include "cli/crc_output.h"
 #include "cli/text_arguments.h"
-#include "core/crc/checksum_finder.h"
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_model.h"
 #include "core/digit_filters.h"
+#include "core/identification/identify.h"
 
 namespace kelvo::cli {
 namespace {
@@ -26,7 +26,7 @@ std::vector<std::uint8_t> HexBytes(const std::string& frame, const std::string& 
 
 // Frames from the arguments, or one a line from standard input; "DATA:CHECKSUM" gives the
 // checksum apart.
-std::vector<crc::Frame> ReadFrames(Session& session, const std::vector<std::string>& arguments) {
+std::vector<Frame> ReadFrames(Session& session, const std::vector<std::string>& arguments) {
     std::vector<std::string> texts = arguments;
     if (texts.empty() || (texts.size() == 1 && texts.front() == "-")) {
         const std::string input(std::istreambuf_iterator<char>(session.in), {});
@@ -36,10 +36,10 @@ std::vector<crc::Frame> ReadFrames(Session& session, const std::vector<std::stri
                 texts.push_back(line);
         }
     }
-    std::vector<crc::Frame> frames;
+    std::vector<Frame> frames;
     for (const std::string& text : texts) {
         const std::size_t colon = text.find(':');
-        crc::Frame frame{HexBytes(text, text.substr(0, colon)), {}};
+        Frame frame{HexBytes(text, text.substr(0, colon)), {}};
         if (colon != std::string::npos)
             frame.checksum = HexBytes(text, text.substr(colon + 1));
         if (frame.bytes.empty())
@@ -48,7 +48,7 @@ std::vector<crc::Frame> ReadFrames(Session& session, const std::vector<std::stri
     }
     if (frames.empty())
         throw CLI::RequiredError("FRAME");
-    for (const crc::Frame& frame : frames) {
+    for (const Frame& frame : frames) {
         const bool apart = frame.checksum.has_value();
         if (apart != frames.front().checksum.has_value() ||
             (apart && frame.checksum->size() != frames.front().checksum->size()))
@@ -59,55 +59,49 @@ std::vector<crc::Frame> ReadFrames(Session& session, const std::vector<std::stri
     return frames;
 }
 
-const char* FamilyName(crc::Family family) {
+const char* FamilyName(ChecksumFamily family) {
     switch (family) {
-    case crc::Family::Crc:
+    case ChecksumFamily::Crc:
         return "crc";
-    case crc::Family::Sum:
+    case ChecksumFamily::Sum:
         return "sum";
-    case crc::Family::Xor:
+    case ChecksumFamily::Xor:
         return "xor";
-    case crc::Family::Fletcher16:
+    case ChecksumFamily::Fletcher16:
         return "fletcher16";
-    case crc::Family::Fletcher32:
+    case ChecksumFamily::Fletcher32:
         return "fletcher32";
-    case crc::Family::Adler32:
+    case ChecksumFamily::Adler32:
         return "adler32";
-    case crc::Family::IntelHex:
+    case ChecksumFamily::IntelHex:
         return "intel_hex";
-    case crc::Family::ContactId:
+    case ChecksumFamily::ContactId:
         return "contact_id";
     }
     return "";
 }
 
-const char* PositionName(crc::ChecksumPosition position) {
+const char* PositionName(ChecksumPosition position) {
     switch (position) {
-    case crc::ChecksumPosition::End:
+    case ChecksumPosition::End:
         return "end";
-    case crc::ChecksumPosition::Start:
+    case ChecksumPosition::Start:
         return "start";
-    case crc::ChecksumPosition::Apart:
+    case ChecksumPosition::Apart:
         return "apart";
     }
     return "";
 }
 
-CrcModel ModelOf(const crc::FoundChecksum& found) {
-    if (const CrcModel* known = found.name.empty() ? nullptr : FindModel(found.name))
-        return *known;
-    return crc::ModelOf(found.crc);
-}
-
-nlohmann::ordered_json FoundJson(const crc::FoundChecksum& found) {
+nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     nlohmann::ordered_json object;
     object["family"] = FamilyName(found.family);
-    const bool isCrc = found.family == crc::Family::Crc;
-    object["name"] =
-        found.name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(found.name);
+    const bool isCrc = found.family == ChecksumFamily::Crc;
+    const std::string name = NameOf(found);
+    object["name"] = name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(name);
     object["width"] = found.width;
     const nlohmann::ordered_json none;
-    const auto hex = [&](std::uint64_t value) {
+    const auto hex = [&](CrcValue value) {
         return nlohmann::ordered_json(FormatCrcHex(found.width, value));
     };
     object["poly"] = isCrc ? hex(found.crc.poly) : none;
@@ -116,11 +110,11 @@ nlohmann::ordered_json FoundJson(const crc::FoundChecksum& found) {
     object["refout"] = isCrc ? nlohmann::ordered_json(found.crc.refout) : none;
     object["xorout"] = isCrc ? hex(found.crc.xorout) : none;
     object["position"] = PositionName(found.framing.position);
-    object["byte_order"] = found.framing.order == crc::ByteOrder::Big ? "big" : "little";
+    object["byte_order"] = found.framing.order == ByteOrder::Big ? "big" : "little";
     object["skip_start"] = found.framing.skipStart;
     object["skip_end"] = found.framing.skipEnd;
     if (isCrc) {
-        if (const auto boxes = crc::PanelBoxesFor(found.crc)) {
+        if (const auto boxes = PanelBoxesFor(found.crc)) {
             object["panel_init"] = boxes->init;
             object["panel_poly"] = boxes->poly;
         }
@@ -138,9 +132,10 @@ nlohmann::ordered_json FoundJson(const crc::FoundChecksum& found) {
     return object;
 }
 
-std::string FoundLine(const crc::FoundChecksum& found) {
+std::string FoundLine(const IdentifiedChecksum& found) {
     const nlohmann::ordered_json object = FoundJson(found);
-    std::string line = found.name.empty() ? "custom" : found.name;
+    const std::string name = NameOf(found);
+    std::string line = name.empty() ? "custom" : name;
     for (const auto& [key, value] : object.items()) {
         if (key == "name" || key == "pair_steps" || value.is_null() || value.is_array())
             continue;
@@ -149,54 +144,75 @@ std::string FoundLine(const crc::FoundChecksum& found) {
     return line;
 }
 
-void RunFind(Session& session, const FindOptions& options, bool json) {
-    const std::vector<crc::Frame> frames = ReadFrames(session, options.frames);
-    std::vector<crc::NamedCrc> catalogue;
-    for (const CrcModel& model : Catalogue()) {
-        if (model.width <= 64)
-            catalogue.push_back({model.name,
-                                 {model.width, static_cast<std::uint64_t>(model.poly),
-                                  static_cast<std::uint64_t>(model.init), model.refin, model.refout,
-                                  static_cast<std::uint64_t>(model.xorout)}});
+std::string AdviceText(IdentificationAdvice advice) {
+    switch (advice) {
+    case IdentificationAdvice::None:
+        return "";
+    case IdentificationAdvice::PolynomialOpen:
+        return "The frames leave the CRC polynomial open: give two frames of one length or three "
+               "frames in all.";
+    case IdentificationAdvice::ManyModels:
+        return "More than one model fits: one more frame decides between them.";
+    case IdentificationAdvice::InitOpen:
+        return "Frames of one length decide init and xorout only together: one more frame of "
+               "another length decides them.";
     }
-    crc::SearchOptions search;
+    return "";
+}
+
+std::string Tried(const FindOptions& options) {
+    std::string tried =
+        "CRCs of every width " +
+        std::string(options.widths.empty() ? "the checksum's length allows" : "asked for") +
+        " with either bit order in and out, sums, XOR, Fletcher, Adler-32 and the "
+        "Contact ID digit; the checksum at either end in either byte order";
+    if (options.uncovered > 0)
+        tried +=
+            ", with up to " + std::to_string(options.uncovered) + " uncovered bytes at each end";
+    return tried;
+}
+
+void RunFind(Session& session, const FindOptions& options, bool json) {
+    const std::vector<Frame> frames = ReadFrames(session, options.frames);
+    IdentifyOptions search;
     search.widths = options.widths;
     search.uncovered = options.uncovered;
-    search.catalogue = catalogue;
-    const crc::SearchResult result = crc::FindChecksum(frames, search);
+    search.catalogue = Catalogue();
+    const Identification result = IdentifyChecksum(frames, search);
+    const std::string advice = AdviceText(result.advice);
     if (!options.code.empty()) {
-        for (const crc::FoundChecksum& found : result.found) {
-            if (found.family == crc::Family::Crc)
-                session.out << GenerateCCode(ModelOf(found)) << '\n';
+        for (const IdentifiedChecksum& found : result.found) {
+            if (found.family == ChecksumFamily::Crc)
+                session.out << GenerateCCode(found.crc) << '\n';
         }
     } else if (json) {
         nlohmann::ordered_json models = nlohmann::ordered_json::array();
-        for (const crc::FoundChecksum& found : result.found)
+        for (const IdentifiedChecksum& found : result.found)
             models.push_back(FoundJson(found));
         nlohmann::ordered_json object{{"models", models}};
-        object["advice"] = result.advice.empty() ? nlohmann::ordered_json()
-                                                 : nlohmann::ordered_json(result.advice);
+        object["advice"] =
+            advice.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(advice);
         session.out << object.dump() << '\n';
     } else {
-        for (const crc::FoundChecksum& found : result.found)
+        for (const IdentifiedChecksum& found : result.found)
             session.out << FoundLine(found) << '\n';
     }
     session.out.flush();
     if (std::any_of(result.found.begin(), result.found.end(),
-                    [](const crc::FoundChecksum& found) { return found.pairsEquivalent; }))
+                    [](const IdentifiedChecksum& found) { return found.pairsEquivalent; }))
         session.err << "note: other_pairs=equivalent: other pairs of init and xorout give the same "
                        "CRC of every message (the polynomial has the factor x + 1); the pair "
                        "shown is the catalogue's, else init 0 or all ones where the group has "
                        "it\n";
-    for (const crc::FoundChecksum& found : result.found) {
+    for (const IdentifiedChecksum& found : result.found) {
         if (!found.sameAs.empty()) {
-            session.err << "note: " << found.name << " is the same CRC as";
+            session.err << "note: " << NameOf(found) << " is the same CRC as";
             for (const std::string& name : found.sameAs)
                 session.err << ' ' << name;
             session.err << '\n';
         }
     }
-    if (!result.advice.empty()) {
+    if (!advice.empty()) {
         session.err << "advice: ";
         if (result.total > 1)
             session.err << result.total << " answers fit"
@@ -205,14 +221,14 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
                                       " shown"
                                 : std::string())
                         << ". ";
-        session.err << result.advice << '\n';
+        session.err << advice << '\n';
     } else if (result.total > 1) {
         session.err << "note: " << result.total
                     << " answers fit these frames; the likeliest comes first\n";
     }
     if (result.found.empty()) {
-        if (result.advice.empty())
-            session.err << "No checksum reproduces every frame. Tried " << result.tried << ".\n";
+        if (advice.empty())
+            session.err << "No checksum reproduces every frame. Tried " << Tried(options) << ".\n";
         session.status = 1;
     }
 }

@@ -4,7 +4,7 @@
 #include <bit>
 #include <utility>
 
-namespace kelvo::crc {
+namespace kelvo {
 namespace {
 
 using Words = std::vector<std::uint64_t>;
@@ -303,10 +303,6 @@ Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
     return a;
 }
 
-Gf2Poly MulMod(const Gf2Poly& a, const Gf2Poly& b, const Gf2Poly& m) {
-    return (a * b) % m;
-}
-
 Gf2Poly Derivative(const Gf2Poly& a) {
     // d/dx x^n = n x^(n-1): only odd powers survive, each moving down by one.
     Gf2Poly derivative;
@@ -356,4 +352,4 @@ std::vector<Gf2Poly> DivisorsOfDegree(const Gf2Poly& p, int degree, std::size_t 
     return divisors;
 }
 
-} // namespace kelvo::crc
+} // namespace kelvo

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace kelvo::crc {
+namespace kelvo {
 
 // A polynomial over GF(2): bit i of word k is the coefficient of x^(64k + i). The CRC of a
 // message is its remainder modulo the generator, so identifying a CRC is arithmetic on these.
@@ -46,8 +46,6 @@ class Gf2Poly {
 };
 
 [[nodiscard]] Gf2Poly Gcd(Gf2Poly a, Gf2Poly b);
-// a * b mod m.
-[[nodiscard]] Gf2Poly MulMod(const Gf2Poly& a, const Gf2Poly& b, const Gf2Poly& m);
 // The formal derivative.
 [[nodiscard]] Gf2Poly Derivative(const Gf2Poly& a);
 
@@ -58,4 +56,4 @@ class Gf2Poly {
 [[nodiscard]] std::vector<Gf2Poly> DivisorsOfDegree(const Gf2Poly& p, int degree, std::size_t limit,
                                                     bool* more);
 
-} // namespace kelvo::crc
+} // namespace kelvo

@@ -6,7 +6,7 @@
 
 #include "core/crc/crc_model.h"
 
-namespace kelvo::crc {
+namespace kelvo {
 
 // A message and the CRC stored with it, as the number the checksum field holds.
 struct CrcSample {
@@ -14,24 +14,12 @@ struct CrcSample {
     std::uint64_t crc = 0;
 };
 
-// A parametrised CRC of width 1 to 64: the polynomial without its x^width term, the initial
-// register, the bit order of input bytes and of the result, and the final XOR.
-struct CrcParameters {
-    int width = 0;
-    std::uint64_t poly = 0;
-    std::uint64_t init = 0;
-    bool refin = false;
-    bool refout = false;
-    std::uint64_t xorout = 0;
-    friend bool operator==(const CrcParameters&, const CrcParameters&) = default;
-};
-
 // One polynomial that reproduces every sample, with the initial value and final XOR it needs.
 // When the samples do not decide the initial value (all of one length, say), adding any
 // combination of `initSteps[k]` to init and of the matching `xoroutSteps[k]` to xorout gives
 // the same CRC for every sample length seen.
 struct SolvedCrc {
-    CrcParameters parameters;
+    CrcModel model;
     std::vector<std::uint64_t> initSteps;
     std::vector<std::uint64_t> xoroutSteps;
 };
@@ -51,10 +39,4 @@ struct CrcSolution {
 [[nodiscard]] CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin,
                                    bool refout, std::size_t limit);
 
-// The same model in the form the CRC engine computes.
-[[nodiscard]] CrcModel ModelOf(const CrcParameters& parameters);
-// The low `width` bits, and a value's low `width` bits in reverse order, for widths up to 64.
-[[nodiscard]] std::uint64_t Mask64(int width);
-[[nodiscard]] std::uint64_t Reflect64(std::uint64_t value, int width);
-
-} // namespace kelvo::crc
+} // namespace kelvo

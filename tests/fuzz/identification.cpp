@@ -1,18 +1,18 @@
-// Random frame sets through the checksum search: every answer must reproduce every frame under
+// Random frame sets through checksum identification: every answer must reproduce every frame under
 // its framing, and half of the inputs carry a CRC of a random model, which must be found.
-#include "core/crc/checksum_finder.h"
+#include "core/identification/identify.h"
 
 #include <vector>
 
 #include "../core/crc_reference.h"
 #include "fuzz_input.h"
 
-using namespace kelvo::crc;
+using namespace kelvo;
 
 namespace {
 
 // The covered bytes and the stored value of a frame, cut out as the framing says.
-bool Reproduces(const FoundChecksum& found, const Frame& frame) {
+bool Reproduces(const IdentifiedChecksum& found, const Frame& frame) {
     const Framing& f = found.framing;
     const auto k = static_cast<std::size_t>(f.checksumBytes);
     const std::span<const std::uint8_t> bytes(frame.bytes);
@@ -34,9 +34,9 @@ bool Reproduces(const FoundChecksum& found, const Frame& frame) {
     for (std::size_t i = 0; i < k; ++i)
         value = (value << 8) | field[f.order == ByteOrder::Big ? i : k - 1 - i];
     const auto computed =
-        found.family == Family::Crc
-            ? static_cast<std::uint64_t>(kelvo::reference::Crc(ModelOf(found.crc), covered))
-            : OtherChecksum(found, covered);
+        found.family == ChecksumFamily::Crc
+            ? static_cast<std::uint64_t>(kelvo::reference::Crc(found.crc, covered))
+            : ComputeChecksum(found.arithmetic, covered);
     return computed == value;
 }
 
@@ -45,13 +45,13 @@ bool Reproduces(const FoundChecksum& found, const Frame& frame) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput input(data, size);
     const auto shape = input.Take<std::uint8_t>();
-    CrcParameters model;
-    model.width = 1 + input.Take<std::uint8_t>() % 64;
-    model.poly = (input.Take<std::uint64_t>() & Mask64(model.width)) | 1;
-    model.init = input.Take<std::uint64_t>() & Mask64(model.width);
-    model.xorout = input.Take<std::uint64_t>() & Mask64(model.width);
-    model.refin = (shape & 1) != 0;
-    model.refout = (shape & 2) != 0;
+    const int width = 1 + input.Take<std::uint8_t>() % 64;
+    const CrcValue mask = CrcMask(width);
+    const CrcValue poly = (input.Take<std::uint64_t>() & mask) | 1;
+    const CrcValue init = input.Take<std::uint64_t>() & mask;
+    const CrcValue xorout = input.Take<std::uint64_t>() & mask;
+    const CrcModel model =
+        MakeCrcModel(width, poly, init, (shape & 1) != 0, (shape & 2) != 0, xorout);
     const bool plant = (shape & 4) != 0;
     const int frameCount = 2 + (shape >> 3) % 4;
     const int bytes = (model.width + 7) / 8;
@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string text = input.Text(40);
         Frame frame{{text.begin(), text.end()}, {}};
         if (plant) {
-            const auto crc =
-                static_cast<std::uint64_t>(kelvo::reference::Crc(ModelOf(model), frame.bytes));
+            const auto crc = static_cast<std::uint64_t>(kelvo::reference::Crc(model, frame.bytes));
             for (int b = bytes - 1; b >= 0; --b)
                 frame.bytes.push_back(static_cast<std::uint8_t>(crc >> (8 * b)));
         }
@@ -69,16 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         frames.push_back(std::move(frame));
     }
-    SearchOptions options;
+    IdentifyOptions options;
     options.uncovered = (shape >> 6) % 2;
-    const SearchResult result = FindChecksum(frames, options);
+    const Identification result = IdentifyChecksum(frames, options);
     bool planted = false;
-    for (const FoundChecksum& found : result.found) {
+    for (const IdentifiedChecksum& found : result.found) {
         for (const Frame& frame : frames) {
             if (!Reproduces(found, frame))
                 __builtin_trap();
         }
-        planted = planted || (found.family == Family::Crc && found.crc.poly == model.poly &&
+        planted = planted || (found.family == ChecksumFamily::Crc && found.crc.poly == model.poly &&
                               found.crc.width == model.width && found.crc.refin == model.refin);
     }
     // With three frames of which two have other lengths or two share one, and no answer list

@@ -8,30 +8,29 @@
 #include <vector>
 
 #include "core/checksums.h"
-#include "core/crc/checksum_finder.h"
 #include "core/crc/crc_engine.h"
 #include "core/crc/gf2_poly.h"
+#include "core/identification/identify.h"
 #include "crc_reference.h"
 
-namespace kelvo::crc {
+namespace kelvo {
 namespace {
-
-using kelvo::Crc16OfData;
-using kelvo::Crc8OfData;
-using kelvo::LazyPolynomial;
 
 using ByteVector = std::vector<std::uint8_t>;
 
+CrcModel Model(int width, std::uint64_t poly, std::uint64_t init, bool refin, bool refout,
+               std::uint64_t xorout) {
+    return MakeCrcModel(width, poly, init, refin, refout, xorout);
+}
+
+bool SameParameters(const CrcModel& a, const CrcModel& b) {
+    return a.width == b.width && a.poly == b.poly && a.init == b.init && a.refin == b.refin &&
+           a.refout == b.refout && a.xorout == b.xorout;
+}
+
 // The CRC by its definition, bit by bit, apart from the engines and the search.
-std::uint64_t ReferenceCrc(const CrcParameters& m, const ByteVector& message) {
-    CrcModel model;
-    model.width = m.width;
-    model.poly = m.poly;
-    model.init = m.init;
-    model.refin = m.refin;
-    model.refout = m.refout;
-    model.xorout = m.xorout;
-    return static_cast<std::uint64_t>(kelvo::reference::Crc(model, message));
+std::uint64_t ReferenceCrc(const CrcModel& model, const ByteVector& message) {
+    return static_cast<std::uint64_t>(reference::Crc(model, message));
 }
 
 ByteVector Ascii(const char* text) {
@@ -43,30 +42,30 @@ ByteVector Ascii(const char* text) {
 // verifies its answers.
 struct KnownCrc {
     const char* name;
-    CrcParameters model;
+    CrcModel model;
     std::uint64_t check;
 };
 const KnownCrc kKnown[] = {
-    {"CRC-8/SMBUS", {8, 0x07, 0x00, false, false, 0x00}, 0xF4},
-    {"CRC-8/MAXIM-DOW", {8, 0x31, 0x00, true, true, 0x00}, 0xA1},
-    {"CRC-16/ARC", {16, 0x8005, 0x0000, true, true, 0x0000}, 0xBB3D},
-    {"CRC-16/MODBUS", {16, 0x8005, 0xFFFF, true, true, 0x0000}, 0x4B37},
-    {"CRC-16/XMODEM", {16, 0x1021, 0x0000, false, false, 0x0000}, 0x31C3},
-    {"CRC-16/IBM-3740", {16, 0x1021, 0xFFFF, false, false, 0x0000}, 0x29B1},
-    {"CRC-16/RIELLO", {16, 0x1021, 0xB2AA, true, true, 0x0000}, 0x63D0},
-    {"CRC-32/ISO-HDLC", {32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0xFFFFFFFF}, 0xCBF43926},
-    {"CRC-32/BZIP2", {32, 0x04C11DB7, 0xFFFFFFFF, false, false, 0xFFFFFFFF}, 0xFC891918},
-    {"CRC-32C", {32, 0x1EDC6F41, 0xFFFFFFFF, true, true, 0xFFFFFFFF}, 0xE3069283},
-    {"CRC-64/XZ", {64, 0x42F0E1EBA9EA3693, ~0ULL, true, true, ~0ULL}, 0x995DC9BBDF1939FA},
-    {"CRC-3/ROHC", {3, 0x3, 0x7, true, true, 0x0}, 0x6},
-    {"CRC-5/USB", {5, 0x05, 0x1F, true, true, 0x1F}, 0x19},
+    {"CRC-8/SMBUS", Model(8, 0x07, 0x00, false, false, 0x00), 0xF4},
+    {"CRC-8/MAXIM-DOW", Model(8, 0x31, 0x00, true, true, 0x00), 0xA1},
+    {"CRC-16/ARC", Model(16, 0x8005, 0x0000, true, true, 0x0000), 0xBB3D},
+    {"CRC-16/MODBUS", Model(16, 0x8005, 0xFFFF, true, true, 0x0000), 0x4B37},
+    {"CRC-16/XMODEM", Model(16, 0x1021, 0x0000, false, false, 0x0000), 0x31C3},
+    {"CRC-16/IBM-3740", Model(16, 0x1021, 0xFFFF, false, false, 0x0000), 0x29B1},
+    {"CRC-16/RIELLO", Model(16, 0x1021, 0xB2AA, true, true, 0x0000), 0x63D0},
+    {"CRC-32/ISO-HDLC", Model(32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0xFFFFFFFF), 0xCBF43926},
+    {"CRC-32/BZIP2", Model(32, 0x04C11DB7, 0xFFFFFFFF, false, false, 0xFFFFFFFF), 0xFC891918},
+    {"CRC-32C", Model(32, 0x1EDC6F41, 0xFFFFFFFF, true, true, 0xFFFFFFFF), 0xE3069283},
+    {"CRC-64/XZ", Model(64, 0x42F0E1EBA9EA3693, ~0ULL, true, true, ~0ULL), 0x995DC9BBDF1939FA},
+    {"CRC-3/ROHC", Model(3, 0x3, 0x7, true, true, 0x0), 0x6},
+    {"CRC-5/USB", Model(5, 0x05, 0x1F, true, true, 0x1F), 0x19},
 };
 
 TEST(CrcDefinition, ReferenceAndEngineGiveTheCheckValues) {
     for (const auto& known : kKnown) {
         SCOPED_TRACE(known.name);
         EXPECT_EQ(ReferenceCrc(known.model, Ascii("123456789")), known.check);
-        EXPECT_EQ(ComputeCrc(ModelOf(known.model), Ascii("123456789")), known.check);
+        EXPECT_EQ(ComputeCrc(known.model, Ascii("123456789")), known.check);
     }
 }
 
@@ -153,21 +152,20 @@ unsigned SeedFromEnvironment(unsigned fallback) {
 
 // Random models of every width 3 to 64 and bit order, four frames of random lengths with the
 // checksum at a random end in a random byte order: the true model is among the answers, and
-// every answer reproduces every frame. More cases: bench/kelvo-crc-find-bench.
-TEST(ChecksumFinder, FindsRandomModels) {
+// every answer reproduces every frame. More cases: bench/kelvo-identification-bench.
+TEST(ChecksumIdentification, FindsRandomModels) {
     const unsigned seed = SeedFromEnvironment(20261212);
     std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
     std::mt19937_64 random(seed);
     for (int round = 0; round < 300; ++round) {
-        CrcParameters model;
-        model.width = 3 + static_cast<int>(random() % 62);
-        const std::uint64_t mask =
-            model.width == 64 ? ~0ULL : (std::uint64_t{1} << model.width) - 1;
-        model.poly = (random() & mask) | 1;
-        model.init = random() & mask;
-        model.xorout = random() & mask;
-        model.refin = (random() & 1) != 0;
-        model.refout = (random() & 1) != 0;
+        const int width = 3 + static_cast<int>(random() % 62);
+        const std::uint64_t mask = width == 64 ? ~0ULL : (std::uint64_t{1} << width) - 1;
+        const std::uint64_t poly = (random() & mask) | 1;
+        const std::uint64_t init = random() & mask;
+        const std::uint64_t xorout = random() & mask;
+        const bool refin = (random() & 1) != 0;
+        const bool refout = (random() & 1) != 0;
+        const CrcModel model = Model(width, poly, init, refin, refout, xorout);
         const int bytes = (model.width + 7) / 8;
         const bool atEnd = (random() & 1) != 0;
         const bool big = bytes == 1 || (random() & 1) != 0;
@@ -180,12 +178,12 @@ TEST(ChecksumFinder, FindsRandomModels) {
                 {Framed(message, ReferenceCrc(model, message), bytes, atEnd, big), {}});
         }
         SCOPED_TRACE("round " + std::to_string(round) + " width " + std::to_string(model.width));
-        SearchOptions everyAnswer;
+        IdentifyOptions everyAnswer;
         everyAnswer.limit = SIZE_MAX;
-        const SearchResult result = FindChecksum(frames, everyAnswer);
+        const Identification result = IdentifyChecksum(frames, everyAnswer);
         bool trueModel = false;
-        for (const FoundChecksum& found : result.found) {
-            if (found.family != Family::Crc)
+        for (const IdentifiedChecksum& found : result.found) {
+            if (found.family != ChecksumFamily::Crc)
                 continue;
             trueModel = trueModel ||
                         (found.crc.width == model.width && found.crc.poly == model.poly &&
@@ -199,10 +197,10 @@ TEST(ChecksumFinder, FindsRandomModels) {
     }
 }
 
-const CrcParameters kModbus{16, 0x8005, 0xFFFF, true, true, 0x0000};
-const CrcParameters kXmodem{16, 0x1021, 0x0000, false, false, 0x0000};
-const CrcParameters kArc{16, 0x8005, 0x0000, true, true, 0x0000};
-const CrcParameters kIsoHdlc{32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0xFFFFFFFF};
+const CrcModel kModbus = Model(16, 0x8005, 0xFFFF, true, true, 0x0000);
+const CrcModel kXmodem = Model(16, 0x1021, 0x0000, false, false, 0x0000);
+const CrcModel kArc = Model(16, 0x8005, 0x0000, true, true, 0x0000);
+const CrcModel kIsoHdlc = Model(32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0xFFFFFFFF);
 
 ByteVector Message(int length, int salt) {
     ByteVector message(static_cast<std::size_t>(length));
@@ -211,8 +209,8 @@ ByteVector Message(int length, int salt) {
     return message;
 }
 
-std::vector<Frame> CrcFrames(const CrcParameters& model, std::vector<int> lengths, bool atEnd,
-                             bool big, int headerBytes = 0) {
+std::vector<Frame> CrcFrames(const CrcModel& model, std::vector<int> lengths, bool atEnd, bool big,
+                             int headerBytes = 0) {
     std::vector<Frame> frames;
     int salt = 0;
     for (const int length : lengths) {
@@ -227,31 +225,35 @@ std::vector<Frame> CrcFrames(const CrcParameters& model, std::vector<int> length
     return frames;
 }
 
-bool Found(const SearchResult& result, const CrcParameters& model, const Framing& framing) {
-    return std::any_of(result.found.begin(), result.found.end(), [&](const FoundChecksum& found) {
-        return found.family == Family::Crc && found.crc == model && found.framing == framing;
-    });
+bool Found(const Identification& result, const CrcModel& model, const Framing& framing) {
+    return std::any_of(result.found.begin(), result.found.end(),
+                       [&](const IdentifiedChecksum& found) {
+                           return found.family == ChecksumFamily::Crc &&
+                                  SameParameters(found.crc, model) && found.framing == framing;
+                       });
 }
 
 // The framings other tools miss: frames all of different lengths, the CRC in little-endian
 // order, the CRC in front, a header byte that changes from frame to frame.
-TEST(ChecksumFinder, FramingVariants) {
+TEST(ChecksumIdentification, FramingVariants) {
     using enum ChecksumPosition;
-    const SearchResult modbus = FindChecksum(CrcFrames(kModbus, {6, 9, 13, 20}, true, false), {});
+    const Identification modbus =
+        IdentifyChecksum(CrcFrames(kModbus, {6, 9, 13, 20}, true, false), {});
     EXPECT_TRUE(Found(modbus, kModbus, {End, ByteOrder::Little, 2, 0, 0}));
-    EXPECT_EQ(modbus.advice, "");
+    EXPECT_EQ(modbus.advice, IdentificationAdvice::None);
 
-    const SearchResult front = FindChecksum(CrcFrames(kIsoHdlc, {7, 11, 30}, false, true), {});
+    const Identification front =
+        IdentifyChecksum(CrcFrames(kIsoHdlc, {7, 11, 30}, false, true), {});
     EXPECT_TRUE(Found(front, kIsoHdlc, {Start, ByteOrder::Big, 4, 0, 0}));
 
-    SearchOptions uncovered;
+    IdentifyOptions uncovered;
     uncovered.uncovered = 2;
-    const SearchResult header =
-        FindChecksum(CrcFrames(kXmodem, {8, 8, 12, 15}, true, true, 1), uncovered);
+    const Identification header =
+        IdentifyChecksum(CrcFrames(kXmodem, {8, 8, 12, 15}, true, true, 1), uncovered);
     EXPECT_TRUE(Found(header, kXmodem, {End, ByteOrder::Big, 2, 1, 0}));
     // Without the option the header spoils every frame.
-    EXPECT_FALSE(Found(FindChecksum(CrcFrames(kXmodem, {8, 8, 12, 15}, true, true, 1), {}), kXmodem,
-                       {End, ByteOrder::Big, 2, 0, 0}));
+    EXPECT_FALSE(Found(IdentifyChecksum(CrcFrames(kXmodem, {8, 8, 12, 15}, true, true, 1), {}),
+                       kXmodem, {End, ByteOrder::Big, 2, 0, 0}));
 
     // The checksum given apart from the frame.
     std::vector<Frame> apart;
@@ -261,7 +263,7 @@ TEST(ChecksumFinder, FramingVariants) {
         apart.push_back({message, ByteVector{static_cast<std::uint8_t>(crc >> 8),
                                              static_cast<std::uint8_t>(crc)}});
     }
-    EXPECT_TRUE(Found(FindChecksum(apart, {}), kArc, {Apart, ByteOrder::Big, 2, 0, 0}));
+    EXPECT_TRUE(Found(IdentifyChecksum(apart, {}), kArc, {Apart, ByteOrder::Big, 2, 0, 0}));
 }
 
 // The checksums that are not CRCs, computed here from their definitions.
@@ -286,6 +288,23 @@ const OtherRow kOtherRows[] = {
          for (std::size_t i = 0; i < m.size(); i += 2)
              sum += std::uint64_t{m[i]} * 256 + (i + 1 < m.size() ? m[i + 1] : 0);
          return sum % 65536;
+     }},
+    {"SUM-32/LE-WORDS/TWOS", 4,
+     [](const ByteVector& m) {
+         std::uint64_t sum = 0;
+         for (std::size_t i = 0; i < m.size(); i += 2)
+             sum += std::uint64_t{m[i]} + 256 * (i + 1 < m.size() ? m[i + 1] : 0);
+         return (0x100000000 - sum % 0x100000000) % 0x100000000;
+     }},
+    {"FLETCHER-32/LE-WORDS", 4,
+     [](const ByteVector& m) {
+         std::uint64_t a = 0;
+         std::uint64_t b = 0;
+         for (std::size_t i = 0; i < m.size(); i += 2) {
+             a = (a + m[i] + 256 * (i + 1 < m.size() ? m[i + 1] : 0)) % 65535;
+             b = (b + a) % 65535;
+         }
+         return b * 65536 + a;
      }},
     {"XOR-8", 1,
      [](const ByteVector& m) {
@@ -323,7 +342,7 @@ const OtherRow kOtherRows[] = {
      }},
 };
 
-TEST(ChecksumFinder, OtherFamilies) {
+TEST(ChecksumIdentification, OtherFamilies) {
     for (const auto& row : kOtherRows) {
         SCOPED_TRACE(row.name);
         std::vector<Frame> frames;
@@ -331,47 +350,49 @@ TEST(ChecksumFinder, OtherFamilies) {
             const ByteVector message = Message(length, length * 3);
             frames.push_back({Framed(message, row.compute(message), row.bytes, true, true), {}});
         }
-        const SearchResult result = FindChecksum(frames, {});
-        EXPECT_TRUE(
-            std::any_of(result.found.begin(), result.found.end(), [&](const FoundChecksum& found) {
-                return found.name == row.name && found.framing.position == ChecksumPosition::End;
+        const Identification result = IdentifyChecksum(frames, {});
+        EXPECT_TRUE(std::any_of(
+            result.found.begin(), result.found.end(), [&](const IdentifiedChecksum& found) {
+                return NameOf(found) == row.name && found.framing.position == ChecksumPosition::End;
             }));
     }
 }
 
 // Frames that cannot decide say what would.
-TEST(ChecksumFinder, UndecidedFramesSayWhatWouldDecide) {
-    const SearchResult two = FindChecksum(CrcFrames(kXmodem, {8, 12}, true, true), {});
+TEST(ChecksumIdentification, UndecidedFramesSayWhatWouldDecide) {
+    const Identification two = IdentifyChecksum(CrcFrames(kXmodem, {8, 12}, true, true), {});
     EXPECT_TRUE(two.polynomialOpen);
-    EXPECT_EQ(two.advice, "The frames leave the CRC polynomial open: give two frames of one "
-                          "length or three frames in all.");
+    EXPECT_EQ(two.advice, IdentificationAdvice::PolynomialOpen);
 
     // One length: init and xorout are decided only together, and the group holds the true pair.
-    const SearchResult oneLength = FindChecksum(CrcFrames(kArc, {10, 10, 10, 10}, true, true), {});
+    const Identification oneLength =
+        IdentifyChecksum(CrcFrames(kArc, {10, 10, 10, 10}, true, true), {});
     const auto arc = std::find_if(
-        oneLength.found.begin(), oneLength.found.end(), [](const FoundChecksum& found) {
-            return found.family == Family::Crc && found.crc.poly == 0x8005 && found.crc.refin &&
-                   found.crc.refout && found.framing.checksumBytes == 2;
+        oneLength.found.begin(), oneLength.found.end(), [](const IdentifiedChecksum& found) {
+            return found.family == ChecksumFamily::Crc && found.crc.poly == 0x8005 &&
+                   found.crc.refin && found.crc.refout && found.framing.checksumBytes == 2;
         });
     ASSERT_NE(arc, oneLength.found.end());
     EXPECT_FALSE(arc->initSteps.empty());
     EXPECT_EQ(arc->crc.init, 0U); // init 0 is in the group and preferred
     EXPECT_EQ(arc->crc.xorout, 0U);
-    EXPECT_EQ(oneLength.advice, "Frames of one length decide init and xorout only together: one "
-                                "more frame of another length decides them.");
+    EXPECT_EQ(oneLength.advice, IdentificationAdvice::InitOpen);
 }
 
 // The panel's boxes for a found model compute that model in the panel's own feeders.
-TEST(ChecksumFinder, PanelBoxesComputeTheModel) {
-    const CrcParameters models[] = {
-        {8, 0x31, 0x00, true, true, 0},      {8, 0x07, 0x5A, true, true, 0},     kModbus, kArc,
-        {16, 0x1021, 0xB2AA, true, true, 0}, {16, 0x3D65, 0x1234, true, true, 0}};
+TEST(ChecksumIdentification, PanelBoxesComputeTheModel) {
+    const CrcModel models[] = {Model(8, 0x31, 0x00, true, true, 0),
+                               Model(8, 0x07, 0x5A, true, true, 0),
+                               kModbus,
+                               kArc,
+                               Model(16, 0x1021, 0xB2AA, true, true, 0),
+                               Model(16, 0x3D65, 0x1234, true, true, 0)};
     const std::string data = "C10601000169";
     ByteVector bytes;
     for (std::size_t i = 0; i < data.size(); i += 2)
         bytes.push_back(static_cast<std::uint8_t>(std::stoi(data.substr(i, 2), nullptr, 16)));
-    for (const CrcParameters& model : models) {
-        SCOPED_TRACE(model.poly);
+    for (const CrcModel& model : models) {
+        SCOPED_TRACE(static_cast<std::uint64_t>(model.poly));
         const std::optional<PanelBoxes> boxes = PanelBoxesFor(model);
         ASSERT_TRUE(boxes.has_value());
         LazyPolynomial poly([&] { return boxes->poly; });
@@ -385,14 +406,14 @@ TEST(ChecksumFinder, PanelBoxesComputeTheModel) {
     EXPECT_FALSE(PanelBoxesFor(kIsoHdlc).has_value());
 }
 
-TEST(ChecksumFinder, NothingFitsRandomFrames) {
+TEST(ChecksumIdentification, NothingFitsRandomFrames) {
     std::vector<Frame> frames;
     for (const int length : {12, 15, 9, 20})
         frames.push_back({Message(length, length * length), {}});
-    const SearchResult result = FindChecksum(frames, {});
+    const Identification result = IdentifyChecksum(frames, {});
     EXPECT_TRUE(result.found.empty());
-    EXPECT_NE(result.tried, "");
+    EXPECT_EQ(result.advice, IdentificationAdvice::None);
 }
 
 } // namespace
-} // namespace kelvo::crc
+} // namespace kelvo

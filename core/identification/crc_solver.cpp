@@ -1,16 +1,17 @@
-#include "core/crc/crc_solver.h"
+#include "core/identification/crc_solver.h"
 
 #include <optional>
 
 #include "core/crc/gf2_poly.h"
 
-namespace kelvo::crc {
+namespace kelvo {
 namespace {
 
 // Arithmetic modulo a polynomial of degree `width` given without its top term.
 class Modulus {
   public:
-    Modulus(std::uint64_t poly, int width) : poly_(poly), width_(width), mask_(Mask64(width)) {}
+    Modulus(std::uint64_t poly, int width)
+        : poly_(poly), width_(width), mask_(static_cast<std::uint64_t>(CrcMask(width))) {}
 
     [[nodiscard]] std::uint64_t TimesX(std::uint64_t a) const {
         const bool carry = ((a >> (width_ - 1)) & 1) != 0;
@@ -47,7 +48,8 @@ class Modulus {
 // The samples as polynomials A = M x^width + c, where c is the register the stored CRC came
 // from before the final XOR: A = init x^(8n) + xorout' (mod P).
 Gf2Poly Augmented(const CrcSample& sample, int width, bool refin, bool refout) {
-    const std::uint64_t register_ = refout ? Reflect64(sample.crc, width) : sample.crc;
+    const std::uint64_t register_ =
+        refout ? static_cast<std::uint64_t>(ReflectBits(sample.crc, width)) : sample.crc;
     return Gf2Poly::FromBytes(sample.message, refin).ShiftedLeft(width) ^
            Gf2Poly::FromValue(register_);
 }
@@ -111,7 +113,7 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
                                             const std::vector<Gf2Poly>& augmented,
                                             const Gf2Poly& generator, int width, bool refin,
                                             bool refout) {
-    const std::uint64_t poly = generator.Low64() & Mask64(width);
+    const std::uint64_t poly = generator.Low64() & static_cast<std::uint64_t>(CrcMask(width));
     const Modulus modulus(poly, width);
     std::vector<std::uint64_t> residues;
     std::vector<std::uint64_t> shifts;
@@ -149,12 +151,12 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
     if (!init)
         return std::nullopt;
     const auto registerToOutput = [&](std::uint64_t value) {
-        return refout ? Reflect64(value, width) : value;
+        return refout ? static_cast<std::uint64_t>(ReflectBits(value, width)) : value;
     };
     SolvedCrc solved;
-    solved.parameters = {width, poly, init->particular, refin, refout, 0};
-    solved.parameters.xorout =
-        registerToOutput(residues[0] ^ modulus.Multiply(init->particular, shifts[0]));
+    solved.model =
+        MakeCrcModel(width, poly, init->particular, refin, refout,
+                     registerToOutput(residues[0] ^ modulus.Multiply(init->particular, shifts[0])));
     for (const std::uint64_t step : init->basis) {
         solved.initSteps.push_back(step);
         solved.xoroutSteps.push_back(registerToOutput(modulus.Multiply(step, shifts[0])));
@@ -164,26 +166,13 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
 
 } // namespace
 
-CrcModel ModelOf(const CrcParameters& parameters) {
-    return MakeCrcModel(parameters.width, parameters.poly, parameters.init, parameters.refin,
-                        parameters.refout, parameters.xorout);
-}
-
-std::uint64_t Mask64(int width) {
-    return static_cast<std::uint64_t>(CrcMask(width));
-}
-
-std::uint64_t Reflect64(std::uint64_t value, int width) {
-    return static_cast<std::uint64_t>(ReflectBits(value, width));
-}
-
 CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, bool refout,
                      std::size_t limit) {
     CrcSolution solution;
     if (samples.empty() || width < 1 || width > 64)
         return solution;
     for (const auto& sample : samples) {
-        if ((sample.crc & ~Mask64(width)) != 0)
+        if ((sample.crc & ~static_cast<std::uint64_t>(CrcMask(width))) != 0)
             return solution;
     }
     std::vector<Gf2Poly> augmented;
@@ -242,4 +231,4 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
     return solution;
 }
 
-} // namespace kelvo::crc
+} // namespace kelvo

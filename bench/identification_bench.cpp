@@ -3,7 +3,7 @@
 // each end), the ratio to a plain brute force over the polynomials measured in the same run, and
 // a long property run: the true model must be among the answers and every answer must
 // reproduce every frame.
-//   kelvo-crc-find-bench [cases] [seed]
+//   kelvo-identification-bench [cases] [seed]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,30 +11,30 @@
 #include <random>
 #include <vector>
 
-#include "core/crc/checksum_finder.h"
 #include "core/crc/crc_engine.h"
+#include "core/identification/identify.h"
 #include "crc_reference.h"
 
-using namespace kelvo::crc;
+using namespace kelvo;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 struct Case {
-    CrcParameters model;
+    CrcModel model;
     std::vector<Frame> frames;
 };
 
 // With `plain`, the frames are of one length with the checksum big-endian at the end.
 Case RandomCase(std::mt19937_64& random, int width, bool plain = false) {
     Case c;
-    CrcParameters& m = c.model;
-    m.width = width;
-    m.poly = (random() & Mask64(width)) | 1;
-    m.init = random() & Mask64(width);
-    m.xorout = random() & Mask64(width);
-    m.refin = (random() & 1) != 0;
-    m.refout = (random() & 1) != 0;
+    const CrcValue mask = CrcMask(width);
+    const CrcValue poly = (random() & mask) | 1;
+    const CrcValue init = random() & mask;
+    const CrcValue xorout = random() & mask;
+    const bool refin = (random() & 1) != 0;
+    c.model = MakeCrcModel(width, poly, init, refin, (random() & 1) != 0, xorout);
+    const CrcModel& m = c.model;
     const int bytes = (width + 7) / 8;
     const bool atEnd = plain || (random() & 1) != 0;
     const bool big = plain || bytes == 1 || (random() & 1) != 0;
@@ -44,7 +44,7 @@ Case RandomCase(std::mt19937_64& random, int width, bool plain = false) {
             plain ? length : static_cast<std::size_t>(bytes + 2) + random() % (63 - bytes));
         for (auto& byte : message)
             byte = static_cast<std::uint8_t>(random());
-        const auto crc = static_cast<std::uint64_t>(kelvo::ComputeCrc(ModelOf(m), message));
+        const auto crc = static_cast<std::uint64_t>(kelvo::ComputeCrc(m, message));
         std::vector<std::uint8_t> field(static_cast<std::size_t>(bytes));
         for (int i = 0; i < bytes; ++i)
             field[static_cast<std::size_t>(big ? bytes - 1 - i : i)] =
@@ -82,7 +82,7 @@ std::size_t BruteForce(const Case& c, int width) {
             value = (value << 8) | *it;
         crcs.push_back(value);
     }
-    for (std::uint64_t poly = 1; poly <= Mask64(width); poly += 2) {
+    for (std::uint64_t poly = 1; poly <= static_cast<std::uint64_t>(CrcMask(width)); poly += 2) {
         for (int order = 0; order < 4; ++order) {
             kelvo::CrcModel m;
             m.width = width;
@@ -115,7 +115,7 @@ int main(int argc, char* argv[]) {
         for (int run = 0; run < 31; ++run) {
             const Case c = RandomCase(random, width);
             const auto start = Clock::now();
-            const SearchResult result = FindChecksum(c.frames, {});
+            const Identification result = IdentifyChecksum(c.frames, {});
             times.push_back(Milliseconds(Clock::now() - start));
             if (result.found.empty())
                 std::printf("  width %d: nothing found\n", width);
@@ -125,12 +125,12 @@ int main(int argc, char* argv[]) {
     }
     {
         std::vector<double> times;
-        SearchOptions options;
+        IdentifyOptions options;
         options.uncovered = 8;
         for (int run = 0; run < 11; ++run) {
             const Case c = RandomCase(random, 32);
             const auto start = Clock::now();
-            (void)FindChecksum(c.frames, options);
+            (void)IdentifyChecksum(c.frames, options);
             times.push_back(Milliseconds(Clock::now() - start));
         }
         std::printf("32-bit CRC with --uncovered 8: median %.2f ms\n", Median(times));
@@ -145,7 +145,7 @@ int main(int argc, char* argv[]) {
         std::vector<double> times;
         for (int run = 0; run < 11; ++run) {
             start = Clock::now();
-            (void)FindChecksum(c.frames, {});
+            (void)IdentifyChecksum(c.frames, {});
             times.push_back(Milliseconds(Clock::now() - start));
         }
         std::printf("16-bit, equal lengths: brute force over 2^15 polynomials %.1f ms (%zu fit), "
@@ -158,22 +158,22 @@ int main(int argc, char* argv[]) {
     int failed = 0;
     for (int i = 0; i < cases; ++i) {
         const Case c = RandomCase(random, 3 + static_cast<int>(random() % 62));
-        SearchOptions everyAnswer;
+        IdentifyOptions everyAnswer;
         everyAnswer.limit = SIZE_MAX;
-        const SearchResult result = FindChecksum(c.frames, everyAnswer);
+        const Identification result = IdentifyChecksum(c.frames, everyAnswer);
         bool trueModel = false;
-        for (const FoundChecksum& answer : result.found) {
-            if (answer.family == Family::Crc && answer.crc.poly == c.model.poly &&
+        for (const IdentifiedChecksum& answer : result.found) {
+            if (answer.family == ChecksumFamily::Crc && answer.crc.poly == c.model.poly &&
                 answer.crc.width == c.model.width && answer.crc.refin == c.model.refin)
                 trueModel = true;
         }
         if (trueModel)
             ++found;
-        else if (!result.advice.empty()) {
+        else if (result.advice != IdentificationAdvice::None) {
             ++undecided;
-            std::printf("  undecided: width %d, %zu answers%s: %s\n", c.model.width,
+            std::printf("  undecided: width %d, %zu answers%s, advice %d\n", c.model.width,
                         result.found.size(), result.truncated ? " (list cut short)" : "",
-                        result.advice.c_str());
+                        static_cast<int>(result.advice));
         } else
             ++failed;
     }

@@ -3,7 +3,7 @@
 # of random lengths (3 to 64 bytes), the CRC at the end in a random byte order, made by
 # `kelvo crc` with the model's parameters; medians of RUNS models each, and a 32-bit model with
 # --uncovered 8 (a changing header byte in front).
-#   bench/crc_find_process.sh [kelvo] [runs]
+#   bench/identification_process.sh [kelvo] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kelvo=${1:-build/cli/kelvo}

@@ -1,0 +1,128 @@
+#include "core/identification/families.h"
+
+#include <array>
+
+#include "core/crc/crc_model.h"
+
+namespace kelvo {
+namespace {
+
+constexpr ArithmeticChecksum Sum(int width, WordOrder words, Complement complement) {
+    return {ChecksumFamily::Sum, width, words, complement};
+}
+
+// Sums of bytes of 8, 16 and 32 bits and sums of 16-bit words of 16 and 32 bits, each plain and
+// in ones' and two's complement; the 8-bit two's complement byte sum is the Intel HEX checksum.
+constexpr std::array kArithmeticChecksums = {
+    Sum(8, WordOrder::Bytes, Complement::None),
+    ArithmeticChecksum{ChecksumFamily::IntelHex, 8, WordOrder::Bytes, Complement::Twos},
+    Sum(8, WordOrder::Bytes, Complement::Ones),
+    Sum(16, WordOrder::Bytes, Complement::None),
+    Sum(16, WordOrder::Bytes, Complement::Twos),
+    Sum(16, WordOrder::Bytes, Complement::Ones),
+    Sum(16, WordOrder::BigEndian, Complement::None),
+    Sum(16, WordOrder::BigEndian, Complement::Twos),
+    Sum(16, WordOrder::BigEndian, Complement::Ones),
+    Sum(16, WordOrder::LittleEndian, Complement::None),
+    Sum(16, WordOrder::LittleEndian, Complement::Twos),
+    Sum(16, WordOrder::LittleEndian, Complement::Ones),
+    Sum(32, WordOrder::Bytes, Complement::None),
+    Sum(32, WordOrder::Bytes, Complement::Twos),
+    Sum(32, WordOrder::Bytes, Complement::Ones),
+    Sum(32, WordOrder::BigEndian, Complement::None),
+    Sum(32, WordOrder::BigEndian, Complement::Twos),
+    Sum(32, WordOrder::BigEndian, Complement::Ones),
+    Sum(32, WordOrder::LittleEndian, Complement::None),
+    Sum(32, WordOrder::LittleEndian, Complement::Twos),
+    Sum(32, WordOrder::LittleEndian, Complement::Ones),
+    ArithmeticChecksum{ChecksumFamily::Xor, 8, WordOrder::Bytes, Complement::None},
+    ArithmeticChecksum{ChecksumFamily::Fletcher16, 16, WordOrder::Bytes, Complement::None},
+    ArithmeticChecksum{ChecksumFamily::Fletcher32, 32, WordOrder::BigEndian, Complement::None},
+    ArithmeticChecksum{ChecksumFamily::Fletcher32, 32, WordOrder::LittleEndian, Complement::None},
+    ArithmeticChecksum{ChecksumFamily::Adler32, 32, WordOrder::Bytes, Complement::None},
+    // The checksum panel's Contact ID digit.
+    ArithmeticChecksum{ChecksumFamily::ContactId, 4, WordOrder::Bytes, Complement::None},
+};
+
+const char* WordsSuffix(WordOrder words) {
+    switch (words) {
+    case WordOrder::Bytes:
+        return "";
+    case WordOrder::BigEndian:
+        return "/BE-WORDS";
+    case WordOrder::LittleEndian:
+        return "/LE-WORDS";
+    }
+    return "";
+}
+
+const char* ComplementSuffix(Complement complement) {
+    switch (complement) {
+    case Complement::None:
+        return "";
+    case Complement::Ones:
+        return "/ONES";
+    case Complement::Twos:
+        return "/TWOS";
+    }
+    return "";
+}
+
+} // namespace
+
+std::span<const ArithmeticChecksum> ArithmeticChecksums() {
+    return kArithmeticChecksums;
+}
+
+std::string ChecksumName(const ArithmeticChecksum& checksum) {
+    switch (checksum.family) {
+    case ChecksumFamily::Sum:
+        return "SUM-" + std::to_string(checksum.width) + WordsSuffix(checksum.words) +
+               ComplementSuffix(checksum.complement);
+    case ChecksumFamily::Xor:
+        return "XOR-8";
+    case ChecksumFamily::Fletcher16:
+        return "FLETCHER-16";
+    case ChecksumFamily::Fletcher32:
+        return std::string("FLETCHER-32") + WordsSuffix(checksum.words);
+    case ChecksumFamily::Adler32:
+        return "ADLER-32";
+    case ChecksumFamily::IntelHex:
+        return "INTEL-HEX";
+    case ChecksumFamily::ContactId:
+        return "CONTACT-ID";
+    case ChecksumFamily::Crc:
+        break;
+    }
+    return "CRC";
+}
+
+std::uint64_t ComputeChecksum(const ArithmeticChecksum& checksum,
+                              std::span<const std::uint8_t> message) {
+    switch (checksum.family) {
+    case ChecksumFamily::Sum: {
+        const std::uint64_t sum = SumOf(message, checksum.words);
+        const std::uint64_t stored = checksum.complement == Complement::Ones   ? ~sum
+                                     : checksum.complement == Complement::Twos ? 0 - sum
+                                                                               : sum;
+        return stored & static_cast<std::uint64_t>(CrcMask(checksum.width));
+    }
+    case ChecksumFamily::Xor:
+        return XorOf(message);
+    case ChecksumFamily::Fletcher16:
+        return Fletcher16(message);
+    case ChecksumFamily::Fletcher32:
+        return Fletcher32(message, checksum.words);
+    case ChecksumFamily::Adler32:
+        return Adler32(message);
+    case ChecksumFamily::IntelHex:
+        return IntelHexChecksumOf(message);
+    case ChecksumFamily::ContactId:
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(ContactIdDigit(message)));
+    case ChecksumFamily::Crc:
+        break;
+    }
+    return 0;
+}
+
+} // namespace kelvo

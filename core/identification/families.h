@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/checksums.h"
+
+namespace kelvo {
+
+// The kinds of checksum that identification tries.
+enum class ChecksumFamily {
+    Crc,
+    Sum,
+    Xor,
+    Fletcher16,
+    Fletcher32,
+    Adler32,
+    IntelHex,
+    ContactId,
+};
+
+// How a sum's result is stored.
+enum class Complement { None, Ones, Twos };
+
+// A checksum other than a CRC: its family and, for sums and Fletcher-32, how it reads the
+// message and stores the result. Only the combinations ArithmeticChecksums lists are meaningful.
+struct ArithmeticChecksum {
+    ChecksumFamily family = ChecksumFamily::Sum;
+    int width = 8;
+    WordOrder words = WordOrder::Bytes;
+    Complement complement = Complement::None;
+    friend bool operator==(const ArithmeticChecksum&, const ArithmeticChecksum&) = default;
+};
+
+// Every checksum other than a CRC that identification tries.
+[[nodiscard]] std::span<const ArithmeticChecksum> ArithmeticChecksums();
+
+// Its name: "SUM-16/BE-WORDS/TWOS", "XOR-8", "FLETCHER-32/LE-WORDS", "INTEL-HEX", ...
+[[nodiscard]] std::string ChecksumName(const ArithmeticChecksum& checksum);
+
+// The value over a message, as the checksum field holds it.
+[[nodiscard]] std::uint64_t ComputeChecksum(const ArithmeticChecksum& checksum,
+                                            std::span<const std::uint8_t> message);
+
+} // namespace kelvo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace kelvo {
+
+// One frame of a device's protocol: its bytes with the checksum inside, or the covered bytes
+// with the checksum given apart.
+struct Frame {
+    std::vector<std::uint8_t> bytes;
+    std::optional<std::vector<std::uint8_t>> checksum;
+};
+
+enum class ChecksumPosition { End, Start, Apart };
+enum class ByteOrder { Big, Little };
+
+// Where the checksum sits: `skipStart` bytes at the frame's start and `skipEnd` at its end are
+// covered by nothing; the checksum lies between them, after the covered bytes (End) or before
+// them (Start).
+struct Framing {
+    ChecksumPosition position = ChecksumPosition::End;
+    ByteOrder order = ByteOrder::Big;
+    int checksumBytes = 0;
+    int skipStart = 0;
+    int skipEnd = 0;
+    friend bool operator==(const Framing&, const Framing&) = default;
+};
+
+// A frame under a framing: the bytes the checksum covers and the number its field holds.
+struct SplitFrame {
+    std::span<const std::uint8_t> covered;
+    std::uint64_t value = 0;
+};
+
+// Nothing when the frame is too short for the framing, or its separate checksum has another
+// length.
+[[nodiscard]] std::optional<SplitFrame> Split(const Frame& frame, const Framing& framing);
+
+// Every framing the frames allow: a checksum of 1 to 8 bytes (or the length of the separate
+// ones) at either end in either byte order, with up to `uncovered` bytes at each end outside
+// what it covers.
+[[nodiscard]] std::vector<Framing> FramingsFor(std::span<const Frame> frames, int uncovered);
+
+} // namespace kelvo
