@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "cli/commands.h"
@@ -14,6 +16,7 @@ namespace {
 
 struct FindOptions {
     std::vector<std::string> frames;
+    bool text = false;
     std::vector<int> widths;
     int uncovered = 0;
     std::string code;
@@ -59,6 +62,26 @@ std::vector<Frame> ReadFrames(Session& session, const std::vector<std::string>& 
     return frames;
 }
 
+// Frames of a text protocol: each argument, or each line of standard input, is one frame's
+// characters.
+std::vector<Frame> ReadTextFrames(Session& session, const std::vector<std::string>& arguments) {
+    std::vector<std::string> texts = arguments;
+    if (texts.empty() || (texts.size() == 1 && texts.front() == "-")) {
+        const std::string input(std::istreambuf_iterator<char>(session.in), {});
+        texts.clear();
+        for (const std::string& line : LinesOf(input)) {
+            if (!line.empty())
+                texts.push_back(line);
+        }
+    }
+    std::vector<Frame> frames;
+    for (const std::string& text : texts)
+        frames.push_back({{text.begin(), text.end()}, {}});
+    if (frames.empty())
+        throw CLI::RequiredError("FRAME");
+    return frames;
+}
+
 const char* FamilyName(ChecksumFamily family) {
     switch (family) {
     case ChecksumFamily::Crc:
@@ -93,6 +116,28 @@ const char* PositionName(ChecksumPosition position) {
     return "";
 }
 
+// 2^-bits with one significant digit: "6e-8"; "1" when random checksums would fit as well.
+std::string ProbabilityText(int bits) {
+    if (bits <= 0)
+        return "1";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0e", std::exp2(-bits));
+    std::string probability = text;
+    // Drop the exponent's sign padding: "6e-08" becomes "6e-8".
+    const std::size_t e = probability.find("e-");
+    if (e != std::string::npos) {
+        const std::size_t digits = probability.find_first_not_of('0', e + 2);
+        probability.erase(e + 2, digits - (e + 2));
+    }
+    return probability;
+}
+
+std::string Because(const IdentifiedChecksum& narrow) {
+    return narrow.dividesWider
+               ? "its polynomial divides the wider CRC's, over the bytes before its field"
+               : "its checksum field lies inside the wider answer's";
+}
+
 nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     nlohmann::ordered_json object;
     object["family"] = FamilyName(found.family);
@@ -113,6 +158,12 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     object["byte_order"] = found.framing.order == ByteOrder::Big ? "big" : "little";
     object["skip_start"] = found.framing.skipStart;
     object["skip_end"] = found.framing.skipEnd;
+    object["encoding"] = found.framing.encoding == FieldEncoding::HexText ? "hex_text" : "binary";
+    if (found.framing.separator)
+        object["separator"] = std::string(1, static_cast<char>(*found.framing.separator));
+    object["redundancy_bits"] = found.redundancyBits;
+    object["p_random"] = ProbabilityText(found.redundancyBits);
+    object["confidence"] = Confirmed(found) ? "confirmed" : "possible";
     if (isCrc) {
         if (const auto boxes = PanelBoxesFor(found.crc)) {
             object["panel_init"] = boxes->init;
@@ -129,6 +180,15 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
             object["pair_steps"] = steps;
         }
     }
+    if (!found.alsoHolds.empty()) {
+        nlohmann::ordered_json implied = nlohmann::ordered_json::array();
+        for (const IdentifiedChecksum& narrow : found.alsoHolds) {
+            nlohmann::ordered_json narrowObject = FoundJson(narrow);
+            narrowObject["because"] = Because(narrow);
+            implied.push_back(std::move(narrowObject));
+        }
+        object["also_holds"] = std::move(implied);
+    }
     return object;
 }
 
@@ -137,22 +197,32 @@ std::string FoundLine(const IdentifiedChecksum& found) {
     const std::string name = NameOf(found);
     std::string line = name.empty() ? "custom" : name;
     for (const auto& [key, value] : object.items()) {
-        if (key == "name" || key == "pair_steps" || value.is_null() || value.is_array())
+        if (key == "name" || value.is_null() || value.is_array())
             continue;
         line += " " + key + "=" + (value.is_string() ? value.get<std::string>() : value.dump());
     }
     return line;
 }
 
-std::string AdviceText(IdentificationAdvice advice) {
-    switch (advice) {
+std::string AdviceText(const Identification& result) {
+    switch (result.advice) {
     case IdentificationAdvice::None:
         return "";
+    case IdentificationAdvice::Copies:
+        return "The frames are copies of one another: give frames with other contents.";
     case IdentificationAdvice::PolynomialOpen:
         return "The frames leave the CRC polynomial open: give two frames of one length or three "
                "frames in all.";
-    case IdentificationAdvice::ManyModels:
-        return "More than one model fits: one more frame decides between them.";
+    case IdentificationAdvice::MoreFrames:
+        return "Not confirmed (redundancy " + std::to_string(result.found.front().redundancyBits) +
+               " bits: random checksums fit with probability " +
+               ProbabilityText(result.found.front().redundancyBits) +
+               "): " + std::to_string(result.moreFrames) + " more frame" +
+               (result.moreFrames == 1 ? "" : "s") +
+               " of other lengths would confirm the first answer, or show it a coincidence.";
+    case IdentificationAdvice::SeveralConfirmed:
+        return "More than one answer is confirmed: they agree on every frame given and may agree "
+               "on every message.";
     case IdentificationAdvice::InitOpen:
         return "Frames of one length decide init and xorout only together: one more frame of "
                "another length decides them.";
@@ -173,13 +243,14 @@ std::string Tried(const FindOptions& options) {
 }
 
 void RunFind(Session& session, const FindOptions& options, bool json) {
-    const std::vector<Frame> frames = ReadFrames(session, options.frames);
+    const std::vector<Frame> frames = options.text ? ReadTextFrames(session, options.frames)
+                                                   : ReadFrames(session, options.frames);
     IdentifyOptions search;
     search.widths = options.widths;
     search.uncovered = options.uncovered;
     search.catalogue = Catalogue();
     const Identification result = IdentifyChecksum(frames, search);
-    const std::string advice = AdviceText(result.advice);
+    const std::string advice = AdviceText(result);
     if (!options.code.empty()) {
         for (const IdentifiedChecksum& found : result.found) {
             if (found.family == ChecksumFamily::Crc)
@@ -194,8 +265,12 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
             advice.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(advice);
         session.out << object.dump() << '\n';
     } else {
-        for (const IdentifiedChecksum& found : result.found)
+        for (const IdentifiedChecksum& found : result.found) {
             session.out << FoundLine(found) << '\n';
+            for (const IdentifiedChecksum& narrow : found.alsoHolds)
+                session.out << "  also holds: " << FoundLine(narrow) << " (because "
+                            << Because(narrow) << ")\n";
+        }
     }
     session.out.flush();
     if (std::any_of(result.found.begin(), result.found.end(),
@@ -223,9 +298,17 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
                         << ". ";
         session.err << advice << '\n';
     } else if (result.total > 1) {
+        std::size_t listed = result.found.size();
+        for (const IdentifiedChecksum& found : result.found)
+            listed += found.alsoHolds.size();
         session.err << "note: " << result.total
-                    << " answers fit these frames; the likeliest comes first\n";
+                    << " answers fit these frames; the likeliest comes first";
+        if (listed < result.total)
+            session.err << ", and " << result.total - listed << " far less likely are not shown";
+        session.err << '\n';
     }
+    if (!result.found.empty() && !Confirmed(result.found.front()))
+        session.status = 1;
     if (result.found.empty()) {
         if (advice.empty())
             session.err << "No checksum reproduces every frame. Tried " << Tried(options) << ".\n";
@@ -243,14 +326,20 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
         "  $ kelvo crc find 48656C6C6F8289D1F7 0102030405060708090A0BE6BE2282 "
         "4B656C766F2043616C63756C61746F72ED576A01 00FF00FF00FF4FBD3CE8\n"
         "  CRC-32/ISO-HDLC family=crc width=32 poly=04C11DB7 init=FFFFFFFF refin=true "
-        "refout=true xorout=FFFFFFFF position=end byte_order=little skip_start=0 skip_end=0\n"
+        "refout=true xorout=FFFFFFFF position=end byte_order=little skip_start=0 skip_end=0 "
+        "encoding=binary redundancy_bits=116 p_random=1e-35 confidence=confirmed\n"
         "Each FRAME holds its checksum at one end, in either byte order, or is written "
-        "DATA:CHECKSUM; frames may differ in length. With no FRAME, one frame a line from "
-        "standard input. Exit status 1 when nothing fits, with what was tried.");
+        "DATA:CHECKSUM; frames may differ in length. With --text, each FRAME is a line of a text "
+        "protocol whose checksum may also be written in hex digits at its end. With no FRAME, "
+        "one frame a line from standard input. Each answer says how many bits of the checksums "
+        "it was not fitted to (its redundancy); it is confirmed from 16 bits on. Exit status 1 "
+        "when nothing fits, with what was tried, or when the first answer is not confirmed.");
     auto options = std::make_shared<FindOptions>();
     CLI::App& app = *command.app;
     app.add_option("FRAME", options->frames, "A frame as hex bytes (\"-\": standard input)")
         ->type_name("");
+    app.add_flag("--text", options->text,
+                 "Frames are lines of text (an NMEA sentence, say), not hex bytes");
     app.add_option("--width", options->widths, "Only checksums of this width (repeatable)")
         ->check(CLI::Range(1, 64))
         ->allow_extra_args(false)

@@ -2,12 +2,97 @@
 
 #include <algorithm>
 
+#include "core/digit_filters.h"
+
 namespace kelvo {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+bool IsHexDigit(std::uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+std::optional<SplitFrame> SplitHexText(Bytes bytes, const Framing& framing) {
+    const auto size = static_cast<int>(bytes.size());
+    const int digits = 2 * framing.checksumBytes;
+    const int separator = framing.separator ? 1 : 0;
+    const int fieldAt = size - framing.skipEnd - digits;
+    const int coveredSize = fieldAt - separator - framing.skipStart;
+    if (coveredSize < 1)
+        return std::nullopt;
+    if (framing.separator && bytes[static_cast<std::size_t>(fieldAt - 1)] != *framing.separator)
+        return std::nullopt;
+    SplitFrame split;
+    for (const std::uint8_t c :
+         bytes.subspan(static_cast<std::size_t>(fieldAt), static_cast<std::size_t>(digits))) {
+        if (!IsHexDigit(c))
+            return std::nullopt;
+        split.value =
+            (split.value << 4) | static_cast<std::uint64_t>(HexDigitValue(static_cast<char>(c)));
+    }
+    split.covered = bytes.subspan(static_cast<std::size_t>(framing.skipStart),
+                                  static_cast<std::size_t>(coveredSize));
+    return split;
+}
+
+// The byte every frame has at `at` counted from its start (or from its end when negative),
+// where they share one.
+std::optional<std::uint8_t> SharedByte(std::span<const Frame> frames, int at) {
+    std::optional<std::uint8_t> shared;
+    for (const Frame& frame : frames) {
+        const auto size = static_cast<int>(frame.bytes.size());
+        const int index = at >= 0 ? at : size + at;
+        if (index < 0 || index >= size)
+            return std::nullopt;
+        const std::uint8_t byte = frame.bytes[static_cast<std::size_t>(index)];
+        if (shared && *shared != byte)
+            return std::nullopt;
+        shared = byte;
+    }
+    return shared;
+}
+
+void AddHexTextFramings(std::span<const Frame> frames, int uncovered,
+                        std::vector<Framing>& framings) {
+    std::vector<int> skips;
+    for (int skip = 0; skip <= uncovered; ++skip)
+        skips.push_back(skip);
+    if (const auto start = SharedByte(frames, 0); start && !IsHexDigit(*start) && uncovered < 1)
+        skips.push_back(1);
+    for (const int bytes : {1, 2, 4}) {
+        std::vector<std::optional<std::uint8_t>> separators{std::nullopt};
+        if (const auto separator = SharedByte(frames, -2 * bytes - 1);
+            separator && !IsHexDigit(*separator))
+            separators.push_back(separator);
+        for (const auto& separator : separators) {
+            for (const int skipStart : skips) {
+                Framing framing;
+                framing.checksumBytes = bytes;
+                framing.skipStart = skipStart;
+                framing.encoding = FieldEncoding::HexText;
+                framing.separator = separator;
+                framings.push_back(framing);
+            }
+        }
+    }
+}
+
+bool EveryFrameEndsInHexDigits(std::span<const Frame> frames) {
+    return std::all_of(frames.begin(), frames.end(), [](const Frame& frame) {
+        return frame.bytes.size() >= 3 && IsHexDigit(frame.bytes.back()) &&
+               IsHexDigit(frame.bytes[frame.bytes.size() - 2]);
+    });
+}
+
+} // namespace
 
 std::optional<SplitFrame> Split(const Frame& frame, const Framing& framing) {
     const auto size = static_cast<int>(frame.bytes.size());
-    const std::span<const std::uint8_t> bytes(frame.bytes);
-    std::span<const std::uint8_t> field;
+    const Bytes bytes(frame.bytes);
+    if (framing.encoding == FieldEncoding::HexText)
+        return SplitHexText(bytes, framing);
+    Bytes field;
     SplitFrame split;
     const int k = framing.checksumBytes;
     if (framing.position == ChecksumPosition::Apart) {
@@ -60,12 +145,21 @@ std::vector<Framing> FramingsFor(std::span<const Frame> frames, int uncovered) {
                 if (k == 1 && order == ByteOrder::Little)
                     continue;
                 for (int skipStart = 0; skipStart <= uncovered; ++skipStart) {
-                    for (int skipEnd = 0; skipEnd <= uncovered; ++skipEnd)
-                        framings.push_back({position, order, k, skipStart, skipEnd});
+                    for (int skipEnd = 0; skipEnd <= uncovered; ++skipEnd) {
+                        Framing framing;
+                        framing.position = position;
+                        framing.order = order;
+                        framing.checksumBytes = k;
+                        framing.skipStart = skipStart;
+                        framing.skipEnd = skipEnd;
+                        framings.push_back(framing);
+                    }
                 }
             }
         }
     }
+    if (!apart && EveryFrameEndsInHexDigits(frames))
+        AddHexTextFramings(frames, uncovered, framings);
     return framings;
 }
 

@@ -16,16 +16,22 @@ struct Frame {
 
 enum class ChecksumPosition { End, Start, Apart };
 enum class ByteOrder { Big, Little };
+// How the frame writes its checksum: as bytes, or as hex digits in ASCII (either case, most
+// significant digit first), as text protocols do.
+enum class FieldEncoding { Binary, HexText };
 
 // Where the checksum sits: `skipStart` bytes at the frame's start and `skipEnd` at its end are
 // covered by nothing; the checksum lies between them, after the covered bytes (End) or before
-// them (Start).
+// them (Start). A checksum written as hex text takes two characters a byte and always stands at
+// the end, after an optional separator character that nothing covers.
 struct Framing {
     ChecksumPosition position = ChecksumPosition::End;
     ByteOrder order = ByteOrder::Big;
     int checksumBytes = 0;
     int skipStart = 0;
     int skipEnd = 0;
+    FieldEncoding encoding = FieldEncoding::Binary;
+    std::optional<std::uint8_t> separator{};
     friend bool operator==(const Framing&, const Framing&) = default;
 };
 
@@ -41,7 +47,9 @@ struct SplitFrame {
 
 // Every framing the frames allow: a checksum of 1 to 8 bytes (or the length of the separate
 // ones) at either end in either byte order, with up to `uncovered` bytes at each end outside
-// what it covers.
+// what it covers; and, where every frame ends in hex digits, a checksum of 1, 2 or 4 bytes
+// written as 2, 4 or 8 hex digits at the end, after a separator character where the frames share
+// one there, and after a start character where they share one that is no hex digit.
 [[nodiscard]] std::vector<Framing> FramingsFor(std::span<const Frame> frames, int uncovered);
 
 } // namespace kelvo

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
 #include <tuple>
 
 #include "core/crc/crc_engine.h"
@@ -26,6 +30,12 @@ struct Candidate {
     // The catalogue models in the CRC's group of equivalent init and xorout pairs.
     std::vector<const CrcModel*> named;
     bool pairsEquivalent = false;
+    // Found by trying the catalogue rather than by solving.
+    bool catalogued = false;
+    int redundancyBits = 0;
+    // Narrower answers that hold because this one does, by index.
+    std::vector<std::size_t> alsoHolds{};
+    bool implied = false;
 };
 
 // Writes `rest` as a combination of `steps` as far as it goes (elimination on the fly): returns
@@ -99,6 +109,7 @@ std::vector<const CrcModel*> NamedModels(const SolvedCrc& solved,
 IdentifiedChecksum Present(const Candidate& candidate) {
     IdentifiedChecksum found;
     found.framing = candidate.framing;
+    found.redundancyBits = candidate.redundancyBits;
     if (candidate.arithmetic) {
         found.family = candidate.arithmetic->family;
         found.arithmetic = *candidate.arithmetic;
@@ -120,13 +131,13 @@ IdentifiedChecksum Present(const Candidate& candidate) {
     }
     const CrcModel& m = solved.model;
     for (const std::uint64_t init : {std::uint64_t{0}, Low64(CrcMask(m.width))}) {
-        if (init != Low64(m.init) && InGroup(solved, init)) {
+        if (init == Low64(m.init))
+            break;
+        if (InGroup(solved, init)) {
             found.crc =
                 MakeCrcModel(m.width, m.poly, init, m.refin, m.refout, XoroutFor(solved, init));
             break;
         }
-        if (init == Low64(m.init))
-            break;
     }
     return found;
 }
@@ -156,18 +167,6 @@ struct Gathered {
     bool manyPolynomials = false;
     bool initOpen = false;
 };
-
-void MatchArithmetic(std::span<const SplitFrame> splits, const Framing& framing,
-                     const IdentifyOptions& options, Gathered& gathered) {
-    for (const ArithmeticChecksum& checksum : ArithmeticChecksums()) {
-        if ((checksum.width + 7) / 8 != framing.checksumBytes ||
-            (!options.widths.empty() && std::find(options.widths.begin(), options.widths.end(),
-                                                  checksum.width) == options.widths.end()))
-            continue;
-        if (ReproducesEvery(splits, [&](Bytes m) { return ComputeChecksum(checksum, m); }))
-            gathered.candidates.push_back({checksum, {}, framing, {}, false});
-    }
-}
 
 void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, Gathered& gathered) {
@@ -211,23 +210,220 @@ void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
     }
 }
 
-// Likeliest first: named, filling the checksum's bytes, at the end, covering every byte.
+bool WidthAsked(const IdentifyOptions& options, int width) {
+    return options.widths.empty() ||
+           std::find(options.widths.begin(), options.widths.end(), width) != options.widths.end();
+}
+
+void MatchArithmetic(std::span<const SplitFrame> splits, const Framing& framing,
+                     const IdentifyOptions& options, Gathered& gathered) {
+    for (const ArithmeticChecksum& checksum : ArithmeticChecksums()) {
+        if ((checksum.width + 7) / 8 != framing.checksumBytes ||
+            !WidthAsked(options, checksum.width))
+            continue;
+        if (ReproducesEvery(splits, [&](Bytes m) { return ComputeChecksum(checksum, m); })) {
+            Candidate candidate;
+            candidate.arithmetic = checksum;
+            candidate.framing = framing;
+            gathered.candidates.push_back(std::move(candidate));
+        }
+    }
+}
+
+// The catalogue's CRCs, each with an engine made once; a frame's CRC is kept for the framings
+// that cover the same bytes.
+class CatalogueTrial {
+  public:
+    explicit CatalogueTrial(std::span<const CrcModel> catalogue) {
+        for (const CrcModel& model : catalogue) {
+            if (model.width <= 64)
+                models_.push_back({&model, CrcEngine(model), {}});
+        }
+    }
+
+    void Match(std::span<const SplitFrame> splits, const Framing& framing,
+               const IdentifyOptions& options, Gathered& gathered) {
+        std::uint64_t largest = 0;
+        for (const SplitFrame& split : splits)
+            largest = std::max(largest, split.value);
+        const std::size_t firstNew = gathered.candidates.size();
+        for (Model& model : models_) {
+            const int width = model.model->width;
+            if ((width + 7) / 8 != framing.checksumBytes ||
+                width < static_cast<int>(std::bit_width(largest)) || !WidthAsked(options, width))
+                continue;
+            if (!ReproducesEvery(splits, [&](Bytes m) { return model.CrcOf(m); }))
+                continue;
+            // Models that fit the same frames with the same polynomial and bit order are one
+            // answer under several names.
+            const auto group =
+                std::find_if(gathered.candidates.begin() + static_cast<std::ptrdiff_t>(firstNew),
+                             gathered.candidates.end(), [&](const Candidate& c) {
+                                 return SameGroup(c.crc.model, *model.model);
+                             });
+            if (group != gathered.candidates.end()) {
+                group->named.push_back(model.model);
+                continue;
+            }
+            Candidate candidate;
+            candidate.crc.model = *model.model;
+            candidate.framing = framing;
+            candidate.named = {model.model};
+            candidate.catalogued = true;
+            gathered.candidates.push_back(std::move(candidate));
+        }
+    }
+
+  private:
+    static bool SameGroup(const CrcModel& a, const CrcModel& b) {
+        return a.width == b.width && a.poly == b.poly && a.refin == b.refin && a.refout == b.refout;
+    }
+
+    struct Model {
+        const CrcModel* model;
+        CrcEngine engine;
+        std::map<std::pair<const std::uint8_t*, std::size_t>, std::uint64_t> known;
+
+        std::uint64_t CrcOf(Bytes message) {
+            const auto key = std::pair(message.data(), message.size());
+            if (const auto found = known.find(key); found != known.end())
+                return found->second;
+            engine.Reset();
+            engine.Update(message);
+            return known[key] = Low64(engine.Value());
+        }
+    };
+    std::vector<Model> models_;
+};
+
+// A solved CRC that the catalogue trial found already in the same framing lends it its group of
+// init and xorout pairs and is dropped.
+void MergeSolvedIntoCatalogued(std::vector<Candidate>& candidates) {
+    std::vector<Candidate> merged;
+    for (Candidate& candidate : candidates) {
+        if (!candidate.arithmetic && !candidate.catalogued && !candidate.named.empty()) {
+            const auto same = std::find_if(merged.begin(), merged.end(), [&](const Candidate& c) {
+                return c.catalogued && c.framing == candidate.framing &&
+                       std::find(c.named.begin(), c.named.end(), candidate.named.front()) !=
+                           c.named.end();
+            });
+            if (same != merged.end()) {
+                same->crc.initSteps = candidate.crc.initSteps;
+                same->crc.xoroutSteps = candidate.crc.xoroutSteps;
+                same->pairsEquivalent = candidate.pairsEquivalent;
+                same->named = candidate.named;
+                continue;
+            }
+        }
+        merged.push_back(std::move(candidate));
+    }
+    candidates = std::move(merged);
+}
+
+// What the redundancy of an answer is reckoned from.
+struct Evidence {
+    // Frames that differ from each other.
+    int distinctFrames = 0;
+    double framingBits = 0;
+    double catalogueBits = 0;
+    double arithmeticBits = 0;
+};
+
+int RedundancyBits(const Candidate& candidate, const Evidence& evidence,
+                   const IdentifyOptions& options) {
+    const int seen = 8 * candidate.framing.checksumBytes * evidence.distinctFrames;
+    double chosen = evidence.framingBits;
+    if (candidate.arithmetic) {
+        chosen += evidence.arithmeticBits;
+    } else if (!candidate.named.empty()) {
+        chosen += evidence.catalogueBits;
+    } else {
+        // The polynomial's W - 1 bits (its x^0 term is always set), init and xorout less the
+        // steps the frames leave open, both bit orders, and the widths tried in these bytes.
+        const int width = candidate.crc.model.width;
+        const auto steps = static_cast<int>(candidate.crc.initSteps.size());
+        const auto widths = WidthsFor(candidate.framing.checksumBytes, options).size();
+        chosen += (width - 1) + 2 * width - steps + 2 + std::log2(static_cast<double>(widths));
+    }
+    return static_cast<int>(std::floor(seen - chosen));
+}
+
+Evidence EvidenceOf(std::span<const Frame> frames, std::size_t framings,
+                    std::span<const CrcModel> catalogue) {
+    Evidence evidence;
+    std::set<std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>>> distinct;
+    for (const Frame& frame : frames)
+        distinct.emplace(frame.bytes, frame.checksum.value_or(std::vector<std::uint8_t>{}));
+    evidence.distinctFrames = static_cast<int>(distinct.size());
+    evidence.framingBits = std::log2(static_cast<double>(std::max<std::size_t>(framings, 1)));
+    const auto models = std::count_if(catalogue.begin(), catalogue.end(),
+                                      [](const CrcModel& model) { return model.width <= 64; });
+    evidence.catalogueBits = std::log2(static_cast<double>(std::max<std::ptrdiff_t>(models, 1)));
+    evidence.arithmeticBits = std::log2(static_cast<double>(ArithmeticChecksums().size()));
+    return evidence;
+}
+
+// Likeliest first: the most redundancy, then named, filling the checksum's bytes, at the end,
+// covering every byte.
 auto Rank(const Candidate& candidate) {
     const bool named = candidate.arithmetic || !candidate.named.empty();
     const int width =
         candidate.arithmetic ? candidate.arithmetic->width : candidate.crc.model.width;
     const Framing& framing = candidate.framing;
-    return std::tuple(!named, width != 8 * framing.checksumBytes,
+    return std::tuple(-candidate.redundancyBits, !named, width != 8 * framing.checksumBytes,
                       framing.position == ChecksumPosition::Start,
                       framing.skipStart + framing.skipEnd);
 }
 
-IdentificationAdvice AdviceFor(const Identification& result, const Gathered& gathered) {
-    if (result.found.empty() && result.polynomialOpen)
-        return IdentificationAdvice::PolynomialOpen;
-    if (result.truncated || gathered.manyPolynomials)
-        return IdentificationAdvice::ManyModels;
-    if (gathered.initOpen)
+// Whether `narrow` checks part of the field `wide` checks, from the same end.
+bool FieldInside(const Framing& narrow, const Framing& wide) {
+    return narrow.position == wide.position && narrow.position != ChecksumPosition::Apart &&
+           narrow.encoding == wide.encoding && narrow.skipStart == wide.skipStart &&
+           narrow.skipEnd == wide.skipEnd && narrow.separator == wide.separator &&
+           narrow.checksumBytes < wide.checksumBytes;
+}
+
+bool DividesWider(const Candidate& narrow, const Candidate& wide) {
+    if (narrow.arithmetic || wide.arithmetic || narrow.crc.model.refin != wide.crc.model.refin)
+        return false;
+    const auto generator = [](const CrcModel& m) {
+        return Gf2Poly::Monomial(m.width) ^ Gf2Poly::FromValue(Low64(m.poly));
+    };
+    return (generator(wide.crc.model) % generator(narrow.crc.model)).IsZero();
+}
+
+// Puts each answer that checks part of a surer answer's field under that answer. Only the
+// first `limit` answers that stand alone are looked at as wider ones.
+void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit) {
+    std::vector<std::size_t> alone;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        Candidate& narrow = candidates[i];
+        for (const std::size_t w : alone) {
+            Candidate& wide = candidates[w];
+            if (wide.redundancyBits > narrow.redundancyBits &&
+                FieldInside(narrow.framing, wide.framing)) {
+                narrow.implied = true;
+                wide.alsoHolds.push_back(i);
+                break;
+            }
+        }
+        if (!narrow.implied && alone.size() < limit)
+            alone.push_back(i);
+    }
+}
+
+IdentificationAdvice AdviceFor(const Identification& result, const Evidence& evidence) {
+    if (evidence.distinctFrames < 2)
+        return IdentificationAdvice::Copies;
+    if (result.found.empty())
+        return result.polynomialOpen ? IdentificationAdvice::PolynomialOpen
+                                     : IdentificationAdvice::None;
+    const IdentifiedChecksum& best = result.found.front();
+    if (!Confirmed(best))
+        return IdentificationAdvice::MoreFrames;
+    if (result.found.size() > 1 && Confirmed(result.found[1]))
+        return IdentificationAdvice::SeveralConfirmed;
+    if (!best.initSteps.empty() && !best.pairsEquivalent)
         return IdentificationAdvice::InitOpen;
     return IdentificationAdvice::None;
 }
@@ -256,7 +452,9 @@ std::optional<PanelBoxes> PanelBoxesFor(const CrcModel& model) {
 Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOptions& options) {
     Identification result;
     Gathered gathered;
-    for (const Framing& framing : FramingsFor(frames, options.uncovered)) {
+    CatalogueTrial catalogue(options.catalogue);
+    const std::vector<Framing> framings = FramingsFor(frames, options.uncovered);
+    for (const Framing& framing : framings) {
         std::vector<SplitFrame> splits;
         for (const Frame& frame : frames) {
             const std::optional<SplitFrame> split = Split(frame, framing);
@@ -267,17 +465,52 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
         if (splits.size() != frames.size())
             continue;
         MatchArithmetic(splits, framing, options, gathered);
+        catalogue.Match(splits, framing, options, gathered);
         MatchCrcs(splits, framing, options, gathered);
     }
     std::vector<Candidate>& candidates = gathered.candidates;
+    MergeSolvedIntoCatalogued(candidates);
+    const Evidence evidence = EvidenceOf(frames, framings.size(), options.catalogue);
+    for (Candidate& candidate : candidates)
+        candidate.redundancyBits = RedundancyBits(candidate, evidence, options);
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
+    GroupImplied(candidates, options.limit);
     result.total = candidates.size();
-    result.truncated = gathered.truncated || candidates.size() > options.limit;
+    result.truncated = gathered.truncated;
     result.polynomialOpen = gathered.polynomialOpen;
-    for (std::size_t i = 0; i < std::min(candidates.size(), options.limit); ++i)
-        result.found.push_back(Present(candidates[i]));
-    result.advice = AdviceFor(result, gathered);
+    // Both fitting every frame, an answer with r fewer bits of redundancy is 2^-r times as likely
+    // as the likeliest: once that is confirmed, those 2^-16 times as likely are not listed.
+    const bool bestConfirmed =
+        !candidates.empty() && candidates.front().redundancyBits >= kConfirmingRedundancyBits;
+    const int leastListed = bestConfirmed
+                                ? candidates.front().redundancyBits - kConfirmingRedundancyBits
+                                : std::numeric_limits<int>::min();
+    for (const Candidate& candidate : candidates) {
+        if (candidate.implied || candidate.redundancyBits < leastListed)
+            continue;
+        if (result.found.size() == options.limit) {
+            result.truncated = true;
+            break;
+        }
+        IdentifiedChecksum found = Present(candidate);
+        for (const std::size_t i : candidate.alsoHolds) {
+            const bool divides = DividesWider(candidates[i], candidate);
+            if (found.alsoHolds.size() == options.limit ||
+                (!divides && candidates[i].redundancyBits < kConfirmingRedundancyBits))
+                continue;
+            found.alsoHolds.push_back(Present(candidates[i]));
+            found.alsoHolds.back().dividesWider = divides;
+        }
+        result.found.push_back(std::move(found));
+    }
+    result.advice = AdviceFor(result, evidence);
+    if (result.advice == IdentificationAdvice::MoreFrames) {
+        const IdentifiedChecksum& best = result.found.front();
+        const int perFrame = 8 * best.framing.checksumBytes;
+        result.moreFrames =
+            (kConfirmingRedundancyBits - best.redundancyBits + perFrame - 1) / perFrame;
+    }
     return result;
 }
 

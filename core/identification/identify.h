@@ -30,7 +30,23 @@ struct IdentifiedChecksum {
     // Catalogue names of other models in the same group.
     std::vector<std::string> sameAs;
     Framing framing;
+    // The bits of the frames' checksums this answer was not fitted to: the checksum bits seen,
+    // less the bits of its free parameters (or of the choice among the catalogue or the other
+    // families) and of the framings and widths tried. Random checksums fit an answer this sure
+    // with a probability of about 2^-redundancyBits.
+    int redundancyBits = 0;
+    // Narrower answers over part of this one's checksum field that hold because this one does.
+    std::vector<IdentifiedChecksum> alsoHolds;
+    // For an answer in alsoHolds: its polynomial divides the wider one's (else its field merely
+    // lies inside the wider one's).
+    bool dividesWider = false;
 };
+
+// Answers with at least this redundancy are confirmed; below it they are only possible.
+inline constexpr int kConfirmingRedundancyBits = 16;
+[[nodiscard]] inline bool Confirmed(const IdentifiedChecksum& checksum) {
+    return checksum.redundancyBits >= kConfirmingRedundancyBits;
+}
 
 // The catalogue name of a CRC, empty for one that is not catalogued; the name of any other
 // checksum ("SUM-16/BE-WORDS/TWOS").
@@ -47,19 +63,27 @@ struct IdentifyOptions {
     std::span<const CrcModel> catalogue;
 };
 
-// What would decide between the answers.
+// What would decide between the answers or confirm them.
 enum class IdentificationAdvice {
     None,
-    // Nothing fits where the polynomial could be solved: too few frames, or copies.
+    // The frames are copies of one another.
+    Copies,
+    // Nothing fits where the polynomial could be solved: too few frames.
     PolynomialOpen,
-    // More than one model fits.
-    ManyModels,
+    // The likeliest answer is only possible: `moreFrames` more frames would confirm it.
+    MoreFrames,
+    // More than one answer is confirmed; they agree on every frame given.
+    SeveralConfirmed,
     // Frames of one length fix init and xorout only together.
     InitOpen,
 };
 
 struct Identification {
-    // Likeliest first: named checksums, a CRC that fills its bytes, at the end, covering all.
+    // Likeliest first: the most redundancy; then named checksums, a CRC that fills its bytes, at
+    // the end, covering all. Once the first is confirmed, answers with 16 bits less redundancy
+    // (2^16 times less likely) are counted but not listed; of those that hold because a wider
+    // one does, only the confirmed ones and those whose polynomial divides the wider one's are
+    // listed under it.
     std::vector<IdentifiedChecksum> found;
     // How many answers fit, listed or not.
     std::size_t total = 0;
@@ -68,6 +92,8 @@ struct Identification {
     // Framings where the frames leave the polynomial open.
     bool polynomialOpen = false;
     IdentificationAdvice advice = IdentificationAdvice::None;
+    // With MoreFrames: how many frames of other lengths would confirm the likeliest answer.
+    int moreFrames = 0;
 };
 
 // Every checksum that reproduces every frame, each verified against every frame.

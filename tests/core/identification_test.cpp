@@ -182,9 +182,9 @@ TEST(ChecksumIdentification, FindsRandomModels) {
         everyAnswer.limit = SIZE_MAX;
         const Identification result = IdentifyChecksum(frames, everyAnswer);
         bool trueModel = false;
-        for (const IdentifiedChecksum& found : result.found) {
+        const auto check = [&](const IdentifiedChecksum& found) {
             if (found.family != ChecksumFamily::Crc)
-                continue;
+                return;
             trueModel = trueModel ||
                         (found.crc.width == model.width && found.crc.poly == model.poly &&
                          found.crc.refin == model.refin && found.framing.checksumBytes == bytes);
@@ -192,6 +192,18 @@ TEST(ChecksumIdentification, FindsRandomModels) {
                 const auto [covered, value] = CoveredAndValue(frame, found.framing);
                 EXPECT_EQ(ReferenceCrc(found.crc, covered), value);
             }
+        };
+        for (const IdentifiedChecksum& found : result.found) {
+            check(found);
+            for (const IdentifiedChecksum& narrow : found.alsoHolds)
+                check(narrow);
+        }
+        if (!trueModel) {
+            for (const IdentifiedChecksum& found : result.found)
+                std::printf("  listed: width %d poly %llx redundancy %d bytes %d, %zu under it\n",
+                            found.width, static_cast<unsigned long long>(found.crc.poly),
+                            found.redundancyBits, found.framing.checksumBytes,
+                            found.alsoHolds.size());
         }
         EXPECT_TRUE(trueModel);
     }
@@ -240,7 +252,11 @@ TEST(ChecksumIdentification, FramingVariants) {
     const Identification modbus =
         IdentifyChecksum(CrcFrames(kModbus, {6, 9, 13, 20}, true, false), {});
     EXPECT_TRUE(Found(modbus, kModbus, {End, ByteOrder::Little, 2, 0, 0}));
-    EXPECT_EQ(modbus.advice, IdentificationAdvice::None);
+    // Four frames leave an unknown 16-bit CRC short of confirmed; one more frame confirms it.
+    EXPECT_EQ(modbus.advice, IdentificationAdvice::MoreFrames);
+    EXPECT_EQ(modbus.moreFrames, 1);
+    EXPECT_EQ(IdentifyChecksum(CrcFrames(kModbus, {6, 9, 13, 20, 25}, true, false), {}).advice,
+              IdentificationAdvice::None);
 
     const Identification front =
         IdentifyChecksum(CrcFrames(kIsoHdlc, {7, 11, 30}, false, true), {});
@@ -413,6 +429,165 @@ TEST(ChecksumIdentification, NothingFitsRandomFrames) {
     const Identification result = IdentifyChecksum(frames, {});
     EXPECT_TRUE(result.found.empty());
     EXPECT_EQ(result.advice, IdentificationAdvice::None);
+}
+
+IdentifyOptions WithCatalogue() {
+    IdentifyOptions options;
+    options.catalogue = Catalogue();
+    return options;
+}
+
+CrcModel Catalogued(const char* name) {
+    const CrcModel* model = FindModel(name);
+    EXPECT_NE(model, nullptr) << name;
+    return model != nullptr ? *model : CrcModel{};
+}
+
+// A wide checksum's field explains more than a narrower answer over part of it: the wide one
+// comes first, and narrower ones that hold because of it are listed under it, not beside it.
+struct WholeFieldRow {
+    const char* what;
+    std::vector<Frame> frames;
+    std::string first; // NameOf the first answer, or "" for a custom CRC
+    int firstWidth;
+    std::string narrower; // NameOf an answer expected under the first ("-": none expected)
+};
+
+std::vector<Frame> SumFrames(const std::vector<int>& lengths) {
+    std::vector<Frame> frames;
+    for (const int length : lengths) {
+        const ByteVector message = Message(length, length * 7);
+        std::uint64_t sum = 0;
+        for (const std::uint8_t byte : message)
+            sum += byte;
+        frames.push_back({Framed(message, sum & 0xFFFFFFFF, 4, true, true), {}});
+    }
+    return frames;
+}
+
+// A 40-bit CRC whose polynomial is the product of x^8 + x^2 + x + 1 and the CRC-32 polynomial.
+CrcModel FortyBitModel() {
+    const Gf2Poly product = Gf2Poly::FromValue(0x107) * Gf2Poly::FromValue(0x104C11DB7);
+    return Model(40, product.Low64() & 0xFFFFFFFFFF, 0x12345678AB, false, false, 0x00FF00FF00);
+}
+
+TEST(ChecksumIdentification, WholeFieldComesFirst) {
+    const WholeFieldRow rows[] = {
+        {"CRC-64/ECMA-182 at the end",
+         CrcFrames(Catalogued("CRC-64/ECMA-182"), {5, 8, 11, 18}, true, true), "CRC-64/ECMA-182",
+         64, "CRC-16/UMTS"},
+        {"CRC-64/XZ at the end, little-endian",
+         CrcFrames(Catalogued("CRC-64/XZ"), {5, 8, 11, 18}, true, false), "CRC-64/XZ", 64, "-"},
+        {"custom 40-bit CRC with a degree-8 factor",
+         CrcFrames(FortyBitModel(), {9, 14, 22, 30, 41}, true, true), "", 40, ""},
+        {"32-bit byte sum, big-endian", SumFrames({6, 9, 17, 25}), "SUM-32", 32, "-"},
+    };
+    for (const WholeFieldRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Identification result = IdentifyChecksum(row.frames, WithCatalogue());
+        ASSERT_FALSE(result.found.empty());
+        const IdentifiedChecksum& first = result.found.front();
+        EXPECT_EQ(NameOf(first), row.first);
+        EXPECT_EQ(first.width, row.firstWidth);
+        EXPECT_TRUE(Confirmed(first));
+        EXPECT_EQ(result.advice, IdentificationAdvice::None);
+        for (std::size_t i = 1; i < result.found.size(); ++i)
+            EXPECT_FALSE(result.found[i].framing.position == first.framing.position &&
+                         result.found[i].framing.checksumBytes < first.framing.checksumBytes)
+                << "a narrower rival listed beside it";
+        if (row.narrower != "-") {
+            EXPECT_TRUE(
+                std::any_of(first.alsoHolds.begin(), first.alsoHolds.end(),
+                            [&](const IdentifiedChecksum& narrow) {
+                                return narrow.framing.checksumBytes < first.framing.checksumBytes &&
+                                       (row.narrower.empty() || NameOf(narrow) == row.narrower);
+                            }));
+        }
+    }
+}
+
+// Random checksums are never confirmed: whatever fits them fits by chance, and says so.
+TEST(ChecksumIdentification, RandomChecksumsAreNotConfirmed) {
+    const unsigned seed = SeedFromEnvironment(20261213);
+    std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
+    std::mt19937_64 random(seed);
+    for (const int frameCount : {3, 4, 5}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<Frame> frames;
+            for (int f = 0; f < frameCount; ++f) {
+                ByteVector bytes(6 + random() % 30);
+                for (auto& byte : bytes)
+                    byte = static_cast<std::uint8_t>(random());
+                frames.push_back({bytes, {}});
+            }
+            const Identification result = IdentifyChecksum(frames, WithCatalogue());
+            SCOPED_TRACE(std::to_string(frameCount) + " frames, round " + std::to_string(round));
+            EXPECT_TRUE(result.found.empty() || !Confirmed(result.found.front()));
+            if (!result.found.empty()) {
+                EXPECT_EQ(result.advice, IdentificationAdvice::MoreFrames);
+            }
+        }
+    }
+}
+
+// A catalogued CRC has no free parameter: two frames confirm it, and three name it alone.
+TEST(ChecksumIdentification, CatalogueComesFirst) {
+    const CrcModel modbus = Catalogued("CRC-16/MODBUS");
+    const Identification two =
+        IdentifyChecksum(CrcFrames(modbus, {6, 10}, true, false), WithCatalogue());
+    ASSERT_FALSE(two.found.empty());
+    EXPECT_EQ(NameOf(two.found.front()), "CRC-16/MODBUS");
+    EXPECT_TRUE(Confirmed(two.found.front()));
+
+    const Identification three =
+        IdentifyChecksum(CrcFrames(modbus, {6, 10, 13}, true, false), WithCatalogue());
+    ASSERT_EQ(three.found.size(), 1U);
+    EXPECT_EQ(NameOf(three.found.front()), "CRC-16/MODBUS");
+    EXPECT_GT(three.total, 1U);
+    EXPECT_EQ(three.advice, IdentificationAdvice::None);
+
+    const std::vector<Frame> copies(4, CrcFrames(modbus, {10}, true, false).front());
+    EXPECT_EQ(IdentifyChecksum(copies, WithCatalogue()).advice, IdentificationAdvice::Copies);
+}
+
+Frame TextFrame(const std::string& text) {
+    return {ByteVector(text.begin(), text.end()), {}};
+}
+
+// Text protocols write the checksum in hex digits: NMEA's XOR of the characters between "$"
+// and "*", and a CRC-16 after a separator.
+TEST(ChecksumIdentification, TextProtocols) {
+    std::vector<Frame> nmea;
+    for (const char* sentence :
+         {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",
+          "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A",
+          "$GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1*39",
+          "$GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45*75"})
+        nmea.push_back(TextFrame(sentence));
+    const Identification xor8 = IdentifyChecksum(nmea, WithCatalogue());
+    ASSERT_FALSE(xor8.found.empty());
+    const IdentifiedChecksum& sentence = xor8.found.front();
+    EXPECT_EQ(NameOf(sentence), "XOR-8");
+    EXPECT_EQ(sentence.framing.encoding, FieldEncoding::HexText);
+    EXPECT_EQ(sentence.framing.separator, std::optional<std::uint8_t>('*'));
+    EXPECT_EQ(sentence.framing.skipStart, 1);
+    EXPECT_TRUE(Confirmed(sentence));
+
+    // CRC-16/XMODEM of each line's text before ";", written in lower-case hex digits.
+    std::vector<Frame> lines;
+    const CrcModel xmodem = Catalogued("CRC-16/XMODEM");
+    for (const char* text : {"TEMP=21.5", "HUM=40", "PRESS=1013.2", "WIND=3.4,NW"}) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%04x",
+                      static_cast<unsigned>(ComputeCrc(xmodem, std::string_view(text))));
+        lines.push_back(TextFrame(std::string(text) + ";" + digits));
+    }
+    const Identification crc = IdentifyChecksum(lines, WithCatalogue());
+    ASSERT_FALSE(crc.found.empty());
+    EXPECT_EQ(NameOf(crc.found.front()), "CRC-16/XMODEM");
+    EXPECT_EQ(crc.found.front().framing.encoding, FieldEncoding::HexText);
+    EXPECT_EQ(crc.found.front().framing.separator, std::optional<std::uint8_t>(';'));
+    EXPECT_TRUE(Confirmed(crc.found.front()));
 }
 
 } // namespace

@@ -31,8 +31,27 @@ bool Reproduces(const IdentifiedChecksum& found, const Frame& frame) {
         covered = bytes.subspan(begin + k, end - begin - k);
     }
     std::uint64_t value = 0;
-    for (std::size_t i = 0; i < k; ++i)
-        value = (value << 8) | field[f.order == ByteOrder::Big ? i : k - 1 - i];
+    if (f.encoding == FieldEncoding::HexText) {
+        // Two hex digits a byte at the end, after the separator if there is one.
+        const std::size_t separator = f.separator ? 1 : 0;
+        if (end < begin + 2 * k + separator + 1)
+            return false;
+        covered = bytes.subspan(begin, end - 2 * k - separator - begin);
+        for (const std::uint8_t c : bytes.subspan(end - 2 * k, 2 * k)) {
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                     : -1;
+            if (digit < 0)
+                return false;
+            value = (value << 4) | static_cast<std::uint64_t>(digit);
+        }
+        if (f.separator && bytes[end - 2 * k - 1] != *f.separator)
+            return false;
+    } else {
+        for (std::size_t i = 0; i < k; ++i)
+            value = (value << 8) | field[f.order == ByteOrder::Big ? i : k - 1 - i];
+    }
     const auto computed =
         found.family == ChecksumFamily::Crc
             ? static_cast<std::uint64_t>(kelvo::reference::Crc(found.crc, covered))
@@ -72,13 +91,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.uncovered = (shape >> 6) % 2;
     const Identification result = IdentifyChecksum(frames, options);
     bool planted = false;
-    for (const IdentifiedChecksum& found : result.found) {
+    const auto check = [&](const IdentifiedChecksum& found) {
         for (const Frame& frame : frames) {
             if (!Reproduces(found, frame))
                 __builtin_trap();
         }
         planted = planted || (found.family == ChecksumFamily::Crc && found.crc.poly == model.poly &&
                               found.crc.width == model.width && found.crc.refin == model.refin);
+    };
+    for (const IdentifiedChecksum& found : result.found) {
+        check(found);
+        for (const IdentifiedChecksum& narrow : found.alsoHolds)
+            check(narrow);
     }
     // With three frames of which two have other lengths or two share one, and no answer list
     // cut short, a planted model is always among the answers.
