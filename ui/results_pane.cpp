@@ -1,5 +1,6 @@
 #include "ui/results_pane.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -149,13 +150,31 @@ void ResultsPane::FindNext(const QString& findText, PlatformServices& services) 
     ensureCursorVisible();
 }
 
+void ResultsPane::TypeText(const QString& typed) {
+    insertPlainText(FitToCodePage(typed));
+    // Word wrap is off: a long line scrolls so that the user sees where they type.
+    ensureCursorVisible();
+}
+
 void ResultsPane::keyPressEvent(QKeyEvent* event) {
     if (const QString typed = TypedText(*event); !typed.isEmpty()) {
-        insertPlainText(FitToCodePage(typed));
+        TypeText(typed);
         event->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void ResultsPane::inputMethodEvent(QInputMethodEvent* event) {
+    if (event->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    TypeText(event->commitString());
+    // The text being composed, which comes with the commit, is still shown.
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QPlainTextEdit::inputMethodEvent(&composing);
+    event->accept();
 }
 
 void ResultsPane::insertFromMimeData(const QMimeData* source) {
