@@ -34,6 +34,41 @@ Step Extend(std::string text) {
 }
 const Step kClear = [](ResultsPane& pane) { pane.Clear(); };
 
+Step Select(int anchor, int position) {
+    return [anchor, position](ResultsPane& pane) {
+        QTextCursor cursor(pane.document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        pane.setTextCursor(cursor);
+    };
+}
+Step Scroll(int left, int top) {
+    return [left, top](ResultsPane& pane) {
+        pane.horizontalScrollBar()->setValue(left);
+        pane.verticalScrollBar()->setValue(top);
+    };
+}
+// Text inserted at the caret as a paste does, unfiltered.
+Step Insert(std::u16string text) {
+    return [text](ResultsPane& pane) { pane.insertPlainText(QString::fromStdU16String(text)); };
+}
+// A character typed by the user at the caret, which the pane can undo.
+Step Type(char16_t character) {
+    return [character](ResultsPane& pane) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(character)));
+        QApplication::sendEvent(&pane, &press);
+    };
+}
+
+// "a" typed, then Enter: with Shift it breaks the line inside its block.
+Step TypeLineBreak(Qt::KeyboardModifiers modifiers) {
+    return [modifiers](ResultsPane& pane) {
+        Type(u'a')(pane);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, modifiers, QStringLiteral("\r"));
+        QApplication::sendEvent(&pane, &press);
+    };
+}
+
 struct PaneRow {
     const char* name;
     std::vector<Step> steps;
@@ -54,6 +89,11 @@ const PaneRow kPaneRows[] = {
     {"replace in empty pane", {Replace(0, "s")}, ""},
     {"clear", {Set("a\r\nb"), kClear}, ""},
     {"clear then add", {Set("a"), kClear, Add("b")}, "b\r\n"},
+    {"add after typed line break", {TypeLineBreak(Qt::ShiftModifier), Add("x")}, "a\r\nx\r\n"},
+    {"add after typed paragraph break", {TypeLineBreak(Qt::NoModifier), Add("x")}, "a\r\nx\r\n"},
+    {"add after line break inside the line",
+     {TypeLineBreak(Qt::ShiftModifier), Type(u'b'), Add("x")},
+     "a\r\nb\r\nx"},
 };
 
 TEST(ResultsPane, OperationsTheToolsUse) {
@@ -155,32 +195,6 @@ std::string LongText() {
     return text + "last";
 }
 
-Step Select(int anchor, int position) {
-    return [anchor, position](ResultsPane& pane) {
-        QTextCursor cursor(pane.document());
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        pane.setTextCursor(cursor);
-    };
-}
-Step Scroll(int left, int top) {
-    return [left, top](ResultsPane& pane) {
-        pane.horizontalScrollBar()->setValue(left);
-        pane.verticalScrollBar()->setValue(top);
-    };
-}
-// Text inserted at the caret as a paste does, unfiltered.
-Step Insert(std::u16string text) {
-    return [text](ResultsPane& pane) { pane.insertPlainText(QString::fromStdU16String(text)); };
-}
-// A character typed by the user at the caret, which the pane can undo.
-Step Type(char16_t character) {
-    return [character](ResultsPane& pane) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(character)));
-        QApplication::sendEvent(&pane, &press);
-    };
-}
-
 struct AppendRow {
     const char* name;
     std::vector<Step> state;
@@ -257,12 +271,18 @@ TEST(ResultsPane, AppendingStopsAtNul) {
 
 // The finder's way of printing a match on a line of its own.
 TEST(ResultsPane, AppendingAfterALineBreakIsAddLineThenSetText) {
-    for (const char* start : {"", "Found CRC-8:", "Found CRC-8:\r\n"}) {
-        SCOPED_TRACE(start);
+    const std::pair<const char*, Step> starts[] = {
+        {"empty", Set("")},
+        {"text without break", Set("Found CRC-8:")},
+        {"text ending with a break", Set("Found CRC-8:\r\n")},
+        {"typed line break", TypeLineBreak(Qt::ShiftModifier)},
+    };
+    for (const auto& [name, start] : starts) {
+        SCOPED_TRACE(name);
         ResultsPane literal(nullptr);
         ResultsPane append(nullptr);
-        literal.SetText(start);
-        append.SetText(start);
+        start(literal);
+        start(append);
         literal.AddLine("");
         literal.SetText(literal.GetText() + "Init: 00, Polynom: 18");
         append.AppendText("\r\nInit: 00, Polynom: 18");
