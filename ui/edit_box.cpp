@@ -63,6 +63,7 @@ void EditBox::Assign(std::string_view bytes) {
         return;
     ++assignments_;
     largeEdit_.reset();
+    rewrittenPaste_.reset();
     {
         FlagGuard guard(assigning_);
         setText(newText);
@@ -131,12 +132,16 @@ void EditBox::PasteText(const QString& pasted) {
             FlagGuard guard(assigning_);
             if (large) {
                 setText(result);
-            } else {
-                // insert() keeps the paste undoable; text assigned by code may still need upper
-                // case.
+            } else if (QString inserted = text(); inserted.replace(start, selectedText().size(),
+                                                                   UpperIfSet(fitted)) == result) {
+                // insert() keeps the paste undoable.
                 insert(UpperIfSet(fitted));
-                if (text() != result)
-                    setText(result);
+            } else {
+                // Upper case reaches text assigned by code beyond the paste: the whole text is
+                // replaced, over a selection, which Qt's undo takes back in one step.
+                rewrittenPaste_ = RewrittenPaste{text(), result, CaretNow()};
+                setSelection(0, static_cast<int>(text().size()));
+                insert(result);
             }
         }
         emit changed();
@@ -231,10 +236,17 @@ bool EditBox::CanRedo() const {
 void EditBox::Undo() {
     if (isReadOnly())
         return;
-    if (isUndoAvailable())
+    if (isUndoAvailable()) {
+        const std::optional<RewrittenPaste> rewritten =
+            rewrittenPaste_ && text() == rewrittenPaste_->after ? rewrittenPaste_ : std::nullopt;
+        const unsigned assignmentsBefore = assignments_;
         undo();
-    else if (CanUndo())
+        // Qt's undo leaves the whole text selected, which the paste had replaced.
+        if (rewritten && text() == rewritten->before && assignments_ == assignmentsBefore)
+            PlaceCaret(rewritten->caretBefore);
+    } else if (CanUndo()) {
         ShowLargeEdit(/*undone=*/true);
+    }
 }
 
 void EditBox::Redo() {

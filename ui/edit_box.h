@@ -74,6 +74,14 @@ class EditBox : public QLineEdit {
         Caret caretAfter;
     };
 
+    // A paste whose upper case rewrote text assigned by code beyond it: where the caret stood
+    // before, which Qt's undo does not restore.
+    struct RewrittenPaste {
+        QString before;
+        QString after;
+        Caret caretBefore;
+    };
+
     [[nodiscard]] Caret CaretNow() const;
     void PlaceCaret(const Caret& caret);
     // Runs an edit of the user's that Qt makes, taking its undo over when it is large.
@@ -95,6 +103,7 @@ class EditBox : public QLineEdit {
     unsigned assignments_ = 0;
     std::optional<LargeEdit> largeEdit_;
     bool largeEditUndone_ = false;
+    std::optional<RewrittenPaste> rewrittenPaste_;
 };
 
 } // namespace kelvo

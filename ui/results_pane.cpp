@@ -1,5 +1,6 @@
 #include "ui/results_pane.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -76,6 +77,17 @@ QString WithLineBreaks(QString raw, QLatin1String lineBreak) {
     return raw;
 }
 
+// Whether the text GetText() gives ends with a line break, or is empty: its last two
+// characters are enough to tell.
+bool EndsWithLineBreak(QTextDocument& document) {
+    const int end = document.characterCount() - 1; // without the end-of-document mark
+    if (end == 0)
+        return true;
+    const QString tail =
+        WithLineBreaks(RawText(document, std::max(0, end - 2), end), QLatin1String("\r\n"));
+    return tail.endsWith(QLatin1String("\r\n"));
+}
+
 } // namespace
 
 std::string ResultsPane::GetText() const {
@@ -110,8 +122,8 @@ void ResultsPane::AppendText(std::string_view text) {
 }
 
 void ResultsPane::AddLine(std::string_view line) {
-    // An empty pane, or one whose text ends with a line break, has an empty last block.
-    const bool endsWithBreak = document()->lastBlock().text().isEmpty();
+    // A line break typed with Shift+Enter ends the last block without starting a new one.
+    const bool endsWithBreak = EndsWithLineBreak(*document());
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     const QString text = ToQString(line);
@@ -149,13 +161,31 @@ void ResultsPane::FindNext(const QString& findText, PlatformServices& services) 
     ensureCursorVisible();
 }
 
+void ResultsPane::TypeText(const QString& typed) {
+    insertPlainText(FitToCodePage(typed));
+    // Word wrap is off: a long line scrolls so that the user sees where they type.
+    ensureCursorVisible();
+}
+
 void ResultsPane::keyPressEvent(QKeyEvent* event) {
     if (const QString typed = TypedText(*event); !typed.isEmpty()) {
-        insertPlainText(FitToCodePage(typed));
+        TypeText(typed);
         event->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void ResultsPane::inputMethodEvent(QInputMethodEvent* event) {
+    if (event->commitString().isEmpty()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    TypeText(event->commitString());
+    // The text being composed, which comes with the commit, is still shown.
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QPlainTextEdit::inputMethodEvent(&composing);
+    event->accept();
 }
 
 void ResultsPane::insertFromMimeData(const QMimeData* source) {

@@ -35,10 +35,14 @@ class ResultsPane : public QPlainTextEdit {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
 
   private:
+    // The one way the user's typed text enters the pane: keys and input methods alike.
+    void TypeText(const QString& typed);
+
     // Whether GetText() followed by SetText() gives back the pane's text unchanged, which lets
     // AppendText add to the end instead of setting the whole text. Kept up to date from the
     // characters each change adds; a removal leaves it as it is, which only costs speed.

@@ -117,6 +117,13 @@ void SendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QS
     QApplication::sendEvent(target, &release);
 }
 
+// A click on a text pane lands on its text area, not on the frame around it.
+QWidget* ClickTarget(QWidget* widget) {
+    if (auto* pane = qobject_cast<QPlainTextEdit*>(widget))
+        return pane->viewport();
+    return widget;
+}
+
 void SendMouse(QWidget* target, QEvent::Type type) {
     const QPointF centre = QRectF(target->rect()).center();
     const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
@@ -189,6 +196,26 @@ std::pair<int, int> Selection(QWidget* widget) {
         return {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()};
     }
     Fail(widget->objectName().toStdString() + " has no caret");
+}
+
+// Whether the caret, the line drawn down the middle of the control's caret rectangle, lies
+// within the part of the control that shows text.
+bool CaretVisible(QWidget* widget) {
+    // A line edit works out how far its text is scrolled when it paints.
+    widget->repaint();
+    QRect caret;
+    QRect area;
+    if (auto* pane = qobject_cast<QPlainTextEdit*>(widget)) {
+        caret = pane->cursorRect();
+        area = pane->viewport()->rect();
+    } else if (auto* box = qobject_cast<QLineEdit*>(widget)) {
+        caret = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        area = box->contentsRect();
+    } else {
+        Fail(widget->objectName().toStdString() + " has no caret");
+    }
+    const int x = caret.center().x();
+    return area.contains(QPoint(x, caret.top())) && area.contains(QPoint(x, caret.bottom()));
 }
 
 std::string ShownText(QWidget* widget) {
@@ -318,9 +345,9 @@ void ScenarioRunner::Perform(const Step& step) {
             Fail(step.args[0].value + " has no caret");
         }
     } else if (verb == "click") {
-        QWidget* widget = Require(step, 0);
-        SendMouse(widget, QEvent::MouseButtonPress);
-        SendMouse(widget, QEvent::MouseButtonRelease);
+        QWidget* target = ClickTarget(Require(step, 0));
+        SendMouse(target, QEvent::MouseButtonPress);
+        SendMouse(target, QEvent::MouseButtonRelease);
     } else if (verb == "press") {
         SendMouse(Require(step, 0), QEvent::MouseButtonPress);
     } else if (verb == "find") {
@@ -355,6 +382,8 @@ void ScenarioRunner::Perform(const Step& step) {
         Expect("selection ",
                std::to_string(Number(step, 1)) + " " + std::to_string(Number(step, 2)),
                std::to_string(start) + " " + std::to_string(length));
+    } else if (verb == "expect-caret-visible") {
+        Expect("caret visible ", step.args.at(1).value, YesNo(CaretVisible(Require(step, 0))));
     } else if (verb == "expect-color") {
         auto* shape = qobject_cast<RectangleShape*>(Require(step, 0));
         if (shape == nullptr)

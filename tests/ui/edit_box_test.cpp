@@ -81,6 +81,52 @@ TEST_F(EditBoxTest, UpperCaseConvertsTypedAndPastedText) {
     EXPECT_EQ(box.Bytes(), "\xb5");
 }
 
+struct RewritingPaste {
+    const char* where;
+    const char* assigned;
+    const char* typed; // at the end, before the paste
+    int start;
+    int length;
+    const char* pasted;
+    const char* result;
+};
+
+const RewritingPaste kRewritingPastes[] = {
+    {"at the end", "4a", "", 2, 0, "42", "4A42"},
+    {"at the start", "4a", "", 0, 0, "b", "B4A"},
+    {"over a selection", "4a4b", "", 2, 2, "43", "4A43"},
+    {"after typing", "4a", "c", 3, 0, "d", "4ACD"},
+};
+
+// A paste whose upper case reaches text assigned by code is undone in one step, to the text and
+// caret it started from; typing before it stays a step of its own.
+TEST_F(EditBoxTest, APasteThatRewritesTheTextIsUndoneInOneStep) {
+    box.SetUpperCase(true);
+    for (const auto& row : kRewritingPastes) {
+        SCOPED_TRACE(row.where);
+        box.Assign(row.assigned);
+        box.end(false);
+        Type(&box, QString::fromLatin1(row.typed));
+        box.setSelection(row.start, row.length);
+        const QString before = box.text();
+        const int caretBefore = box.cursorPosition();
+        box.PasteText(QString::fromLatin1(row.pasted));
+        ASSERT_EQ(box.Bytes(), row.result);
+        seen.clear();
+
+        box.Undo();
+        EXPECT_EQ(box.text(), before);
+        EXPECT_EQ(box.cursorPosition(), caretBefore);
+        EXPECT_EQ(box.selectedText().size(), row.length);
+        EXPECT_EQ(seen.size(), 1U);
+        box.Undo();
+        EXPECT_EQ(box.Bytes(), row.assigned);
+        box.Redo();
+        box.Redo();
+        EXPECT_EQ(box.Bytes(), row.result);
+    }
+}
+
 TEST_F(EditBoxTest, TypedCharactersOutsideTheCodePageBecomeQuestionMarks) {
     Type(&box, QStringLiteral("a\u0416\u20ac"));
     EXPECT_EQ(box.Bytes(), "a?\x80");

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -31,6 +34,41 @@ Step Extend(std::string text) {
 }
 const Step kClear = [](ResultsPane& pane) { pane.Clear(); };
 
+Step Select(int anchor, int position) {
+    return [anchor, position](ResultsPane& pane) {
+        QTextCursor cursor(pane.document());
+        cursor.setPosition(anchor);
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+        pane.setTextCursor(cursor);
+    };
+}
+Step Scroll(int left, int top) {
+    return [left, top](ResultsPane& pane) {
+        pane.horizontalScrollBar()->setValue(left);
+        pane.verticalScrollBar()->setValue(top);
+    };
+}
+// Text inserted at the caret as a paste does, unfiltered.
+Step Insert(std::u16string text) {
+    return [text](ResultsPane& pane) { pane.insertPlainText(QString::fromStdU16String(text)); };
+}
+// A character typed by the user at the caret, which the pane can undo.
+Step Type(char16_t character) {
+    return [character](ResultsPane& pane) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(character)));
+        QApplication::sendEvent(&pane, &press);
+    };
+}
+
+// "a" typed, then Enter: with Shift it breaks the line inside its block.
+Step TypeLineBreak(Qt::KeyboardModifiers modifiers) {
+    return [modifiers](ResultsPane& pane) {
+        Type(u'a')(pane);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, modifiers, QStringLiteral("\r"));
+        QApplication::sendEvent(&pane, &press);
+    };
+}
+
 struct PaneRow {
     const char* name;
     std::vector<Step> steps;
@@ -51,6 +89,11 @@ const PaneRow kPaneRows[] = {
     {"replace in empty pane", {Replace(0, "s")}, ""},
     {"clear", {Set("a\r\nb"), kClear}, ""},
     {"clear then add", {Set("a"), kClear, Add("b")}, "b\r\n"},
+    {"add after typed line break", {TypeLineBreak(Qt::ShiftModifier), Add("x")}, "a\r\nx\r\n"},
+    {"add after typed paragraph break", {TypeLineBreak(Qt::NoModifier), Add("x")}, "a\r\nx\r\n"},
+    {"add after line break inside the line",
+     {TypeLineBreak(Qt::ShiftModifier), Type(u'b'), Add("x")},
+     "a\r\nb\r\nx"},
 };
 
 TEST(ResultsPane, OperationsTheToolsUse) {
@@ -152,32 +195,6 @@ std::string LongText() {
     return text + "last";
 }
 
-Step Select(int anchor, int position) {
-    return [anchor, position](ResultsPane& pane) {
-        QTextCursor cursor(pane.document());
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        pane.setTextCursor(cursor);
-    };
-}
-Step Scroll(int left, int top) {
-    return [left, top](ResultsPane& pane) {
-        pane.horizontalScrollBar()->setValue(left);
-        pane.verticalScrollBar()->setValue(top);
-    };
-}
-// Text inserted at the caret as a paste does, unfiltered.
-Step Insert(std::u16string text) {
-    return [text](ResultsPane& pane) { pane.insertPlainText(QString::fromStdU16String(text)); };
-}
-// A character typed by the user at the caret, which the pane can undo.
-Step Type(char16_t character) {
-    return [character](ResultsPane& pane) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(character)));
-        QApplication::sendEvent(&pane, &press);
-    };
-}
-
 struct AppendRow {
     const char* name;
     std::vector<Step> state;
@@ -254,16 +271,100 @@ TEST(ResultsPane, AppendingStopsAtNul) {
 
 // The finder's way of printing a match on a line of its own.
 TEST(ResultsPane, AppendingAfterALineBreakIsAddLineThenSetText) {
-    for (const char* start : {"", "Found CRC-8:", "Found CRC-8:\r\n"}) {
-        SCOPED_TRACE(start);
+    const std::pair<const char*, Step> starts[] = {
+        {"empty", Set("")},
+        {"text without break", Set("Found CRC-8:")},
+        {"text ending with a break", Set("Found CRC-8:\r\n")},
+        {"typed line break", TypeLineBreak(Qt::ShiftModifier)},
+    };
+    for (const auto& [name, start] : starts) {
+        SCOPED_TRACE(name);
         ResultsPane literal(nullptr);
         ResultsPane append(nullptr);
-        literal.SetText(start);
-        append.SetText(start);
+        start(literal);
+        start(append);
         literal.AddLine("");
         literal.SetText(literal.GetText() + "Init: 00, Polynom: 18");
         append.AppendText("\r\nInit: 00, Polynom: 18");
         EXPECT_EQ(StateOf(literal), StateOf(append));
+    }
+}
+
+void Commit(ResultsPane& pane, const QString& committed, const QString& preedit = {}) {
+    QInputMethodEvent event(preedit, {});
+    event.setCommitString(committed);
+    QApplication::sendEvent(&pane, &event);
+}
+
+struct CommitRow {
+    const char* name;
+    std::u16string committed;
+    const char* text;
+};
+
+const CommitRow kCommitRows[] = {
+    {"omega", u"\u03A9", "x?"},
+    {"line separator", u"\u2028", "x?"},
+    {"paragraph separator", u"\u2029", "x?"},
+    {"surrogate pair", u"\U0001F600", "x?"},
+    {"code page letters", u"\u00E9\u20AC", "x\xE9\x80"},
+    {"mixed", u"a\u03A9b", "xa?b"},
+};
+
+// Text an input method commits is typed as key text is: the pane shows what it holds, a
+// character outside the code page as "?" that a search for "?" finds, and no line break.
+TEST(ResultsPane, TypesInputMethodText) {
+    for (const auto& row : kCommitRows) {
+        SCOPED_TRACE(row.name);
+        scenario::RecordingServices services;
+        ResultsPane pane(nullptr);
+        pane.SetText("x");
+        pane.moveCursor(QTextCursor::End);
+        Commit(pane, QString::fromStdU16String(row.committed));
+        EXPECT_EQ(pane.GetText(), row.text);
+        EXPECT_EQ(pane.toPlainText(), ToQString(row.text));
+        EXPECT_EQ(pane.document()->blockCount(), 1);
+        pane.FindNext(QStringLiteral("?"), services);
+        const auto question = std::string(row.text).find('?');
+        if (question == std::string::npos) {
+            EXPECT_EQ(services.messages.size(), 1U);
+        } else {
+            EXPECT_EQ(pane.textCursor().selectionStart(), static_cast<int>(question));
+            EXPECT_TRUE(services.messages.empty());
+        }
+    }
+}
+
+// The text being composed is shown until it is committed, and is never part of the text.
+TEST(ResultsPane, ShowsTheInputMethodsComposition) {
+    ResultsPane pane(nullptr);
+    pane.SetText("x");
+    pane.moveCursor(QTextCursor::End);
+    Commit(pane, {}, QStringLiteral("\u03C9"));
+    EXPECT_EQ(pane.textCursor().block().layout()->preeditAreaText(), QStringLiteral("\u03C9"));
+    Commit(pane, QStringLiteral("\u03A9"), QStringLiteral("k"));
+    EXPECT_EQ(pane.textCursor().block().layout()->preeditAreaText(), QStringLiteral("k"));
+    Commit(pane, QStringLiteral("a"));
+    EXPECT_EQ(pane.textCursor().block().layout()->preeditAreaText(), QString());
+    EXPECT_EQ(pane.GetText(), "x?a");
+}
+
+// Typing, by key or by input method, scrolls a long line so that the caret stays in view.
+TEST(ResultsPane, KeepsTheCaretInViewWhileTyping) {
+    const std::function<void(ResultsPane&)> typing[] = {
+        [](ResultsPane& pane) { Type(u'0')(pane); },
+        [](ResultsPane& pane) { Commit(pane, QStringLiteral("0")); },
+    };
+    for (const auto& type : typing) {
+        ResultsPane pane(nullptr);
+        pane.resize(300, 200);
+        pane.show();
+        for (int n = 0; n < 200; ++n) {
+            type(pane);
+            ASSERT_TRUE(pane.viewport()->rect().contains(pane.cursorRect())) << "after " << n;
+        }
+        EXPECT_GT(pane.horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(pane.GetText(), std::string(200, '0'));
     }
 }
 
