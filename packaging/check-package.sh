@@ -15,4 +15,8 @@ done
 for dependency in libqt6widgets6 qt6-qpa-plugins libpulse0; do
     dpkg-deb --field "$deb" Depends | grep -q "$dependency" || { echo "no dependency on $dependency"; exit 1; }
 done
+# Both packages carry kelvo, so this one replaces the package of kelvo alone.
+for field in Provides Conflicts Replaces; do
+    dpkg-deb --field "$deb" "$field" | grep -qx kelvo || { echo "$field is not kelvo"; exit 1; }
+done
 echo "package: $deb"
