@@ -154,6 +154,7 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     object["refin"] = isCrc ? nlohmann::ordered_json(found.crc.refin) : none;
     object["refout"] = isCrc ? nlohmann::ordered_json(found.crc.refout) : none;
     object["xorout"] = isCrc ? hex(found.crc.xorout) : none;
+    object["feed"] = isCrc ? nlohmann::ordered_json(std::string(CrcFeedName(found.feed))) : none;
     object["position"] = PositionName(found.framing.position);
     object["byte_order"] = found.framing.order == ByteOrder::Big ? "big" : "little";
     object["skip_start"] = found.framing.skipStart;
@@ -326,7 +327,8 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
         "  $ kelvo crc find 48656C6C6F8289D1F7 0102030405060708090A0BE6BE2282 "
         "4B656C766F2043616C63756C61746F72ED576A01 00FF00FF00FF4FBD3CE8\n"
         "  CRC-32/ISO-HDLC family=crc width=32 poly=04C11DB7 init=FFFFFFFF refin=true "
-        "refout=true xorout=FFFFFFFF position=end byte_order=little skip_start=0 skip_end=0 "
+        "refout=true xorout=FFFFFFFF feed=bytes position=end byte_order=little skip_start=0 "
+        "skip_end=0 "
         "encoding=binary redundancy_bits=116 p_random=1e-35 confidence=confirmed\n"
         "Each FRAME holds its checksum at one end, in either byte order, or is written "
         "DATA:CHECKSUM; frames may differ in length. With --text, each FRAME is a line of a text "

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <map>
 #include <set>
@@ -32,6 +33,7 @@ struct Candidate {
     bool pairsEquivalent = false;
     // Found by trying the catalogue rather than by solving.
     bool catalogued = false;
+    CrcFeed feed = CrcFeed::Bytes;
     int redundancyBits = 0;
     // Narrower answers that hold because this one does, by index.
     std::vector<std::size_t> alsoHolds{};
@@ -118,6 +120,7 @@ IdentifiedChecksum Present(const Candidate& candidate) {
     }
     const SolvedCrc& solved = candidate.crc;
     found.family = ChecksumFamily::Crc;
+    found.feed = candidate.feed;
     found.width = solved.model.width;
     found.crc = solved.model;
     found.initSteps = solved.initSteps;
@@ -158,6 +161,44 @@ bool ReproducesEvery(std::span<const SplitFrame> splits, Compute compute) {
         return compute(split.covered) == split.value;
     });
 }
+
+// A CRC unit that reads memory as words shifts in each word's bytes from its most significant
+// one (unreflected) or from its least significant one (reflected): a byte CRC of the data with
+// each word's bytes turned round when the word's order in memory is the other one. So a CRC fed
+// little-endian words to an unreflected register, or big-endian ones to a reflected register, is
+// a byte CRC of the turned data; the other two orders are byte CRCs of the data as it is.
+[[nodiscard]] CrcFeed WordFeed(std::size_t wordSize, bool refin) {
+    if (wordSize == 2)
+        return refin ? CrcFeed::Be16 : CrcFeed::Le16;
+    return refin ? CrcFeed::Be32 : CrcFeed::Le32;
+}
+
+// The covered bytes of every frame with each word turned round, kept for the whole search so
+// that the catalogue trial's remembered CRCs stay tied to their bytes.
+class WordFeeds {
+  public:
+    // Nothing when some frame's covered bytes are no whole number of words.
+    std::optional<std::vector<SplitFrame>> Turn(std::span<const SplitFrame> splits,
+                                                std::size_t wordSize) {
+        for (const SplitFrame& split : splits) {
+            if (split.covered.size() % wordSize != 0)
+                return std::nullopt;
+        }
+        std::vector<SplitFrame> turned;
+        for (const SplitFrame& split : splits) {
+            std::vector<std::uint8_t>& bytes =
+                store_.emplace_back(split.covered.begin(), split.covered.end());
+            for (auto word = bytes.begin(); word != bytes.end();
+                 word += static_cast<std::ptrdiff_t>(wordSize))
+                std::reverse(word, word + static_cast<std::ptrdiff_t>(wordSize));
+            turned.push_back({bytes, split.value});
+        }
+        return turned;
+    }
+
+  private:
+    std::deque<std::vector<std::uint8_t>> store_;
+};
 
 // What the search gathers over all framings.
 struct Gathered {
@@ -303,7 +344,7 @@ void MergeSolvedIntoCatalogued(std::vector<Candidate>& candidates) {
     for (Candidate& candidate : candidates) {
         if (!candidate.arithmetic && !candidate.catalogued && !candidate.named.empty()) {
             const auto same = std::find_if(merged.begin(), merged.end(), [&](const Candidate& c) {
-                return c.catalogued && c.framing == candidate.framing &&
+                return c.catalogued && c.framing == candidate.framing && c.feed == candidate.feed &&
                        std::find(c.named.begin(), c.named.end(), candidate.named.front()) !=
                            c.named.end();
             });
@@ -370,7 +411,8 @@ auto Rank(const Candidate& candidate) {
     const int width =
         candidate.arithmetic ? candidate.arithmetic->width : candidate.crc.model.width;
     const Framing& framing = candidate.framing;
-    return std::tuple(-candidate.redundancyBits, !named, width != 8 * framing.checksumBytes,
+    return std::tuple(-candidate.redundancyBits, !named, candidate.feed != CrcFeed::Bytes,
+                      width != 8 * framing.checksumBytes,
                       framing.position == ChecksumPosition::Start,
                       framing.skipStart + framing.skipEnd);
 }
@@ -454,6 +496,8 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
     Gathered gathered;
     CatalogueTrial catalogue(options.catalogue);
     const std::vector<Framing> framings = FramingsFor(frames, options.uncovered);
+    WordFeeds wordFeeds;
+    std::size_t tried = 0;
     for (const Framing& framing : framings) {
         std::vector<SplitFrame> splits;
         for (const Frame& frame : frames) {
@@ -467,10 +511,23 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
         MatchArithmetic(splits, framing, options, gathered);
         catalogue.Match(splits, framing, options, gathered);
         MatchCrcs(splits, framing, options, gathered);
+        ++tried;
+        for (const std::size_t wordSize : {2, 4}) {
+            const std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(splits, wordSize);
+            if (!turned)
+                continue;
+            const std::size_t first = gathered.candidates.size();
+            catalogue.Match(*turned, framing, options, gathered);
+            MatchCrcs(*turned, framing, options, gathered);
+            for (std::size_t i = first; i < gathered.candidates.size(); ++i)
+                gathered.candidates[i].feed =
+                    WordFeed(wordSize, gathered.candidates[i].crc.model.refin);
+            tried += 2;
+        }
     }
     std::vector<Candidate>& candidates = gathered.candidates;
     MergeSolvedIntoCatalogued(candidates);
-    const Evidence evidence = EvidenceOf(frames, framings.size(), options.catalogue);
+    const Evidence evidence = EvidenceOf(frames, tried, options.catalogue);
     for (Candidate& candidate : candidates)
         candidate.redundancyBits = RedundancyBits(candidate, evidence, options);
     std::stable_sort(candidates.begin(), candidates.end(),

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/crc/crc_feed.h"
 #include "core/crc/crc_model.h"
 #include "core/identification/families.h"
 #include "core/identification/framing.h"
@@ -19,6 +20,9 @@ struct IdentifiedChecksum {
     ArithmeticChecksum arithmetic;
     // The model, for CRCs: the catalogue's where it is one (then it carries its name).
     CrcModel crc;
+    // How a CRC reads the covered bytes: one at a time, or as 16- or 32-bit words, as the CRC
+    // units of microcontrollers read memory.
+    CrcFeed feed = CrcFeed::Bytes;
     int width = 0;
     // Other init and xorout pairs that give the same results for these frames: adding any
     // combination of initSteps[k] to init and of the matching xoroutSteps[k] to xorout.

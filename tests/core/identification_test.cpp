@@ -9,6 +9,7 @@
 
 #include "core/checksums.h"
 #include "core/crc/crc_engine.h"
+#include "core/crc/crc_feed.h"
 #include "core/crc/gf2_poly.h"
 #include "core/identification/identify.h"
 #include "crc_reference.h"
@@ -548,6 +549,50 @@ TEST(ChecksumIdentification, CatalogueComesFirst) {
 
     const std::vector<Frame> copies(4, CrcFrames(modbus, {10}, true, false).front());
     EXPECT_EQ(IdentifyChecksum(copies, WithCatalogue()).advice, IdentificationAdvice::Copies);
+}
+
+// A microcontroller's CRC unit reads memory as 16- or 32-bit words: random models fed each way
+// are found with the feed they were computed with (or as bytes, where the word's order in memory
+// is the order its register takes the bytes in, which is the same CRC).
+TEST(ChecksumIdentification, FindsWordFedCrcs) {
+    const unsigned seed = SeedFromEnvironment(20261214);
+    std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
+    std::mt19937_64 random(seed);
+    const CrcFeed feeds[] = {CrcFeed::Le16, CrcFeed::Be16, CrcFeed::Le32, CrcFeed::Be32};
+    for (int round = 0; round < 150; ++round) {
+        const int width = round % 2 == 0 ? 32 : 8 + static_cast<int>(random() % 25);
+        const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+        const CrcModel model = Model(width, (random() & mask) | 1, random() & mask,
+                                     (random() & 1) != 0, (random() & 1) != 0, random() & mask);
+        const CrcFeed feed = feeds[random() % 4];
+        const bool little = feed == CrcFeed::Le16 || feed == CrcFeed::Le32;
+        const CrcFeed expected = little == model.refin ? CrcFeed::Bytes : feed;
+        const int bytes = (width + 7) / 8;
+        std::vector<Frame> frames;
+        for (int f = 0; f < 5; ++f) {
+            ByteVector message(4 * (1 + random() % 12));
+            for (auto& byte : message)
+                byte = static_cast<std::uint8_t>(random());
+            const auto crc = static_cast<std::uint64_t>(ComputeFedCrc(model, feed, message));
+            frames.push_back({Framed(message, crc, bytes, true, true), {}});
+        }
+        SCOPED_TRACE("round " + std::to_string(round) + " width " + std::to_string(width) +
+                     " feed " + std::string(CrcFeedName(feed)));
+        IdentifyOptions everyAnswer;
+        everyAnswer.limit = SIZE_MAX;
+        const Identification result = IdentifyChecksum(frames, everyAnswer);
+        const auto isTrue = [&](const IdentifiedChecksum& found) {
+            return found.family == ChecksumFamily::Crc && found.crc.width == width &&
+                   found.crc.poly == model.poly && found.crc.refin == model.refin &&
+                   found.feed == expected;
+        };
+        bool trueModel = false;
+        for (const IdentifiedChecksum& found : result.found) {
+            trueModel = trueModel || isTrue(found) ||
+                        std::any_of(found.alsoHolds.begin(), found.alsoHolds.end(), isTrue);
+        }
+        EXPECT_TRUE(trueModel);
+    }
 }
 
 Frame TextFrame(const std::string& text) {
