@@ -146,6 +146,20 @@ std::pair<ByteVector, std::uint64_t> CoveredAndValue(const Frame& frame, const F
     return {covered, value};
 }
 
+// The bytes in the order a CRC register fed words takes them: each word's bytes turned round
+// where its order in memory is not the order the register takes (most significant byte first
+// unreflected, least significant first reflected).
+ByteVector AsFed(ByteVector bytes, CrcFeed feed, bool refin) {
+    const bool little = feed == CrcFeed::Le16 || feed == CrcFeed::Le32;
+    const std::size_t word = feed == CrcFeed::Le16 || feed == CrcFeed::Be16 ? 2 : 4;
+    if (feed == CrcFeed::Bytes || little == refin)
+        return bytes;
+    for (std::size_t i = 0; i + word <= bytes.size(); i += word)
+        std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(i + word));
+    return bytes;
+}
+
 unsigned SeedFromEnvironment(unsigned fallback) {
     const char* text = std::getenv("KELVO_SEED");
     return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
@@ -186,12 +200,14 @@ TEST(ChecksumIdentification, FindsRandomModels) {
         const auto check = [&](const IdentifiedChecksum& found) {
             if (found.family != ChecksumFamily::Crc)
                 return;
-            trueModel = trueModel ||
-                        (found.crc.width == model.width && found.crc.poly == model.poly &&
-                         found.crc.refin == model.refin && found.framing.checksumBytes == bytes);
+            trueModel =
+                trueModel || (found.crc.width == model.width && found.crc.poly == model.poly &&
+                              found.crc.refin == model.refin &&
+                              found.framing.checksumBytes == bytes && found.feed == CrcFeed::Bytes);
             for (const Frame& frame : frames) {
                 const auto [covered, value] = CoveredAndValue(frame, found.framing);
-                EXPECT_EQ(ReferenceCrc(found.crc, covered), value);
+                EXPECT_EQ(ReferenceCrc(found.crc, AsFed(covered, found.feed, found.crc.refin)),
+                          value);
             }
         };
         for (const IdentifiedChecksum& found : result.found) {

@@ -2,6 +2,7 @@
 // its framing, and half of the inputs carry a CRC of a random model, which must be found.
 #include "core/identification/identify.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "../core/crc_reference.h"
@@ -52,10 +53,21 @@ bool Reproduces(const IdentifiedChecksum& found, const Frame& frame) {
         for (std::size_t i = 0; i < k; ++i)
             value = (value << 8) | field[f.order == ByteOrder::Big ? i : k - 1 - i];
     }
-    const auto computed =
-        found.family == ChecksumFamily::Crc
-            ? static_cast<std::uint64_t>(kelvo::reference::Crc(found.crc, covered))
-            : ComputeChecksum(found.arithmetic, covered);
+    // A CRC fed words takes each word's bytes turned round where the word's order in memory is
+    // not the order its register takes them in.
+    std::vector<std::uint8_t> fed(covered.begin(), covered.end());
+    const bool little = found.feed == CrcFeed::Le16 || found.feed == CrcFeed::Le32;
+    const std::size_t word = found.feed == CrcFeed::Le16 || found.feed == CrcFeed::Be16 ? 2 : 4;
+    if (found.feed != CrcFeed::Bytes && little != found.crc.refin) {
+        if (fed.size() % word != 0)
+            return false;
+        for (std::size_t i = 0; i < fed.size(); i += word)
+            std::reverse(fed.begin() + static_cast<std::ptrdiff_t>(i),
+                         fed.begin() + static_cast<std::ptrdiff_t>(i + word));
+    }
+    const auto computed = found.family == ChecksumFamily::Crc
+                              ? static_cast<std::uint64_t>(kelvo::reference::Crc(found.crc, fed))
+                              : ComputeChecksum(found.arithmetic, covered);
     return computed == value;
 }
 
