@@ -1,4 +1,4 @@
-#include "core/finder/crc_lanes.h"
+#include "core/formula_finder/lanes.h"
 
 #include <array>
 #include <bit>
