@@ -22,8 +22,8 @@ class WindowHost final : public FormulaFinderHost {
         : finder_(finder), checksums_(checksums), results_(results) {}
 
     FormulaFinderSamples Samples() override {
-        return {finder_.AdvEdit20->Bytes(), finder_.AdvEdit19->Bytes(),
-                finder_.AdvEdit_SUM_1->Bytes(), finder_.AdvEdit_SUM_2->Bytes()};
+        return {finder_.AdvEdit20->Bytes(), finder_.AdvEdit_SUM_1->Bytes(),
+                finder_.AdvEdit19->Bytes(), finder_.AdvEdit_SUM_2->Bytes()};
     }
     std::string InitBox(FormulaSweep sweep) override { return InitEdit(sweep)->Bytes(); }
     std::string PolyBox(FormulaSweep sweep) override { return PolyEdit(sweep)->Bytes(); }

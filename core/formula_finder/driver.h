@@ -11,8 +11,8 @@ namespace kelvo {
 // The texts of the formula finder's four boxes.
 struct FormulaFinderSamples {
     std::string sample1;
-    std::string sample2;
     std::string checksum1;
+    std::string sample2;
     std::string checksum2;
     bool operator==(const FormulaFinderSamples&) const = default;
 };

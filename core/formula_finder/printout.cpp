@@ -12,7 +12,7 @@ namespace {
 class Recorder final : public FormulaFinderHost {
   public:
     Recorder(const FormulaFinderBoxes& boxes, std::vector<std::string>& lines)
-        : samples_{boxes.sample1, boxes.sample2, boxes.checksum1, boxes.checksum2},
+        : samples_{boxes.sample1, boxes.checksum1, boxes.sample2, boxes.checksum2},
           crc8_{boxes.init8, {}}, crc16_{boxes.init16, {}}, lines_(lines) {}
 
     FormulaFinderSamples Samples() override { return samples_; }

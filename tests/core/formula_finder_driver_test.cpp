@@ -30,7 +30,7 @@ class ScriptedHost final : public FormulaFinderHost {
     }
     void Untick() override { Touch(), unticked = true; }
 
-    FormulaFinderSamples samples{"C10601000169", "C1060100020101", "86", "C7"};
+    FormulaFinderSamples samples{"C10601000169", "86", "C1060100020101", "C7"};
     std::string init = "00";
     std::string poly = "AB";
     std::string pane;
