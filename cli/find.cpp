@@ -2,7 +2,7 @@
 
 #include "cli/commands.h"
 #include "core/errors.h"
-#include "core/finder/formula_lines.h"
+#include "core/formula_finder/printout.h"
 
 namespace kelvo::cli {
 
@@ -21,13 +21,13 @@ void AddFindCommand(CLI::App& kelvo, Session& session) {
         "  Finish!\n"
         "Two-digit checksums sweep CRC-8 and the CRC-8 over the reversed bytes, four-digit ones "
         "CRC-16, each from the given init value to its last; the samples are read as they stand.");
-    auto search = std::make_shared<FormulaSearch>();
+    auto search = std::make_shared<FormulaFinderBoxes>();
     CLI::App& app = *command.app;
-    const std::pair<const char*, std::string FormulaSearch::*> boxes[] = {
-        {"SAMPLE1", &FormulaSearch::sample1},
-        {"CHECKSUM1", &FormulaSearch::checksum1},
-        {"SAMPLE2", &FormulaSearch::sample2},
-        {"CHECKSUM2", &FormulaSearch::checksum2},
+    const std::pair<const char*, std::string FormulaFinderBoxes::*> boxes[] = {
+        {"SAMPLE1", &FormulaFinderBoxes::sample1},
+        {"CHECKSUM1", &FormulaFinderBoxes::checksum1},
+        {"SAMPLE2", &FormulaFinderBoxes::sample2},
+        {"CHECKSUM2", &FormulaFinderBoxes::checksum2},
     };
     for (const auto& [name, member] : boxes) {
         app.add_option(name, (*search).*member,
@@ -42,11 +42,11 @@ void AddFindCommand(CLI::App& kelvo, Session& session) {
     app.add_option("--init16", search->init16, "Where the CRC-16 sweep starts, hex")
         ->capture_default_str();
     app.callback([&session, search, json = command.json] {
-        FormulaSearch read = *search;
+        FormulaFinderBoxes read = *search;
         for (std::string* text : {&read.sample1, &read.checksum1, &read.sample2, &read.checksum2,
                                   &read.init8, &read.init16})
             *text = ReadText(session, *text);
-        const FormulaLines found = FindFormulaLines(read);
+        const FormulaFinderPrintout found = RecordFormulaFinder(read);
         Results results;
         results.Lines("lines", found.lines, Plain::Bare);
         std::optional<std::string> message;

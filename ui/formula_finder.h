@@ -1,9 +1,7 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 
-#include "core/crc_search.h"
 #include "ui/panel.h"
 
 class QCheckBox;
@@ -38,11 +36,7 @@ class FormulaFinder : public Panel {
     EditBox* AdvEdit_SUM_2;
 
   private:
-    class Sweep;
-
     void CheckBox1Click();
-    // Runs one section's sweep; false when the search was stopped by unticking the box.
-    bool RunSweep(CrcSweep sweep, std::int32_t firstInit);
 
     PlatformServices& services_;
     ChecksumPanel& checksums_;

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "app/main_form.h"
-#include "core/crc_search.h"
-#include "core/finder/formula_lines.h"
+#include "core/formula_finder/printout.h"
+#include "core/formula_finder/sweep.h"
 #include "core/number_text.h"
 #include "recording_services.h"
 #include "ui/checksum_panel.h"
@@ -109,12 +109,12 @@ std::string RandomFrame(std::mt19937& random, std::size_t bytes) {
 }
 
 // The checksums of one candidate over both frames, so that the search finds at least it.
-FormulaSearch Planted(std::mt19937& random, CrcSweep sweep, std::size_t bytes1,
-                      std::size_t bytes2) {
+FormulaFinderBoxes Planted(std::mt19937& random, FormulaSweep sweep, std::size_t bytes1,
+                           std::size_t bytes2) {
     const std::uint32_t last = SweepLast(sweep);
     const std::uint32_t init = random() & last;
     const std::uint32_t poly = random() & last;
-    FormulaSearch search{
+    FormulaFinderBoxes search{
         RandomFrame(random, bytes1), "", RandomFrame(random, bytes2), "", "00", "0000"};
     const auto checksum = [&](const std::string& frame) {
         return FormatHex(static_cast<std::int32_t>(
@@ -130,7 +130,7 @@ FormulaSearch Planted(std::mt19937& random, CrcSweep sweep, std::size_t bytes1,
 TEST_F(FinderTest, PrintsWhatTheWindowFreeSearchGives) {
     form.Finder->SetEventInterval(std::chrono::milliseconds(5));
     std::mt19937 random(14);
-    std::vector<FormulaSearch> searches = {
+    std::vector<FormulaFinderBoxes> searches = {
         {"C10601000169", "86", "C1060100020101", "C7", "00", "3EBB"},
         {"C10601000169", "8858", "C1060100020101", "FA97", "00", "0000"},
         {"C1 06", "86", "C1060100020101", "C7", "00", "3EBB"},
@@ -140,12 +140,12 @@ TEST_F(FinderTest, PrintsWhatTheWindowFreeSearchGives) {
         {"C10601000169", "8858", "C1060100020101", "FA97", "00", "x"},
         {"00", "0000", "0000", "0000", "00", "FF00"},
         {"", "0000", "", "0000", "00", "FFF0"},
-        Planted(random, CrcSweep::Crc8, 300, 251),
-        Planted(random, CrcSweep::RotatedCrc8, 64, 64),
-        Planted(random, CrcSweep::Crc16, 1024, 1000),
-        Planted(random, CrcSweep::Crc16, 1, 3),
+        Planted(random, FormulaSweep::Crc8, 300, 251),
+        Planted(random, FormulaSweep::RotatedCrc8, 64, 64),
+        Planted(random, FormulaSweep::Crc16, 1024, 1000),
+        Planted(random, FormulaSweep::Crc16, 1, 3),
     };
-    for (const FormulaSearch& search : searches) {
+    for (const FormulaFinderBoxes& search : searches) {
         SCOPED_TRACE(search.sample1 + " " + search.checksum1 + " / " + search.sample2 + " " +
                      search.checksum2 + " from " + search.init8 + " " + search.init16);
         form.Finder->AdvEdit20->Assign(search.sample1);
@@ -157,7 +157,7 @@ TEST_F(FinderTest, PrintsWhatTheWindowFreeSearchGives) {
         form.TextReciveUDP->Clear();
         services.messages.clear();
         form.Finder->CheckBox1->click();
-        const FormulaLines expected = FindFormulaLines(search);
+        const FormulaFinderPrintout expected = RecordFormulaFinder(search);
         std::string text;
         for (const std::string& line : expected.lines)
             text += (text.empty() ? "" : "\r\n") + line;

@@ -9,20 +9,20 @@
 #include <thread>
 #include <vector>
 
-#include "core/finder/crc_lanes.h"
+#include "core/formula_finder/lanes.h"
 
 namespace kelvo {
 
 // The three sweeps of the checksum formula finder: CRC-8 over the sample's bytes first to last,
 // CRC-8 over them last to first, and CRC-16. Each tries every init value and polynomial with the
 // bit steps of the checksum panel.
-enum class CrcSweep { Crc8, RotatedCrc8, Crc16 };
+enum class FormulaSweep { Crc8, RotatedCrc8, Crc16 };
 
-[[nodiscard]] constexpr int SweepDigits(CrcSweep sweep) {
-    return sweep == CrcSweep::Crc16 ? 4 : 2;
+[[nodiscard]] constexpr int SweepDigits(FormulaSweep sweep) {
+    return sweep == FormulaSweep::Crc16 ? 4 : 2;
 }
-[[nodiscard]] constexpr std::uint32_t SweepLast(CrcSweep sweep) {
-    return sweep == CrcSweep::Crc16 ? 0xFFFF : 0xFF;
+[[nodiscard]] constexpr std::uint32_t SweepLast(FormulaSweep sweep) {
+    return sweep == FormulaSweep::Crc16 ? 0xFFFF : 0xFF;
 }
 
 // A sample's bytes in the order the sweep feeds them: the pairs of characters 1-2, 3-4, ... (a
@@ -34,11 +34,11 @@ struct FedSample {
     std::optional<std::string> badPair;
     bool operator==(const FedSample&) const = default;
 };
-[[nodiscard]] FedSample ReadFedSample(std::string_view text, CrcSweep sweep);
+[[nodiscard]] FedSample ReadFedSample(std::string_view text, FormulaSweep sweep);
 
 // One candidate exactly as the checksum panel's byte feeders compute it, with the polynomial box
 // holding the polynomial's hex text: the reference the fast search must agree with.
-[[nodiscard]] std::uint32_t CandidateCrc(CrcSweep sweep, std::uint32_t init, std::uint32_t poly,
+[[nodiscard]] std::uint32_t CandidateCrc(FormulaSweep sweep, std::uint32_t init, std::uint32_t poly,
                                          std::span<const std::uint8_t> bytes);
 
 // The register value a checksum text stands for: exactly `digits` uppercase hex digits, since
@@ -49,11 +49,11 @@ struct FedSample {
 // ordered as the sweep meets them: by init, then by polynomial; and for each whether its CRC
 // over the second sample equals the second checksum.
 //
-// The polynomials are solved 256 at a time (see core/finder/crc_lanes.h), in slices so that the
+// The polynomials are solved 256 at a time (see core/formula_finder/lanes.h), in slices so that the
 // caller can handle window events in between; a second thread solves slices meanwhile.
 class FirstChecksumMatches {
   public:
-    FirstChecksumMatches(CrcSweep sweep, std::vector<std::uint8_t> bytes,
+    FirstChecksumMatches(FormulaSweep sweep, std::vector<std::uint8_t> bytes,
                          std::optional<std::uint32_t> target, std::uint32_t firstInit,
                          std::vector<std::uint8_t> secondBytes = {},
                          std::optional<std::uint32_t> secondTarget = std::nullopt);
@@ -72,7 +72,7 @@ class FirstChecksumMatches {
   private:
     void SolveGroups(bool once);
 
-    CrcSweep sweep_;
+    FormulaSweep sweep_;
     std::vector<std::uint8_t> bytes_;
     std::vector<std::uint8_t> secondBytes_;
     std::optional<std::uint32_t> target_;

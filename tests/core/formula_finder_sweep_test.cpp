@@ -1,4 +1,4 @@
-#include "core/crc_search.h"
+#include "core/formula_finder/sweep.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -10,12 +10,12 @@ namespace {
 
 using Match = std::pair<std::uint32_t, std::uint32_t>; // (init, poly)
 
-std::vector<std::uint8_t> Bytes(std::string_view sample, CrcSweep sweep) {
+std::vector<std::uint8_t> Bytes(std::string_view sample, FormulaSweep sweep) {
     return ReadFedSample(sample, sweep).bytes;
 }
 
 // What a sweep prints for two well-formed samples, in order.
-std::vector<Match> SweepMatches(CrcSweep sweep, std::string_view sample1, std::string_view sum1,
+std::vector<Match> SweepMatches(FormulaSweep sweep, std::string_view sample1, std::string_view sum1,
                                 std::string_view sample2, std::string_view sum2,
                                 std::uint32_t firstInit) {
     const int digits = SweepDigits(sweep);
@@ -36,7 +36,7 @@ std::vector<Match> SweepMatches(CrcSweep sweep, std::string_view sample1, std::s
 }
 
 struct SweepRow {
-    CrcSweep sweep;
+    FormulaSweep sweep;
     const char* sum1;
     const char* sum2;
     std::uint32_t firstInit;
@@ -44,16 +44,16 @@ struct SweepRow {
 };
 
 const SweepRow kSweeps[] = {
-    {CrcSweep::Crc8, "86", "C7", 0x00, {{0x00, 0x18}, {0x00, 0x19}}},
-    {CrcSweep::RotatedCrc8, "86", "C7", 0x00, {{0x03, 0x84}, {0x03, 0x85}}},
-    {CrcSweep::Crc8, "86", "C7", 0x01, {}},
-    {CrcSweep::Crc16, "8858", "FA97", 0xFFFF, {{0xFFFF, 0xA001}}},
+    {FormulaSweep::Crc8, "86", "C7", 0x00, {{0x00, 0x18}, {0x00, 0x19}}},
+    {FormulaSweep::RotatedCrc8, "86", "C7", 0x00, {{0x03, 0x84}, {0x03, 0x85}}},
+    {FormulaSweep::Crc8, "86", "C7", 0x01, {}},
+    {FormulaSweep::Crc16, "8858", "FA97", 0xFFFF, {{0xFFFF, 0xA001}}},
     // A checksum typed in lower case never matches.
-    {CrcSweep::Crc16, "8858", "fa97", 0xFFFF, {}},
-    {CrcSweep::Crc8, "86", "c7", 0x00, {}},
+    {FormulaSweep::Crc16, "8858", "fa97", 0xFFFF, {}},
+    {FormulaSweep::Crc8, "86", "c7", 0x00, {}},
 };
 
-TEST(CrcSearch, FindsTheParametersOfTheSampleFrames) {
+TEST(FormulaFinderSweep, FindsTheParametersOfTheSampleFrames) {
     for (const auto& row : kSweeps) {
         SCOPED_TRACE(std::string(row.sum1) + "/" + row.sum2 + " from " +
                      std::to_string(row.firstInit));
@@ -63,12 +63,13 @@ TEST(CrcSearch, FindsTheParametersOfTheSampleFrames) {
     }
 }
 
-TEST(CrcSearch, ReadsSamplesInFeedOrderUpToTheFirstBadPair) {
-    EXPECT_EQ(ReadFedSample("C1 06", CrcSweep::Crc8), (FedSample{{0xC1}, "$ 0"}));
-    EXPECT_EQ(ReadFedSample("C1 06", CrcSweep::RotatedCrc8), (FedSample{{}, "$ 0"}));
-    EXPECT_EQ(ReadFedSample("c10601", CrcSweep::RotatedCrc8), (FedSample{{0x01, 0x06, 0xC1}, {}}));
-    EXPECT_EQ(ReadFedSample("C10", CrcSweep::Crc16), (FedSample{{0xC1}, {}}));
-    EXPECT_EQ(ReadFedSample("", CrcSweep::Crc16), (FedSample{}));
+TEST(FormulaFinderSweep, ReadsSamplesInFeedOrderUpToTheFirstBadPair) {
+    EXPECT_EQ(ReadFedSample("C1 06", FormulaSweep::Crc8), (FedSample{{0xC1}, "$ 0"}));
+    EXPECT_EQ(ReadFedSample("C1 06", FormulaSweep::RotatedCrc8), (FedSample{{}, "$ 0"}));
+    EXPECT_EQ(ReadFedSample("c10601", FormulaSweep::RotatedCrc8),
+              (FedSample{{0x01, 0x06, 0xC1}, {}}));
+    EXPECT_EQ(ReadFedSample("C10", FormulaSweep::Crc16), (FedSample{{0xC1}, {}}));
+    EXPECT_EQ(ReadFedSample("", FormulaSweep::Crc16), (FedSample{}));
 }
 
 struct ChecksumRow {
@@ -82,7 +83,7 @@ const ChecksumRow kChecksums[] = {
     {"86", 4, std::nullopt}, {" 86", 2, std::nullopt},
 };
 
-TEST(CrcSearch, ChecksumsAreComparedAsUppercaseText) {
+TEST(FormulaFinderSweep, ChecksumsAreComparedAsUppercaseText) {
     for (const auto& row : kChecksums) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(ChecksumValue(row.text, row.digits), row.value);
@@ -97,10 +98,10 @@ std::vector<std::uint8_t> RandomBytes(std::mt19937& random, std::size_t maxLengt
 }
 
 // Every CRC-8 candidate, for many random samples and targets, against the byte feeders.
-TEST(CrcSearch, Crc8AgreesWithBruteForceOnEveryCandidate) {
+TEST(FormulaFinderSweep, Crc8AgreesWithBruteForceOnEveryCandidate) {
     std::mt19937 random(8);
     for (int round = 0; round < 12; ++round) {
-        for (CrcSweep sweep : {CrcSweep::Crc8, CrcSweep::RotatedCrc8}) {
+        for (FormulaSweep sweep : {FormulaSweep::Crc8, FormulaSweep::RotatedCrc8}) {
             const auto bytes = RandomBytes(random, 7);
             const auto target = static_cast<std::uint32_t>(random() % 256);
             const auto firstInit = static_cast<std::uint32_t>(round == 0 ? 0 : random() % 256);
@@ -122,12 +123,12 @@ TEST(CrcSearch, Crc8AgreesWithBruteForceOnEveryCandidate) {
 
 // CRC-16 on whole polynomial slices (every init for chosen polynomials), and every solution the
 // fast path reports anywhere checked against the byte feeders.
-TEST(CrcSearch, Crc16AgreesWithBruteForce) {
+TEST(FormulaFinderSweep, Crc16AgreesWithBruteForce) {
     std::mt19937 random(16);
     for (int round = 0; round < 4; ++round) {
         const auto bytes = RandomBytes(random, 6);
         const auto target = static_cast<std::uint32_t>(random() % 65536);
-        FirstChecksumMatches fast(CrcSweep::Crc16, bytes, target, 0);
+        FirstChecksumMatches fast(FormulaSweep::Crc16, bytes, target, 0);
         while (!fast.Advance(4096)) {
         }
         std::vector<std::uint32_t> polys = {0x0000, 0x0001, 0x8000, 0xA001, 0xFFFF};
@@ -137,7 +138,7 @@ TEST(CrcSearch, Crc16AgreesWithBruteForce) {
             for (std::uint32_t init = 0; init <= 0xFFFF; ++init) {
                 const auto found = fast.PolysFor(init);
                 const bool reported = std::find(found.begin(), found.end(), poly) != found.end();
-                ASSERT_EQ(reported, CandidateCrc(CrcSweep::Crc16, init, poly, bytes) == target)
+                ASSERT_EQ(reported, CandidateCrc(FormulaSweep::Crc16, init, poly, bytes) == target)
                     << "round " << round << " poly " << poly << " init " << init;
             }
         }
@@ -145,7 +146,7 @@ TEST(CrcSearch, Crc16AgreesWithBruteForce) {
         for (std::uint32_t init = 0; init <= 0xFFFF; ++init) {
             for (std::uint16_t poly : fast.PolysFor(init)) {
                 ++solutions;
-                ASSERT_EQ(CandidateCrc(CrcSweep::Crc16, init, poly, bytes), target);
+                ASSERT_EQ(CandidateCrc(FormulaSweep::Crc16, init, poly, bytes), target);
             }
         }
         EXPECT_GT(solutions, 0u);

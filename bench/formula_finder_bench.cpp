@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "core/crc_search.h"
+#include "core/formula_finder/sweep.h"
 #include "core/number_text.h"
-#include "per_polynomial_matches.h"
+#include "formula_finder_per_polynomial.h"
 #include "recording_services.h"
 #include "ui/checksum_panel.h"
 #include "ui/edit_box.h"
@@ -25,7 +25,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using kelvo::CrcSweep;
+using kelvo::FormulaSweep;
 
 double Ms(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -56,9 +56,10 @@ Frames Planted(std::mt19937& random, std::size_t bytes1, std::size_t bytes2) {
     const std::uint32_t init = random() & 0xFFFF;
     const std::uint32_t poly = random() & 0xFFFF;
     const auto sum = [&](const std::string& sample) {
-        const auto bytes = kelvo::ReadFedSample(sample, CrcSweep::Crc16).bytes;
+        const auto bytes = kelvo::ReadFedSample(sample, FormulaSweep::Crc16).bytes;
         return kelvo::FormatHex(
-            static_cast<std::int32_t>(kelvo::CandidateCrc(CrcSweep::Crc16, init, poly, bytes)), 4);
+            static_cast<std::int32_t>(kelvo::CandidateCrc(FormulaSweep::Crc16, init, poly, bytes)),
+            4);
     };
     frames.sum1 = sum(frames.sample1);
     frames.sum2 = sum(frames.sample2);
@@ -70,9 +71,9 @@ Frames Planted(std::mt19937& random, std::size_t bytes1, std::size_t bytes2) {
 // polynomial (a random first checksum has one matching init per polynomial on average), one at
 // a time as the window did; in ms for all 65,536 polynomials.
 double PerPolynomialMs(const Frames& frames, std::uint32_t polys) {
-    const auto bytes1 = kelvo::ReadFedSample(frames.sample1, CrcSweep::Crc16).bytes;
-    const auto bytes2 = kelvo::ReadFedSample(frames.sample2, CrcSweep::Crc16).bytes;
-    kelvo::baseline::PerPolynomialMatches matches(CrcSweep::Crc16, bytes1,
+    const auto bytes1 = kelvo::ReadFedSample(frames.sample1, FormulaSweep::Crc16).bytes;
+    const auto bytes2 = kelvo::ReadFedSample(frames.sample2, FormulaSweep::Crc16).bytes;
+    kelvo::baseline::PerPolynomialMatches matches(FormulaSweep::Crc16, bytes1,
                                                   kelvo::ChecksumValue(frames.sum1, 4), 0);
     const auto start = Clock::now();
     matches.Advance(polys);
@@ -80,7 +81,7 @@ double PerPolynomialMs(const Frames& frames, std::uint32_t polys) {
     matches.Advance(polys);
     std::uint32_t sink = 0;
     for (std::uint32_t n = 0; n < 2 * polys; ++n)
-        sink += kelvo::CandidateCrc(CrcSweep::Crc16, (n * 7919) & 0xFFFF, n, bytes2);
+        sink += kelvo::CandidateCrc(FormulaSweep::Crc16, (n * 7919) & 0xFFFF, n, bytes2);
     const double ms = Ms(start);
     if (sink == 1)
         std::printf(" ");
@@ -153,7 +154,7 @@ int main(int argc, char* argv[]) {
         return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') + 1);
     };
 
-    // "kelvo-finder-bench many" times only the search with many matches.
+    // "kelvo-formula-finder-bench many" times only the search with many matches.
     const bool onlyMany = argc > 1 && std::string_view(argv[1]) == "many";
     std::mt19937 random(20261212);
     struct Row {

@@ -1,13 +1,13 @@
-// The long run of the finder's agreement test: kelvo-finder-agreement [SEED [ROUNDS]] checks
-// ROUNDS random rounds of each sweep against trying candidates one by one, with frames of up to
-// 4 KB, whole polynomials and every reported solution. Prints the seed; a failure names the
+// The long run of the finder's agreement test: kelvo-formula-finder-agreement [SEED [ROUNDS]]
+// checks ROUNDS random rounds of each sweep against trying candidates one by one, with frames of up
+// to 4 KB, whole polynomials and every reported solution. Prints the seed; a failure names the
 // round, and the same seed replays it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
-#include "finder_agreement.h"
+#include "formula_finder_agreement.h"
 
 int main(int argc, char* argv[]) {
     const std::uint64_t seed =
@@ -17,13 +17,13 @@ int main(int argc, char* argv[]) {
     std::mt19937_64 random(seed);
     struct Row {
         const char* name;
-        kelvo::CrcSweep sweep;
+        kelvo::FormulaSweep sweep;
         kelvo::agreement::Limits limits;
     };
     const Row rows[] = {
-        {"CRC-8", kelvo::CrcSweep::Crc8, {4096, 256, 256, 1u << 20}},
-        {"rotated CRC-8", kelvo::CrcSweep::RotatedCrc8, {4096, 256, 256, 1u << 20}},
-        {"CRC-16", kelvo::CrcSweep::Crc16, {4096, 65536, 2, 1u << 20}},
+        {"CRC-8", kelvo::FormulaSweep::Crc8, {4096, 256, 256, 1u << 20}},
+        {"rotated CRC-8", kelvo::FormulaSweep::RotatedCrc8, {4096, 256, 256, 1u << 20}},
+        {"CRC-16", kelvo::FormulaSweep::Crc16, {4096, 65536, 2, 1u << 20}},
     };
     for (int round = 0; round < rounds; ++round) {
         for (const Row& row : rows) {

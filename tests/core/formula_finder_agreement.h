@@ -2,7 +2,7 @@
 
 // The formula finder's solver against trying candidates one by one, bit by bit as the checksum
 // panel's byte feeders define them. Shared by the core tests (a few rounds) and
-// kelvo-finder-agreement in bench/ (as many rounds as asked for).
+// kelvo-formula-finder-agreement in bench/ (as many rounds as asked for).
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "core/crc_search.h"
+#include "core/formula_finder/sweep.h"
 
 namespace kelvo::agreement {
 
 // The register after the frame, fed first byte to last (last to first for the rotated CRC-8):
 // CRC-8 applies (P xor reg) >> 1 with bit 7 set, CRC-16 shifts and then xors P, each when bit 0
 // of reg xor data is 1.
-inline std::uint32_t PlainCrc(CrcSweep sweep, std::uint32_t init, std::uint32_t poly,
+inline std::uint32_t PlainCrc(FormulaSweep sweep, std::uint32_t init, std::uint32_t poly,
                               const std::vector<std::uint8_t>& frame) {
     std::uint32_t reg = init;
     for (std::size_t n = 0; n < frame.size(); ++n) {
-        std::uint32_t d = frame[sweep == CrcSweep::RotatedCrc8 ? frame.size() - 1 - n : n];
+        std::uint32_t d = frame[sweep == FormulaSweep::RotatedCrc8 ? frame.size() - 1 - n : n];
         for (int bit = 0; bit < 8; ++bit, d >>= 1) {
             const bool apply = ((reg ^ d) & 1) != 0;
-            if (sweep == CrcSweep::Crc16) {
+            if (sweep == FormulaSweep::Crc16) {
                 reg >>= 1;
                 if (apply)
                     reg ^= poly;
@@ -55,7 +55,7 @@ struct Limits {
 
 // One random round: two frames (of equal length one time in four), the checksums of a random
 // candidate, a random start init. Returns what disagreed, or "" when everything agrees.
-inline std::string CheckRound(CrcSweep sweep, std::mt19937_64& random, const Limits& limits) {
+inline std::string CheckRound(FormulaSweep sweep, std::mt19937_64& random, const Limits& limits) {
     const std::uint32_t last = SweepLast(sweep);
     const auto randomFrame = [&](std::size_t length) {
         std::vector<std::uint8_t> frame(length);

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "core/crc_search.h"
+#include "core/formula_finder/sweep.h"
 
 namespace kelvo::baseline {
 
@@ -20,7 +20,7 @@ namespace kelvo::baseline {
 // window events in between.
 class PerPolynomialMatches {
   public:
-    PerPolynomialMatches(CrcSweep sweep, std::vector<std::uint8_t> bytes,
+    PerPolynomialMatches(FormulaSweep sweep, std::vector<std::uint8_t> bytes,
                          std::optional<std::uint32_t> target, std::uint32_t firstInit);
 
     // Skips to a polynomial, so that the benchmark can time a slice anywhere.
@@ -31,7 +31,7 @@ class PerPolynomialMatches {
     [[nodiscard]] std::span<const std::uint16_t> PolysFor(std::uint32_t init) const;
 
   private:
-    CrcSweep sweep_;
+    FormulaSweep sweep_;
     std::vector<std::uint8_t> bytes_;
     std::optional<std::uint32_t> target_;
     std::uint32_t firstInit_;

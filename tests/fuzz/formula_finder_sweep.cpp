@@ -1,7 +1,7 @@
 // The finder's solver against trying every candidate: every CRC-8 polynomial of a slice of
 // init values for a small sample, and for CRC-16 a slice of init values of one polynomial and every
 // reported solution.
-#include "core/crc_search.h"
+#include "core/formula_finder/sweep.h"
 
 #include <algorithm>
 
@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto firstInit = input.Take<std::uint16_t>();
     const std::string sample = input.Text(12);
     // A CRC-16 input solves all 65,536 polynomials, so it comes one time in eight.
-    const kelvo::CrcSweep sweep = choice % 8 == 7   ? kelvo::CrcSweep::Crc16
-                                  : choice % 2 == 0 ? kelvo::CrcSweep::Crc8
-                                                    : kelvo::CrcSweep::RotatedCrc8;
+    const kelvo::FormulaSweep sweep = choice % 8 == 7   ? kelvo::FormulaSweep::Crc16
+                                      : choice % 2 == 0 ? kelvo::FormulaSweep::Crc8
+                                                        : kelvo::FormulaSweep::RotatedCrc8;
     const auto bytes = kelvo::ReadFedSample(sample, sweep).bytes;
     const std::uint32_t last = kelvo::SweepLast(sweep);
     const std::uint32_t wanted = target & last;
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto polys = fast.PolysFor(init);
         return std::find(polys.begin(), polys.end(), poly) != polys.end();
     };
-    if (sweep != kelvo::CrcSweep::Crc16) {
+    if (sweep != kelvo::FormulaSweep::Crc16) {
         // Every polynomial of a slice of 16 init values around the first one asked for.
         for (std::uint32_t init = from & ~15u; init <= std::min(last, (from & ~15u) + 15); ++init) {
             for (std::uint32_t poly = 0; poly <= last; ++poly) {

@@ -6,9 +6,9 @@
 
 namespace kelvo {
 
-// What the checksum formula finder reads: its four boxes and the checksum panel's init boxes,
-// where the CRC-8 and CRC-16 sweeps start.
-struct FormulaSearch {
+// What the formula finder reads: its four boxes and the checksum panel's init boxes, where the
+// CRC-8 and CRC-16 sweeps start.
+struct FormulaFinderBoxes {
     std::string sample1;
     std::string checksum1;
     std::string sample2;
@@ -18,16 +18,17 @@ struct FormulaSearch {
 };
 
 // What a whole search prints, uninterrupted.
-struct FormulaLines {
+struct FormulaFinderPrintout {
     // The lines a results pane that was empty holds afterwards: the section headings, one line
     // per match ("Init: 00, Polynom: 18"), and "Finish!" after a search that ran to its end.
     std::vector<std::string> lines;
     // The conversion error that ended the search, as the window shows it before its full stop
     // ("'$ 0' is not a valid integer value"); the lines are then those printed until it.
     std::optional<std::string> error;
-    bool operator==(const FormulaLines&) const = default;
+    bool operator==(const FormulaFinderPrintout&) const = default;
 };
 
-[[nodiscard]] FormulaLines FindFormulaLines(const FormulaSearch& search);
+// Runs the formula finder's search on these box texts with nothing happening meanwhile.
+[[nodiscard]] FormulaFinderPrintout RecordFormulaFinder(const FormulaFinderBoxes& boxes);
 
 } // namespace kelvo

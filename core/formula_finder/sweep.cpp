@@ -1,4 +1,4 @@
-#include "core/crc_search.h"
+#include "core/formula_finder/sweep.h"
 
 #include <utility>
 
@@ -8,12 +8,12 @@
 
 namespace kelvo {
 
-FedSample ReadFedSample(std::string_view text, CrcSweep sweep) {
+FedSample ReadFedSample(std::string_view text, FormulaSweep sweep) {
     FedSample sample;
     const std::size_t count = text.size() / 2;
     sample.bytes.reserve(count);
     for (std::size_t n = 0; n < count; ++n) {
-        const std::size_t k = sweep == CrcSweep::RotatedCrc8 ? count - 1 - n : n;
+        const std::size_t k = sweep == FormulaSweep::RotatedCrc8 ? count - 1 - n : n;
         const int high = HexDigitValue(text[2 * k]);
         const int low = HexDigitValue(text[2 * k + 1]);
         if (high < 0 || low < 0) {
@@ -25,11 +25,11 @@ FedSample ReadFedSample(std::string_view text, CrcSweep sweep) {
     return sample;
 }
 
-std::uint32_t CandidateCrc(CrcSweep sweep, std::uint32_t init, std::uint32_t poly,
+std::uint32_t CandidateCrc(FormulaSweep sweep, std::uint32_t init, std::uint32_t poly,
                            std::span<const std::uint8_t> bytes) {
     LazyPolynomial box(
         [&] { return FormatHex(static_cast<std::int32_t>(poly), SweepDigits(sweep)); });
-    if (sweep == CrcSweep::Crc16) {
+    if (sweep == FormulaSweep::Crc16) {
         for (std::uint8_t byte : bytes)
             init = Crc16FeedByte(init, byte, box);
         return init;
@@ -53,7 +53,7 @@ std::optional<std::uint32_t> ChecksumValue(std::string_view text, int digits) {
     return value;
 }
 
-FirstChecksumMatches::FirstChecksumMatches(CrcSweep sweep, std::vector<std::uint8_t> bytes,
+FirstChecksumMatches::FirstChecksumMatches(FormulaSweep sweep, std::vector<std::uint8_t> bytes,
                                            std::optional<std::uint32_t> target,
                                            std::uint32_t firstInit,
                                            std::vector<std::uint8_t> secondBytes,
@@ -69,7 +69,7 @@ FirstChecksumMatches::~FirstChecksumMatches() {
 }
 
 void FirstChecksumMatches::SolveGroups(bool once) {
-    const LaneFrames frames{sweep_ == CrcSweep::Crc16 ? 16 : 8, bytes_, target_, secondBytes_,
+    const LaneFrames frames{sweep_ == FormulaSweep::Crc16 ? 16 : 8, bytes_, target_, secondBytes_,
                             secondTarget_};
     while (!stop_) {
         const std::uint32_t group = nextGroup_++;

@@ -1,8 +1,11 @@
-#include "core/finder/crc_lanes.h"
+#include "core/formula_finder/lanes.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <utility>
+
+#include "core/crc/crc_arith.h"
 
 namespace kelvo {
 namespace {
@@ -157,67 +160,58 @@ int Degree(std::uint64_t a) {
     return 63 - std::countl_zero(a);
 }
 
-std::uint64_t Times(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t product = 0;
-    for (; b != 0; b >>= 1, a <<= 1) {
-        if (b & 1)
-            product ^= a;
-    }
-    return product;
-}
-
-// a = quotient * m + remainder; m is not zero.
-std::uint64_t Divide(std::uint64_t a, std::uint64_t m, std::uint64_t& quotient) {
-    quotient = 0;
-    const int dm = Degree(m);
-    for (int d = Degree(a); d >= dm; d = Degree(a)) {
-        quotient |= std::uint64_t{1} << (d - dm);
-        a ^= m << (d - dm);
-    }
-    return a;
+// Operands here have degree below 32, so the product fits in the low word.
+std::uint64_t Product(std::uint64_t a, std::uint64_t b) {
+    return static_cast<std::uint64_t>(CarrylessMultiply(a, b));
 }
 
 std::uint64_t Remainder(std::uint64_t a, std::uint64_t m) {
     std::uint64_t quotient = 0;
-    return Divide(a, m, quotient);
+    return PolyDivide(a, m, quotient);
+}
+
+// For an m that divides a.
+std::uint64_t ExactQuotient(std::uint64_t a, std::uint64_t m) {
+    std::uint64_t quotient = 0;
+    static_cast<void>(PolyDivide(a, m, quotient));
+    return quotient;
 }
 
 // A register value as a polynomial and back: register bit k is the coefficient of x^(width-1-k).
-std::uint32_t Reverse(std::uint32_t value, int width) {
-    value = ((value >> 1) & 0x55555555) | ((value & 0x55555555) << 1);
-    value = ((value >> 2) & 0x33333333) | ((value & 0x33333333) << 2);
-    value = ((value >> 4) & 0x0F0F0F0F) | ((value & 0x0F0F0F0F) << 4);
-    value = ((value >> 8) & 0x00FF00FF) | ((value & 0x00FF00FF) << 8);
-    value = (value >> 16) | (value << 16);
-    return value >> (32 - width);
+std::uint32_t Reflect(std::uint32_t value, int width) {
+    return static_cast<std::uint32_t>(ReflectBits(std::uint64_t{value}, width));
 }
 
-// The i of degree below deg g with i * z = b modulo g: with d = gcd(z, g) and u * z = d modulo
-// g, none unless d divides b, and then i = (b / d) * u modulo g / d plus any multiple of g / d
-// below deg g, spanned by (g / d) * x^t for t below deg d.
+// The i of degree below deg g with i * z = b modulo g, where z = x^m mod g: with d = gcd(z, g)
+// and u * z = d modulo g, none unless d divides b, and then i = (b / d) * u modulo g / d plus any
+// multiple of g / d below deg g, spanned by (g / d) * x^t for t below deg d.
 struct Solutions {
     std::uint32_t particular;
     std::uint32_t modulus; // g / d
     int freedom;           // deg d
 };
 
-std::optional<Solutions> Solve(std::uint64_t z, std::uint64_t b, std::uint64_t g) {
+std::optional<Solutions> Solve(std::uint64_t z, std::uint64_t m, std::uint64_t b, std::uint64_t g) {
+    // d = gcd(x^m, g) = x^min(m, v), x^v the power of x that divides g: most lanes have no
+    // solution, and b's low bits tell them apart before any division.
+    const std::uint64_t power = std::min<std::uint64_t>(m, std::countr_zero(g));
+    if ((b & ((std::uint64_t{1} << power) - 1)) != 0)
+        return std::nullopt;
     std::uint64_t r0 = g;
     std::uint64_t r1 = Remainder(z, g);
     std::uint64_t s0 = 0;
     std::uint64_t s1 = 1;
     while (r1 != 0) {
         std::uint64_t quotient = 0;
-        const std::uint64_t next = Divide(r0, r1, quotient);
+        const std::uint64_t next = PolyDivide(r0, r1, quotient);
         r0 = std::exchange(r1, next);
-        s0 = std::exchange(s1, s0 ^ Times(quotient, s1));
+        s0 = std::exchange(s1, s0 ^ Product(quotient, s1));
     }
     std::uint64_t reduced = 0;
-    if (Divide(b, r0, reduced) != 0)
+    if (PolyDivide(b, r0, reduced) != 0)
         return std::nullopt;
-    std::uint64_t modulus = 0;
-    Divide(g, r0, modulus);
-    return Solutions{static_cast<std::uint32_t>(Remainder(Times(reduced, s0), modulus)),
+    const std::uint64_t modulus = ExactQuotient(g, r0);
+    return Solutions{static_cast<std::uint32_t>(Remainder(Product(reduced, s0), modulus)),
                      static_cast<std::uint32_t>(modulus), Degree(r0)};
 }
 
@@ -275,28 +269,28 @@ void Solve(const LaneFrames& frames, std::uint32_t group, std::uint32_t firstIni
     if (!invertible) {
         Word<W> power1;
         residues.PowerOfX(bits1, false, power1);
-        const std::uint32_t target2 = frames.secondTarget ? Reverse(*frames.secondTarget, W) : 0;
+        const std::uint32_t target2 = frames.secondTarget ? Reflect(*frames.secondTarget, W) : 0;
         for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
-            const std::uint64_t g = (std::uint64_t{1} << W) | Reverse(stepPolynomial(lane), W);
-            const auto solutions =
-                Solve(laneValue(power1, lane), Reverse(target1 ^ laneValue(crc1, lane), W), g);
+            const std::uint64_t g = (std::uint64_t{1} << W) | Reflect(stepPolynomial(lane), W);
+            const auto solutions = Solve(laneValue(power1, lane), bits1,
+                                         Reflect(target1 ^ laneValue(crc1, lane), W), g);
             if (!solutions)
                 continue;
             // The second frame's CRC is affine in the init too: walk the solutions in Gray-code
             // order, one basis vector and its image added per step.
             const std::uint64_t z2 = laneValue(power2, lane);
-            const auto image = [&](std::uint64_t init) { return Remainder(Times(init, z2), g); };
+            const auto image = [&](std::uint64_t init) { return Remainder(Product(init, z2), g); };
             std::array<std::uint32_t, W> basis{};
             std::array<std::uint64_t, W> images{};
             for (int t = 0; t < solutions->freedom; ++t) {
                 basis[t] = solutions->modulus << t;
-                images[t] = image(basis[t]);
+                images[t] = t == 0 ? image(basis[t]) : Remainder(images[t - 1] << 1, g);
             }
             std::uint32_t solution = solutions->particular;
-            std::uint64_t crc = image(solution) ^ Reverse(laneValue(crc2, lane), W);
+            std::uint64_t crc = image(solution) ^ Reflect(laneValue(crc2, lane), W);
             const auto box = static_cast<std::uint16_t>(boxValue(lane));
             for (std::uint32_t n = 1;; ++n) {
-                const std::uint32_t init = Reverse(solution, W);
+                const std::uint32_t init = Reflect(solution, W);
                 if (init >= firstInit) {
                     matches.push_back({static_cast<std::uint16_t>(init), box,
                                        frames.secondTarget && crc == target2});
@@ -331,7 +325,7 @@ void Solve(const LaneFrames& frames, std::uint32_t group, std::uint32_t firstIni
         }
     }
     for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
-        const std::uint32_t value = Reverse(laneValue(init, lane), W);
+        const std::uint32_t value = Reflect(laneValue(init, lane), W);
         if (value >= firstInit)
             matches.push_back({static_cast<std::uint16_t>(value),
                                static_cast<std::uint16_t>(boxValue(lane)), LaneBit(second, lane)});

@@ -1,4 +1,4 @@
-#include "per_polynomial_matches.h"
+#include "formula_finder_per_polynomial.h"
 
 #include <array>
 #include <bit>
@@ -7,14 +7,14 @@
 namespace kelvo::baseline {
 namespace {
 
-int Width(CrcSweep sweep) {
-    return sweep == CrcSweep::Crc16 ? 16 : 8;
+int Width(FormulaSweep sweep) {
+    return sweep == FormulaSweep::Crc16 ? 16 : 8;
 }
 
 // The one-bit step reg -> (reg >> 1) ^ (((reg ^ d) & 1) ? q : 0) of both feeders. The CRC-8 box
 // holds the reflected polynomial shifted left by one with bit 7 implied.
-std::uint32_t StepPolynomial(CrcSweep sweep, std::uint32_t poly) {
-    return sweep == CrcSweep::Crc16 ? poly : 0x80 | (poly >> 1);
+std::uint32_t StepPolynomial(FormulaSweep sweep, std::uint32_t poly) {
+    return sweep == FormulaSweep::Crc16 ? poly : 0x80 | (poly >> 1);
 }
 
 std::uint32_t Feed(std::uint32_t reg, std::span<const std::uint8_t> bytes, std::uint32_t q) {
@@ -82,7 +82,7 @@ void ForEachSolution(const std::array<std::uint32_t, 16>& columns, int width, st
 
 } // namespace
 
-PerPolynomialMatches::PerPolynomialMatches(CrcSweep sweep, std::vector<std::uint8_t> bytes,
+PerPolynomialMatches::PerPolynomialMatches(FormulaSweep sweep, std::vector<std::uint8_t> bytes,
                                            std::optional<std::uint32_t> target,
                                            std::uint32_t firstInit)
     : sweep_(sweep), bytes_(std::move(bytes)), target_(target), firstInit_(firstInit) {}
