@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "core/crc/crc_arith.h"
@@ -111,6 +112,77 @@ T UpdateStreams(T reg, const T* t, const std::uint8_t*& p, std::size_t& size, Sh
 
 } // namespace
 
+// The tables and folding constants of one polynomial.
+struct CrcEngineTables {
+    std::vector<std::uint32_t> table32; // 16 slices of 256 entries
+    std::vector<std::uint64_t> table64; // 16 slices of 256 entries
+    std::vector<CrcValue> table128;     // 256 entries
+    CrcFoldConstants fold;
+};
+
+namespace {
+
+struct PreparedKey {
+    int width;
+    CrcValue poly;
+    bool reflected;
+    bool folding;
+    bool operator==(const PreparedKey&) const = default;
+};
+
+std::shared_ptr<const CrcEngineTables> Prepare(const PreparedKey& key) {
+    auto prepared = std::make_shared<CrcEngineTables>();
+    if (key.folding) {
+        prepared->fold = MakeFoldConstants(static_cast<std::uint64_t>(key.poly << (64 - key.width)),
+                                           key.reflected);
+    } else if (key.width <= 32) {
+        prepared->table32 = SliceTables<std::uint32_t>(key.width, key.poly, key.reflected);
+    } else if (key.width <= 64) {
+        prepared->table64 = SliceTables<std::uint64_t>(key.width, key.poly, key.reflected);
+    } else {
+        const auto bytes = CrcByteTable(key.width, key.poly, key.reflected, 128);
+        prepared->table128.assign(bytes.begin(), bytes.end());
+    }
+    return prepared;
+}
+
+// Making the tables takes microseconds, more than a short message's CRC; one-call CRCs and the
+// many engines made while identifying a checksum mostly reuse a few polynomials. So the last
+// few prepared ones are kept: a bounded cache shared by all threads behind a mutex, its entries
+// immutable once made.
+class PreparedCache {
+  public:
+    std::shared_ptr<const CrcEngineTables> Get(const PreparedKey& key) {
+        {
+            const std::lock_guard lock(mutex_);
+            for (const Entry& entry : entries_)
+                if (entry.prepared && entry.key == key)
+                    return entry.prepared;
+        }
+        auto prepared = Prepare(key);
+        const std::lock_guard lock(mutex_);
+        entries_[next_] = Entry{key, prepared};
+        next_ = (next_ + 1) % entries_.size();
+        return prepared;
+    }
+
+  private:
+    struct Entry {
+        PreparedKey key{};
+        std::shared_ptr<const CrcEngineTables> prepared;
+    };
+    std::mutex mutex_;
+    std::array<Entry, 16> entries_;
+    std::size_t next_ = 0;
+};
+
+std::shared_ptr<const CrcEngineTables> PreparedFor(const PreparedKey& key) {
+    static PreparedCache cache;
+    return cache.Get(key);
+}
+
+} // namespace
+
 bool FoldingAvailable(int width) {
     return width >= 1 && width <= 64 && FoldingSupported();
 }
@@ -121,7 +193,7 @@ bool WideFoldingAvailable() {
 
 CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
     : width_(model.width), refin_(model.refin), refout_(model.refout), poly_(model.poly),
-      init_(model.init), xorout_(model.xorout), kind_(kind) {
+      xorout_(model.xorout), kind_(kind) {
     if (width_ < 1 || width_ > kMaxCrcWidth)
         throw std::invalid_argument("CRC width must be between 1 and 128");
     const bool folding = kind == CrcEngineKind::Folding || kind == CrcEngineKind::Folding128;
@@ -129,26 +201,18 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
         throw std::invalid_argument("carry-less multiply folding is not available here");
     if (kind == CrcEngineKind::Automatic)
         kind_ = FoldingAvailable(width_) ? CrcEngineKind::Folding : CrcEngineKind::Table;
-    if (width_ <= 32) {
-        table32_ = SliceTables<std::uint32_t>(width_, model.poly, refin_);
-    } else if (width_ <= 64) {
-        table64_ = SliceTables<std::uint64_t>(width_, model.poly, refin_);
-    } else {
-        const std::array<CrcValue, 256> bytes = CrcByteTable(width_, model.poly, refin_, 128);
-        table128_.assign(bytes.begin(), bytes.end());
-    }
-    if (kind_ != CrcEngineKind::Table)
-        constants_ =
-            FoldingConstants(static_cast<std::uint64_t>(model.poly) << (64 - width_), refin_);
-    Reset();
-}
-
-int CrcEngine::RegisterBits() const {
-    return width_ <= 32 ? 32 : width_ <= 64 ? 64 : 128;
+    wide_ = kind_ == CrcEngineKind::Folding && WideFoldingAvailable();
+    if (kind_ != CrcEngineKind::Table || (width_ > 32 && width_ <= 64))
+        registerBits_ = 64;
+    else
+        registerBits_ = width_ <= 32 ? 32 : 128;
+    prepared_ = PreparedFor({width_, poly_, refin_, kind_ != CrcEngineKind::Table});
+    initialRegister_ = ToRegister(model.init);
+    register_ = initialRegister_;
 }
 
 void CrcEngine::Reset() {
-    register_ = ToRegister(init_);
+    register_ = initialRegister_;
 }
 
 void CrcEngine::Update(std::span<const std::uint8_t> bytes) {
@@ -157,18 +221,9 @@ void CrcEngine::Update(std::span<const std::uint8_t> bytes) {
 
 void CrcEngine::Update(const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
-    if (kind_ != CrcEngineKind::Table && size >= kMinimumFoldBytes) {
-        std::uint8_t block[16];
-        const auto start =
-            static_cast<std::uint64_t>(refin_ ? register_ : register_ << (64 - RegisterBits()));
-        const std::size_t used = FoldBlocks(constants_.data(), refin_,
-                                            kind_ == CrcEngineKind::Folding, start, p, size, block);
-        register_ = 0;
-        UpdateTable(block, sizeof block);
-        p += used;
-        size -= used;
-    }
-    UpdateTable(p, size);
+    if (kind_ == CrcEngineKind::Table)
+        return UpdateTable(p, size);
+    register_ = FoldUpdate(prepared_->fold, wide_, static_cast<std::uint64_t>(register_), p, size);
 }
 
 template <typename T>
@@ -194,7 +249,7 @@ void CrcEngine::UpdateSliced(const T* table, const std::uint8_t* p, std::size_t 
 // Moving a register past a segment is linear in its bits: a table per register byte.
 void CrcEngine::BuildSegmentShift() {
     const CrcValue factor = PowerOfXModulo(8 * kSegment, width_, poly_);
-    const int bytes = RegisterBits() / 8;
+    const int bytes = registerBits_ / 8;
     segmentShift_.assign(static_cast<std::size_t>(bytes) * 256, 0);
     for (int k = 0; k < bytes; ++k)
         for (int bit = 0; bit < 8; ++bit) {
@@ -208,31 +263,33 @@ void CrcEngine::BuildSegmentShift() {
 
 void CrcEngine::UpdateTable(const std::uint8_t* p, std::size_t size) {
     if (width_ <= 32)
-        return UpdateSliced(table32_.data(), p, size);
+        return UpdateSliced(prepared_->table32.data(), p, size);
     if (width_ <= 64)
-        return UpdateSliced(table64_.data(), p, size);
+        return UpdateSliced(prepared_->table64.data(), p, size);
+    const CrcValue* table = prepared_->table128.data();
     CrcValue reg = register_;
     if (refin_)
         for (; size > 0; --size, ++p)
-            reg = table128_[static_cast<std::uint8_t>(reg ^ *p)] ^ (reg >> 8);
+            reg = table[static_cast<std::uint8_t>(reg ^ *p)] ^ (reg >> 8);
     else
         for (; size > 0; --size, ++p)
-            reg = (reg << 8) ^ table128_[static_cast<std::uint8_t>(reg >> 120) ^ *p];
+            reg = (reg << 8) ^ table[static_cast<std::uint8_t>(reg >> 120) ^ *p];
     register_ = reg;
 }
 
 CrcValue CrcEngine::FromRegister(CrcValue reg) const {
-    return refin_ ? ReflectBits(reg, width_) : reg >> (RegisterBits() - width_);
+    return refin_ ? ReflectBits(reg, width_) : reg >> (registerBits_ - width_);
 }
 
 CrcValue CrcEngine::ToRegister(CrcValue value) const {
-    return refin_ ? ReflectBits(value, width_) : value << (RegisterBits() - width_);
+    return refin_ ? ReflectBits(value, width_) : value << (registerBits_ - width_);
 }
 
 CrcValue CrcEngine::Value() const {
-    // FromRegister gives the unreflected remainder; refout reflects it.
-    const CrcValue value = FromRegister(register_);
-    return (refout_ ? ReflectBits(value, width_) : value) ^ xorout_;
+    // A reflected register already holds the remainder as refout states it.
+    const CrcValue remainder = refin_ ? register_ : register_ >> (registerBits_ - width_);
+    const CrcValue value = refin_ == refout_ ? remainder : ReflectBits(remainder, width_);
+    return value ^ xorout_;
 }
 
 CrcValue ComputeCrc(const CrcModel& model, std::span<const std::uint8_t> bytes,

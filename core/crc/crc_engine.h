@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,10 @@ enum class CrcEngineKind {
 // Whether the folding engine uses 512-bit VPCLMULQDQ here (else 128-bit PCLMULQDQ).
 [[nodiscard]] bool WideFoldingAvailable();
 
-// An incremental CRC: feeding data in pieces gives the same value as feeding it whole.
+struct CrcEngineTables;
+
+// An incremental CRC: feeding data in pieces gives the same value as feeding it whole. Engines
+// of a recently used polynomial share its tables, so making one costs little.
 class CrcEngine {
   public:
     // Throws std::invalid_argument when folding is asked for and FoldingAvailable is false.
@@ -44,7 +48,6 @@ class CrcEngine {
     template <typename T>
     void UpdateSliced(const T* table, const std::uint8_t* data, std::size_t size);
     void BuildSegmentShift();
-    [[nodiscard]] int RegisterBits() const;
     // The register's form from the unreflected remainder and back.
     [[nodiscard]] CrcValue ToRegister(CrcValue value) const;
     [[nodiscard]] CrcValue FromRegister(CrcValue reg) const;
@@ -53,16 +56,17 @@ class CrcEngine {
     bool refin_;
     bool refout_;
     CrcValue poly_;
-    CrcValue init_;
     CrcValue xorout_;
     CrcEngineKind kind_;
-    // The register has 32 bits up to width 32, 64 up to 64, else 128: reflected models keep
-    // it in the low bits, the others left-aligned.
+    bool wide_ = false; // folding with 512-bit instructions
+    // The register has 32 bits up to width 32 in the table engine, 64 up to 64 (and always in
+    // the folding engine), else 128: reflected models keep it in the low bits, the others
+    // left-aligned.
+    int registerBits_;
+    CrcValue initialRegister_ = 0;
     CrcValue register_ = 0;
-    std::vector<std::uint32_t> table32_;   // 16 slices of 256 entries
-    std::vector<std::uint64_t> table64_;   // 16 slices of 256 entries
-    std::vector<CrcValue> table128_;       // 256 entries
-    std::vector<std::uint64_t> constants_; // folding multipliers, see crc_fold.h
+    // The tables and folding constants of the polynomial, shared by engines of the same one.
+    std::shared_ptr<const CrcEngineTables> prepared_;
     // The register moved past 8 KiB of data (see UpdateStreams), one table per register byte;
     // built on the first long update.
     std::vector<std::uint64_t> segmentShift_;

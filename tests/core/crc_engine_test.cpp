@@ -236,6 +236,45 @@ TEST(CrcEngine, EnginesAgreeOnRandomModelsDataAndPieces) {
     }
 }
 
+// Short messages take their own paths (a partial block on its own, whole blocks and a partial
+// one, the vector loops from 64 bytes): every length from 0 to 300, whole and in small pieces,
+// with every engine, for random models of every width against the bitwise definition.
+TEST(CrcEngine, EveryShortLengthAgreesWithTheDefinition) {
+    std::mt19937_64 rng(TestSeed());
+    std::vector<std::uint8_t> data(300);
+    for (auto& byte : data)
+        byte = static_cast<std::uint8_t>(rng());
+    for (int width = 1; width <= kMaxCrcWidth; ++width) {
+        const CrcModel model = RandomModel(rng, width);
+        SCOPED_TRACE(Describe(model));
+        std::vector<CrcEngineKind> kinds = EngineKinds(width);
+        kinds.push_back(CrcEngineKind::Automatic);
+        std::vector<CrcEngine> engines;
+        for (CrcEngineKind kind : kinds)
+            engines.emplace_back(model, kind);
+        reference::BitwiseCrc prefix(model);
+        for (std::size_t length = 0; length <= data.size(); ++length) {
+            if (length > 0)
+                prefix.Byte(data[length - 1]);
+            const CrcValue expected = prefix.Value();
+            for (std::size_t k = 0; k < kinds.size(); ++k) {
+                ASSERT_EQ(Hex(ComputeCrc(model, std::span(data).first(length), kinds[k])),
+                          Hex(expected))
+                    << KindName(kinds[k]) << ", " << length << " bytes";
+                CrcEngine& pieces = engines[k];
+                pieces.Reset();
+                for (std::size_t at = 0; at < length;) {
+                    const std::size_t piece = std::min<std::size_t>(length - at, rng() % 24);
+                    pieces.Update(std::span(data).subspan(at, piece));
+                    at += piece;
+                }
+                ASSERT_EQ(Hex(pieces.Value()), Hex(expected))
+                    << KindName(kinds[k]) << " in pieces, " << length << " bytes";
+            }
+        }
+    }
+}
+
 // Long data takes the engines' paths for long runs (four table streams over segments of
 // 8 KiB, folding four and sixteen blocks at a time); pieces may cut anywhere.
 TEST(CrcEngine, LongDataAgreesWithTheDefinition) {
