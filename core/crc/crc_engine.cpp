@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "core/crc/crc_arith.h"
-#include "core/crc/crc_fold.h"
 
 namespace kelvo {
 namespace {
@@ -201,29 +200,17 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
         throw std::invalid_argument("carry-less multiply folding is not available here");
     if (kind == CrcEngineKind::Automatic)
         kind_ = FoldingAvailable(width_) ? CrcEngineKind::Folding : CrcEngineKind::Table;
-    wide_ = kind_ == CrcEngineKind::Folding && WideFoldingAvailable();
     if (kind_ != CrcEngineKind::Table || (width_ > 32 && width_ <= 64))
         registerBits_ = 64;
     else
         registerBits_ = width_ <= 32 ? 32 : 128;
     prepared_ = PreparedFor({width_, poly_, refin_, kind_ != CrcEngineKind::Table});
+    if (kind_ != CrcEngineKind::Table) {
+        fold_ = ChooseFold(refin_, kind_ == CrcEngineKind::Folding && WideFoldingAvailable());
+        foldConstants_ = &prepared_->fold;
+    }
     initialRegister_ = ToRegister(model.init);
     register_ = initialRegister_;
-}
-
-void CrcEngine::Reset() {
-    register_ = initialRegister_;
-}
-
-void CrcEngine::Update(std::span<const std::uint8_t> bytes) {
-    Update(bytes.data(), bytes.size());
-}
-
-void CrcEngine::Update(const void* data, std::size_t size) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    if (kind_ == CrcEngineKind::Table)
-        return UpdateTable(p, size);
-    register_ = FoldUpdate(prepared_->fold, wide_, static_cast<std::uint64_t>(register_), p, size);
 }
 
 template <typename T>
@@ -283,13 +270,6 @@ CrcValue CrcEngine::FromRegister(CrcValue reg) const {
 
 CrcValue CrcEngine::ToRegister(CrcValue value) const {
     return refin_ ? ReflectBits(value, width_) : value << (registerBits_ - width_);
-}
-
-CrcValue CrcEngine::Value() const {
-    // A reflected register already holds the remainder as refout states it.
-    const CrcValue remainder = refin_ ? register_ : register_ >> (registerBits_ - width_);
-    const CrcValue value = refin_ == refout_ ? remainder : ReflectBits(remainder, width_);
-    return value ^ xorout_;
 }
 
 CrcValue ComputeCrc(const CrcModel& model, std::span<const std::uint8_t> bytes,

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/crc/crc_fold.h"
 #include "core/crc/crc_model.h"
 
 namespace kelvo {
@@ -35,11 +36,23 @@ class CrcEngine {
     explicit CrcEngine(const CrcModel& model, CrcEngineKind kind = CrcEngineKind::Automatic);
 
     // Back to the state before any data.
-    void Reset();
-    void Update(std::span<const std::uint8_t> bytes);
-    void Update(const void* data, std::size_t size);
-    // The CRC of the data fed so far (reflected and XORed as the model says).
-    [[nodiscard]] CrcValue Value() const;
+    // Reset, Update and Value are inline: a short message's CRC then costs no call besides the
+    // computation itself.
+    void Reset() { register_ = initialRegister_; }
+    void Update(std::span<const std::uint8_t> bytes) { Update(bytes.data(), bytes.size()); }
+    void Update(const void* data, std::size_t size) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        if (fold_)
+            register_ = fold_(*foldConstants_, static_cast<std::uint64_t>(register_), p, size);
+        else
+            UpdateTable(p, size);
+    }
+    // The CRC of the data fed so far (reflected and XORed as the model says). A reflected
+    // register already holds the remainder as refout states it.
+    [[nodiscard]] CrcValue Value() const {
+        const CrcValue remainder = refin_ ? register_ : register_ >> (registerBits_ - width_);
+        return (refin_ == refout_ ? remainder : ReflectBits(remainder, width_)) ^ xorout_;
+    }
     // The computation actually chosen (never Automatic).
     [[nodiscard]] CrcEngineKind Kind() const { return kind_; }
 
@@ -58,7 +71,6 @@ class CrcEngine {
     CrcValue poly_;
     CrcValue xorout_;
     CrcEngineKind kind_;
-    bool wide_ = false; // folding with 512-bit instructions
     // The register has 32 bits up to width 32 in the table engine, 64 up to 64 (and always in
     // the folding engine), else 128: reflected models keep it in the low bits, the others
     // left-aligned.
@@ -67,6 +79,9 @@ class CrcEngine {
     CrcValue register_ = 0;
     // The tables and folding constants of the polynomial, shared by engines of the same one.
     std::shared_ptr<const CrcEngineTables> prepared_;
+    // The folding engine's function and its constants (in prepared_); none for the table.
+    CrcFoldFunction fold_ = nullptr;
+    const CrcFoldConstants* foldConstants_ = nullptr;
     // The register moved past 8 KiB of data (see UpdateStreams), one table per register byte;
     // built on the first long update.
     std::vector<std::uint64_t> segmentShift_;

@@ -288,8 +288,8 @@ KELVO_TARGET_128 inline std::uint64_t Finish(const CrcFoldConstants& k, CrcValue
     return Reduce<Reflected>(k, P::Multiply(P::High(b), k.byteShift[16]) ^ P::Join(P::Low(b), 0));
 }
 
-template <bool Reflected>
-KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, bool wide, std::uint64_t reg,
+template <bool Reflected, bool Wide>
+KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, std::uint64_t reg,
                                       const std::uint8_t* p, std::size_t size) {
     using P = Poly<Reflected>;
     if (size < 8) {
@@ -308,7 +308,7 @@ KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, bool wide, std:
     CrcValue acc;
     if (size >= kMinimumFoldBytes) {
         __m128i block;
-        const std::size_t used = wide && size >= 256
+        const std::size_t used = Wide && size >= 256
                                      ? Fold512<Reflected>(k.fold, reg, p, size, block)
                                      : Fold128<Reflected>(k.fold, reg, p, size, block);
         acc = P::FromVector(block);
@@ -328,10 +328,10 @@ KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, bool wide, std:
 
 } // namespace
 
-std::uint64_t FoldUpdate(const CrcFoldConstants& constants, bool wide, std::uint64_t start,
-                         const std::uint8_t* data, std::size_t size) {
-    return constants.reflected ? Update<true>(constants, wide, start, data, size)
-                               : Update<false>(constants, wide, start, data, size);
+CrcFoldFunction ChooseFold(bool reflected, bool wide) {
+    if (reflected)
+        return wide ? Update<true, true> : Update<true, false>;
+    return wide ? Update<false, true> : Update<false, false>;
 }
 
 #else
@@ -342,9 +342,8 @@ bool FoldingSupported() {
 bool WideFoldingSupported() {
     return false;
 }
-std::uint64_t FoldUpdate(const CrcFoldConstants&, bool, std::uint64_t start, const std::uint8_t*,
-                         std::size_t) {
-    return start;
+CrcFoldFunction ChooseFold(bool, bool) {
+    return nullptr;
 }
 
 #endif

@@ -36,10 +36,11 @@ struct CrcFoldConstants {
 
 // The 64-bit register after `data`, from `start`, for any size: long data folds 64 or 256 bytes
 // a step, the rest 16 bytes a step, and the last partial block and the register come out of two
-// carry-less products and a Barrett reduction. `wide` (only where WideFoldingSupported) takes
-// the 512-bit instructions. Only where FoldingSupported.
-[[nodiscard]] std::uint64_t FoldUpdate(const CrcFoldConstants& constants, bool wide,
-                                       std::uint64_t start, const std::uint8_t* data,
-                                       std::size_t size);
+// carry-less products and a Barrett reduction.
+using CrcFoldFunction = std::uint64_t (*)(const CrcFoldConstants& constants, std::uint64_t start,
+                                          const std::uint8_t* data, std::size_t size);
+// The function for reflected or unreflected constants; `wide` (only where
+// WideFoldingSupported) takes the 512-bit instructions. Only where FoldingSupported.
+[[nodiscard]] CrcFoldFunction ChooseFold(bool reflected, bool wide);
 
 } // namespace kelvo
