@@ -60,8 +60,9 @@ CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
             constants.fold[next++] = powers[distance + 64];
         }
     }
+    // Reflected: one power lower, as the vector loops' multipliers (index 0 is unused there).
     for (std::size_t i = 0; i < std::size(constants.byteShift); ++i)
-        constants.byteShift[i] = stored(powers[8 * i]);
+        constants.byteShift[i] = reflected ? (i ? stored(powers[8 * i - 1]) : 0) : powers[8 * i];
     constants.barrett = stored(BarrettQuotient(low));
     constants.low = stored(low);
     constants.reflected = reflected;
@@ -201,37 +202,37 @@ KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64
     return static_cast<std::size_t>(p - data);
 }
 
-// The scalar part works on 128-bit values as the vector loops hold them: unreflected, the
-// polynomial itself; reflected, its 128 coefficients in reverse order (and a 64-bit value its 64
-// coefficients). Product, halves and shifts are written once for both.
+// The last steps work on 128-bit values as the vector loops hold them: unreflected, the
+// polynomial itself (high half in the high qword); reflected, its 128 coefficients in reverse
+// order (high half in the low qword), and a 64-bit value its 64 coefficients reversed.
 template <bool Reflected> struct Poly {
-    KELVO_TARGET_128 static CrcValue Multiply(std::uint64_t a, std::uint64_t b) {
-        const __m128i product =
-            _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(a)),
-                                 _mm_cvtsi64_si128(static_cast<long long>(b)), 0x00);
-        const CrcValue value =
-            (CrcValue{static_cast<std::uint64_t>(_mm_extract_epi64(product, 1))} << 64) |
-            static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
-        // Two reversed 64-bit values multiply to the reversed product one place low.
-        return Reflected ? value << 1 : value;
+    // The high half times a constant of CrcFoldConstants::byteShift (exact: the reflected
+    // constants are one power of x lower), and the same for the low half.
+    KELVO_TARGET_128 static __m128i TimesHigh(__m128i v, const std::uint64_t& k) {
+        return _mm_clmulepi64_si128(v, Constant(k), Reflected ? 0x00 : 0x01);
     }
-    // The coefficients of x^64 to x^127, and of x^0 to x^63.
-    static std::uint64_t High(CrcValue v) {
-        return static_cast<std::uint64_t>(Reflected ? v : v >> 64);
+    KELVO_TARGET_128 static __m128i TimesLow(__m128i v, const std::uint64_t& k) {
+        return _mm_clmulepi64_si128(v, Constant(k), Reflected ? 0x01 : 0x00);
     }
-    static std::uint64_t Low(CrcValue v) {
-        return static_cast<std::uint64_t>(Reflected ? v >> 64 : v);
+    KELVO_TARGET_128 static __m128i Constant(const std::uint64_t& k) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&k));
     }
-    static CrcValue Join(std::uint64_t high, std::uint64_t low) {
-        return Reflected ? (CrcValue{low} << 64) | high : (CrcValue{high} << 64) | low;
+    // The low half moved to the high half: times x^64, the low half zero.
+    KELVO_TARGET_128 static __m128i LowToHigh(__m128i v) {
+        return Reflected ? _mm_srli_si128(v, 8) : _mm_slli_si128(v, 8);
+    }
+    // A 64-bit value as the high half.
+    KELVO_TARGET_128 static __m128i AsHigh(std::uint64_t v) {
+        const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(v));
+        return Reflected ? low : _mm_slli_si128(low, 8);
+    }
+    KELVO_TARGET_128 static __m128i FromValue(CrcValue v) {
+        return _mm_set_epi64x(static_cast<long long>(v >> 64), static_cast<long long>(v));
     }
     // Times x^n, which must stay below x^128.
     static CrcValue ShiftUp(CrcValue v, int n) { return Reflected ? v >> n : v << n; }
-    static CrcValue FromVector(__m128i v) {
-        std::uint64_t halves[2];
-        std::memcpy(halves, &v, sizeof halves);
-        return (CrcValue{halves[1]} << 64) | halves[0];
-    }
+    // A 64-bit value as the low half.
+    static CrcValue AsLow(std::uint64_t v) { return Reflected ? CrcValue{v} << 64 : v; }
     // The n bytes as a polynomial of degree below 8n, n from 1 to 16.
     static CrcValue Bytes(const std::uint8_t* p, std::size_t n) {
         const CrcValue little = LoadLittle(p, n);
@@ -273,19 +274,30 @@ template <bool Reflected> struct Poly {
 
 // t mod P for t below x^128: with q = floor(t / P) = floor(high(t) * floor(x^128 / P) / x^64),
 // t - q P has degree below 64, and its low 64 bits are those of t less q times P's low part.
+// Reflected products come out one place low here and are shifted back.
 template <bool Reflected>
-KELVO_TARGET_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, CrcValue t) {
+KELVO_TARGET_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, __m128i t) {
     using P = Poly<Reflected>;
-    const std::uint64_t high = P::High(t);
-    const std::uint64_t quotient = high ^ P::High(P::Multiply(high, k.barrett));
-    return P::Low(t) ^ P::Low(P::Multiply(quotient, k.low));
+    if constexpr (Reflected) {
+        const __m128i product = _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x00);
+        const __m128i quotient = _mm_xor_si128(t, _mm_slli_epi64(product, 1));
+        const __m128i lowPart = _mm_clmulepi64_si128(quotient, P::Constant(k.low), 0x00);
+        const __m128i shifted = _mm_or_si128(_mm_slli_epi64(lowPart, 1),
+                                             _mm_slli_si128(_mm_srli_epi64(lowPart, 63), 8));
+        return static_cast<std::uint64_t>(_mm_extract_epi64(_mm_xor_si128(t, shifted), 1));
+    } else {
+        const __m128i quotient =
+            _mm_xor_si128(t, _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x01));
+        const __m128i lowPart = _mm_clmulepi64_si128(quotient, P::Constant(k.low), 0x01);
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(t, lowPart)));
+    }
 }
 
 // The register after a block b from a zero register: b x^64 mod P.
 template <bool Reflected>
-KELVO_TARGET_128 inline std::uint64_t Finish(const CrcFoldConstants& k, CrcValue b) {
+KELVO_TARGET_128 inline std::uint64_t Finish(const CrcFoldConstants& k, __m128i b) {
     using P = Poly<Reflected>;
-    return Reduce<Reflected>(k, P::Multiply(P::High(b), k.byteShift[16]) ^ P::Join(P::Low(b), 0));
+    return Reduce<Reflected>(k, _mm_xor_si128(P::TimesHigh(b, k.byteShift[16]), P::LowToHigh(b)));
 }
 
 template <bool Reflected, bool Wide>
@@ -297,32 +309,33 @@ KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, std::uint64_t r
         if (size == 0)
             return reg;
         const std::uint64_t v = reg ^ P::BytesAtTop(p, size);
-        return Reduce<Reflected>(k, P::ShiftUp(P::Join(0, v), static_cast<int>(8 * size)));
+        return Reduce<Reflected>(k,
+                                 P::FromValue(P::ShiftUp(P::AsLow(v), static_cast<int>(8 * size))));
     }
     if (size < 16) {
         // (reg x^(8n - 64) + data) x^64.
         const CrcValue b =
-            P::ShiftUp(P::Join(0, reg), static_cast<int>(8 * size - 64)) ^ P::Bytes(p, size);
-        return Finish<Reflected>(k, b);
+            P::ShiftUp(P::AsLow(reg), static_cast<int>(8 * size - 64)) ^ P::Bytes(p, size);
+        return Finish<Reflected>(k, P::FromValue(b));
     }
-    CrcValue acc;
+    __m128i acc;
     if (size >= kMinimumFoldBytes) {
-        __m128i block;
         const std::size_t used = Wide && size >= 256
-                                     ? Fold512<Reflected>(k.fold, reg, p, size, block)
-                                     : Fold128<Reflected>(k.fold, reg, p, size, block);
-        acc = P::FromVector(block);
+                                     ? Fold512<Reflected>(k.fold, reg, p, size, acc)
+                                     : Fold128<Reflected>(k.fold, reg, p, size, acc);
         p += used;
         size -= used;
     } else {
-        acc = P::Bytes(p, 16) ^ P::Join(reg, 0);
+        acc = _mm_xor_si128(Load<Reflected>(p), P::AsHigh(reg));
         for (p += 16, size -= 16; size >= 16; p += 16, size -= 16)
-            acc = P::Multiply(P::High(acc), k.byteShift[24]) ^
-                  P::Multiply(P::Low(acc), k.byteShift[16]) ^ P::Bytes(p, 16);
+            acc = _mm_xor_si128(_mm_xor_si128(P::TimesHigh(acc, k.byteShift[24]),
+                                              P::TimesLow(acc, k.byteShift[16])),
+                                Load<Reflected>(p));
     }
     if (size > 0)
-        acc = P::Multiply(P::High(acc), k.byteShift[size + 8]) ^
-              P::Multiply(P::Low(acc), k.byteShift[size]) ^ P::Bytes(p, size);
+        acc = _mm_xor_si128(_mm_xor_si128(P::TimesHigh(acc, k.byteShift[size + 8]),
+                                          P::TimesLow(acc, k.byteShift[size])),
+                            P::FromValue(P::Bytes(p, size)));
     return Finish<Reflected>(k, acc);
 }
 
