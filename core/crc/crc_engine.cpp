@@ -117,6 +117,7 @@ struct CrcEngineTables {
     std::vector<std::uint64_t> table64; // 16 slices of 256 entries
     std::vector<CrcValue> table128;     // 256 entries
     CrcFoldConstants fold;
+    CrcWideFoldConstants wideFold;
 };
 
 namespace {
@@ -131,7 +132,7 @@ struct PreparedKey {
 
 std::shared_ptr<const CrcEngineTables> Prepare(const PreparedKey& key) {
     auto prepared = std::make_shared<CrcEngineTables>();
-    if (key.folding) {
+    if (key.folding && key.width <= 64) {
         prepared->fold = MakeFoldConstants(static_cast<std::uint64_t>(key.poly << (64 - key.width)),
                                            key.reflected);
     } else if (key.width <= 32) {
@@ -141,6 +142,9 @@ std::shared_ptr<const CrcEngineTables> Prepare(const PreparedKey& key) {
     } else {
         const auto bytes = CrcByteTable(key.width, key.poly, key.reflected, 128);
         prepared->table128.assign(bytes.begin(), bytes.end());
+        if (key.folding)
+            prepared->wideFold =
+                MakeWideFoldConstants(key.poly << (128 - key.width), key.reflected);
     }
     return prepared;
 }
@@ -183,7 +187,7 @@ std::shared_ptr<const CrcEngineTables> PreparedFor(const PreparedKey& key) {
 } // namespace
 
 bool FoldingAvailable(int width) {
-    return width >= 1 && width <= 64 && FoldingSupported();
+    return width >= 1 && width <= kMaxCrcWidth && FoldingSupported();
 }
 
 bool WideFoldingAvailable() {
@@ -200,12 +204,16 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
         throw std::invalid_argument("carry-less multiply folding is not available here");
     if (kind == CrcEngineKind::Automatic)
         kind_ = FoldingAvailable(width_) ? CrcEngineKind::Folding : CrcEngineKind::Table;
-    if (kind_ != CrcEngineKind::Table || (width_ > 32 && width_ <= 64))
+    if (width_ > 64)
+        registerBits_ = 128;
+    else if (kind_ != CrcEngineKind::Table || width_ > 32)
         registerBits_ = 64;
     else
-        registerBits_ = width_ <= 32 ? 32 : 128;
+        registerBits_ = 32;
     prepared_ = PreparedFor({width_, poly_, refin_, kind_ != CrcEngineKind::Table});
-    if (kind_ != CrcEngineKind::Table) {
+    if (kind_ != CrcEngineKind::Table && width_ > 64) {
+        wideFoldConstants_ = &prepared_->wideFold;
+    } else if (kind_ != CrcEngineKind::Table) {
         fold_ = ChooseFold(refin_, kind_ == CrcEngineKind::Folding && WideFoldingAvailable());
         foldConstants_ = &prepared_->fold;
     }
@@ -262,6 +270,12 @@ void CrcEngine::UpdateTable(const std::uint8_t* p, std::size_t size) {
         for (; size > 0; --size, ++p)
             reg = (reg << 8) ^ table[static_cast<std::uint8_t>(reg >> 120) ^ *p];
     register_ = reg;
+}
+
+void CrcEngine::UpdateWide(const std::uint8_t* p, std::size_t size) {
+    std::size_t used = 0;
+    register_ = WideFoldUpdate(*wideFoldConstants_, register_, p, size, used);
+    UpdateTable(p + used, size - used);
 }
 
 CrcValue CrcEngine::FromRegister(CrcValue reg) const {

@@ -14,10 +14,11 @@ namespace kelvo {
 
 // Which computation a CrcEngine runs. All give identical results.
 enum class CrcEngineKind {
-    Automatic,  // folding where the processor and the width allow it, else the table
+    Automatic,  // folding where the processor allows it, else the table
     Table,      // slice-by-16 tables up to width 64, a byte table above; runs everywhere
-    Folding,    // carry-less multiply folding, widths 1 to 64, x86-64 with PCLMULQDQ; 512-bit
-                // VPCLMULQDQ where the processor has it
+    Folding,    // carry-less multiply folding, x86-64 with PCLMULQDQ; 512-bit VPCLMULQDQ where
+                // the processor has it. Above width 64 long data folds in a 128-bit register
+                // and the rest goes through the byte table.
     Folding128, // the same with 128-bit PCLMULQDQ only
 };
 
@@ -44,6 +45,8 @@ class CrcEngine {
         const auto* p = static_cast<const std::uint8_t*>(data);
         if (fold_)
             register_ = fold_(*foldConstants_, static_cast<std::uint64_t>(register_), p, size);
+        else if (wideFoldConstants_ && size >= kMinimumWideFoldBytes)
+            UpdateWide(p, size);
         else
             UpdateTable(p, size);
     }
@@ -58,6 +61,7 @@ class CrcEngine {
 
   private:
     void UpdateTable(const std::uint8_t* data, std::size_t size);
+    void UpdateWide(const std::uint8_t* data, std::size_t size);
     template <typename T>
     void UpdateSliced(const T* table, const std::uint8_t* data, std::size_t size);
     void BuildSegmentShift();
@@ -79,9 +83,11 @@ class CrcEngine {
     CrcValue register_ = 0;
     // The tables and folding constants of the polynomial, shared by engines of the same one.
     std::shared_ptr<const CrcEngineTables> prepared_;
-    // The folding engine's function and its constants (in prepared_); none for the table.
+    // The folding engine's function and its constants (in prepared_), up to width 64.
     CrcFoldFunction fold_ = nullptr;
     const CrcFoldConstants* foldConstants_ = nullptr;
+    // Folding above width 64: its constants (in prepared_).
+    const CrcWideFoldConstants* wideFoldConstants_ = nullptr;
     // The register moved past 8 KiB of data (see UpdateStreams), one table per register byte;
     // built on the first long update.
     std::vector<std::uint64_t> segmentShift_;

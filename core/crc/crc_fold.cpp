@@ -69,6 +69,22 @@ CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
     return constants;
 }
 
+CrcWideFoldConstants MakeWideFoldConstants(CrcValue low, bool reflected) {
+    const auto stored = [&](unsigned distance, std::uint64_t* pair) {
+        const CrcValue power = reflected ? ReflectBits(PowerOfXModulo(distance - 1, 128, low), 128)
+                                         : PowerOfXModulo(distance, 128, low);
+        pair[0] = static_cast<std::uint64_t>(power);
+        pair[1] = static_cast<std::uint64_t>(power >> 64);
+    };
+    CrcWideFoldConstants constants;
+    stored(256, constants.fold256);
+    stored(384, constants.fold384);
+    stored(128, constants.fold128);
+    constants.low = low;
+    constants.reflected = reflected;
+    return constants;
+}
+
 #ifdef KELVO_CRC_FOLDING
 
 bool FoldingSupported() {
@@ -229,6 +245,11 @@ template <bool Reflected> struct Poly {
     KELVO_TARGET_128 static __m128i FromValue(CrcValue v) {
         return _mm_set_epi64x(static_cast<long long>(v >> 64), static_cast<long long>(v));
     }
+    KELVO_TARGET_128 static CrcValue FromVector(__m128i v) {
+        std::uint64_t halves[2];
+        std::memcpy(halves, &v, sizeof halves);
+        return (CrcValue{halves[1]} << 64) | halves[0];
+    }
     // Times x^n, which must stay below x^128.
     static CrcValue ShiftUp(CrcValue v, int n) { return Reflected ? v >> n : v << n; }
     // A 64-bit value as the low half.
@@ -339,7 +360,67 @@ KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, std::uint64_t r
     return Finish<Reflected>(k, acc);
 }
 
+// a times k, 128 x 128 bits, as its high and low 128 bits in the register's form. Reflected
+// operands hold the high qword first: the products of the high halves go to the high part.
+template <bool Reflected>
+KELVO_TARGET_128 inline void Times(__m128i a, __m128i k, __m128i& high, __m128i& low) {
+    const __m128i middle =
+        _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x01), _mm_clmulepi64_si128(a, k, 0x10));
+    if constexpr (Reflected) {
+        high = _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_slli_si128(middle, 8));
+        low = _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x11), _mm_srli_si128(middle, 8));
+    } else {
+        low = _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_slli_si128(middle, 8));
+        high = _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x11), _mm_srli_si128(middle, 8));
+    }
+}
+
+KELVO_TARGET_128 inline __m128i Pair(const std::uint64_t* pair) {
+    return _mm_set_epi64x(static_cast<long long>(pair[1]), static_cast<long long>(pair[0]));
+}
+
+// The accumulator A (high and low 128 bits) keeps the register after the data read so far as
+// A x^128 mod P; 32 more bytes C make it A x^256 + C, with A x^256 = high x^384 + low x^256.
+template <bool Reflected>
+KELVO_TARGET_128 CrcValue WideFold(const CrcWideFoldConstants& k, CrcValue reg,
+                                   const std::uint8_t* data, std::size_t size, std::size_t& used) {
+    using P = Poly<Reflected>;
+    const std::uint8_t* p = data;
+    const std::uint8_t* end = data + size;
+    __m128i high = _mm_xor_si128(Load<Reflected>(p), P::FromValue(reg));
+    __m128i low = Load<Reflected>(p + 16);
+    const __m128i k384 = Pair(k.fold384);
+    const __m128i k256 = Pair(k.fold256);
+    for (p += 32; end - p >= 32; p += 32) {
+        __m128i h1, l1, h2, l2;
+        Times<Reflected>(high, k384, h1, l1);
+        Times<Reflected>(low, k256, h2, l2);
+        high = _mm_xor_si128(_mm_xor_si128(h1, h2), Load<Reflected>(p));
+        low = _mm_xor_si128(_mm_xor_si128(l1, l2), Load<Reflected>(p + 16));
+    }
+    used = static_cast<std::size_t>(p - data);
+    // A x^128 = high x^256 + low x^128, 255 bits, then its remainder, unreflected.
+    __m128i h1, l1, h2, l2;
+    Times<Reflected>(high, k256, h1, l1);
+    Times<Reflected>(low, Pair(k.fold128), h2, l2);
+    CrcValue productHigh = P::FromVector(_mm_xor_si128(h1, h2));
+    CrcValue productLow = P::FromVector(_mm_xor_si128(l1, l2));
+    if constexpr (Reflected) {
+        productHigh = ReflectBits(productHigh, 128);
+        productLow = ReflectBits(productLow, 128);
+    }
+    // high x^128 = high (x^128 mod P) = high * low(P).
+    const CrcValue remainder = productLow ^ MultiplyModulo(productHigh, k.low, 128, k.low);
+    return Reflected ? ReflectBits(remainder, 128) : remainder;
+}
+
 } // namespace
+
+CrcValue WideFoldUpdate(const CrcWideFoldConstants& constants, CrcValue reg,
+                        const std::uint8_t* data, std::size_t size, std::size_t& used) {
+    return constants.reflected ? WideFold<true>(constants, reg, data, size, used)
+                               : WideFold<false>(constants, reg, data, size, used);
+}
 
 CrcFoldFunction ChooseFold(bool reflected, bool wide) {
     if (reflected)
@@ -357,6 +438,12 @@ bool WideFoldingSupported() {
 }
 CrcFoldFunction ChooseFold(bool, bool) {
     return nullptr;
+}
+
+CrcValue WideFoldUpdate(const CrcWideFoldConstants&, CrcValue reg, const std::uint8_t*, std::size_t,
+                        std::size_t& used) {
+    used = 0;
+    return reg;
 }
 
 #endif

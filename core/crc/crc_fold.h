@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/crc/crc_arith.h"
+
 namespace kelvo {
 
 // What folding needs of one polynomial, each value as the register holds it (bit-reversed for
@@ -30,6 +32,30 @@ struct CrcFoldConstants {
 };
 
 [[nodiscard]] CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected);
+
+// The same for a 128-bit register, widths 65 to 128: the polynomial times x^(128 - W) is
+// x^128 + `low`. The accumulator is 32 bytes, folded 32 bytes a step by two 128 x 128-bit
+// products (four carry-less multiplies per 16 bytes); the multipliers are 128-bit, each as
+// {low qword, high qword} of the register's form (reflected ones one power of x lower).
+struct CrcWideFoldConstants {
+    std::uint64_t fold256[2] = {};
+    std::uint64_t fold384[2] = {};
+    std::uint64_t fold128[2] = {};
+    CrcValue low = 0; // unreflected
+    bool reflected = false;
+};
+
+[[nodiscard]] CrcWideFoldConstants MakeWideFoldConstants(CrcValue low, bool reflected);
+
+// Data shorter than this is not worth folding in a 128-bit register.
+inline constexpr std::size_t kMinimumWideFoldBytes = 64;
+
+// Folds the whole 32-byte blocks of `data` (size >= kMinimumWideFoldBytes) into the 128-bit
+// register `reg`; returns the register after them and sets `used` to their length. Only where
+// FoldingSupported.
+[[nodiscard]] CrcValue WideFoldUpdate(const CrcWideFoldConstants& constants, CrcValue reg,
+                                      const std::uint8_t* data, std::size_t size,
+                                      std::size_t& used);
 
 [[nodiscard]] bool FoldingSupported();     // PCLMULQDQ and SSE4.1
 [[nodiscard]] bool WideFoldingSupported(); // VPCLMULQDQ with AVX-512 (F and BW)

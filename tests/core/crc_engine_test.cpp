@@ -307,9 +307,12 @@ TEST(CrcEngine, AutomaticChoosesFoldingWhereAvailable) {
         EXPECT_EQ(CrcEngine(model, CrcEngineKind::Table).Kind(), CrcEngineKind::Table);
     }
     EXPECT_FALSE(FoldingAvailable(0));
-    EXPECT_FALSE(FoldingAvailable(65));
-    const CrcModel wide = MakeCrcModel(65, 1, 0, false, false, 0);
-    EXPECT_THROW(CrcEngine(wide, CrcEngineKind::Folding), std::invalid_argument);
+    EXPECT_FALSE(FoldingAvailable(129));
+    EXPECT_EQ(FoldingAvailable(1), FoldingAvailable(128));
+    if (!FoldingAvailable(128)) {
+        const CrcModel wide = MakeCrcModel(65, 1, 0, false, false, 0);
+        EXPECT_THROW(CrcEngine(wide, CrcEngineKind::Folding), std::invalid_argument);
+    }
 }
 
 TEST(CrcModel, ParsesHex) {
