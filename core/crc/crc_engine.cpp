@@ -12,7 +12,9 @@ namespace kelvo {
 namespace {
 
 constexpr int kSlices = 16;
-constexpr std::size_t kSegment = 8192;
+// Segments of the table streams: long ones for long data, short ones from 1 KiB.
+constexpr std::size_t kLongSegment = 8192;
+constexpr std::size_t kShortSegment = 256;
 constexpr std::size_t kStreams = 4;
 
 std::uint64_t LoadLittle(const std::uint8_t* p) {
@@ -93,8 +95,8 @@ T UpdateSingle(T reg, const T* t, const std::uint8_t* p, std::size_t size) {
 // One step's result is the next step's input, so a single stream waits on the table loads.
 // Long data runs as four streams over four consecutive segments, which the processor
 // overlaps; each segment's register is then moved past the following segment (multiplied by
-// x^(8 * kSegment) mod P, `shift`) and combined.
-template <typename T, bool Reflected, typename Shift>
+// x^(8 * Segment) mod P, `shift`) and combined.
+template <typename T, bool Reflected, std::size_t kSegment, typename Shift>
 T UpdateStreams(T reg, const T* t, const std::uint8_t*& p, std::size_t& size, Shift shift) {
     for (; size >= kStreams * kSegment; size -= kStreams * kSegment, p += kStreams * kSegment) {
         T r0 = reg, r1 = 0, r2 = 0, r3 = 0;
@@ -116,6 +118,10 @@ struct CrcEngineTables {
     std::vector<std::uint32_t> table32; // 16 slices of 256 entries
     std::vector<std::uint64_t> table64; // 16 slices of 256 entries
     std::vector<CrcValue> table128;     // 256 entries
+    // The register moved past a long or a short segment of data (see UpdateStreams), one
+    // table of 256 entries per register byte, up to width 64.
+    std::vector<std::uint64_t> longSegmentShift;
+    std::vector<std::uint64_t> shortSegmentShift;
     CrcFoldConstants fold;
     CrcWideFoldConstants wideFold;
 };
@@ -130,6 +136,41 @@ struct PreparedKey {
     bool operator==(const PreparedKey&) const = default;
 };
 
+// Moving a register past a segment multiplies its remainder by x^(8 segment) mod P, which is
+// linear in the register's bits: the image of each bit, x^j times that factor, then a table per
+// register byte of the sums of its bits' images.
+std::vector<std::uint64_t> SegmentShiftTable(std::size_t segment, int width, CrcValue poly,
+                                             bool reflected, int registerBits) {
+    std::vector<CrcValue> images(static_cast<std::size_t>(width)); // of x^0 .. x^(width-1)
+    CrcValue image = PowerOfXModulo(8 * segment, width, poly);
+    for (CrcValue& each : images) {
+        each = image;
+        image = TimesXModulo(image, width, poly);
+    }
+    // Register bit b holds x^(width-1-b) reflected, x^(b - (registerBits - width)) otherwise.
+    const auto imageOfBit = [&](int bit) -> std::uint64_t {
+        if (reflected)
+            return bit < width ? static_cast<std::uint64_t>(ReflectBits(
+                                     images[static_cast<std::size_t>(width - 1 - bit)], width))
+                               : 0;
+        const int power = bit - (registerBits - width);
+        return power >= 0 ? static_cast<std::uint64_t>(images[static_cast<std::size_t>(power)]
+                                                       << (registerBits - width))
+                          : 0;
+    };
+    const int bytes = registerBits / 8;
+    std::vector<std::uint64_t> table(static_cast<std::size_t>(bytes) * 256, 0);
+    for (int k = 0; k < bytes; ++k) {
+        std::uint64_t* byteTable = table.data() + static_cast<std::size_t>(k) * 256;
+        for (int bit = 0; bit < 8; ++bit)
+            byteTable[1u << bit] = imageOfBit(8 * k + bit);
+        for (unsigned i = 3; i < 256; ++i)
+            if ((i & (i - 1)) != 0)
+                byteTable[i] = byteTable[i & (i - 1)] ^ byteTable[i & (0u - i)];
+    }
+    return table;
+}
+
 std::shared_ptr<const CrcEngineTables> Prepare(const PreparedKey& key) {
     auto prepared = std::make_shared<CrcEngineTables>();
     if (key.folding && key.width <= 64) {
@@ -137,8 +178,16 @@ std::shared_ptr<const CrcEngineTables> Prepare(const PreparedKey& key) {
                                            key.reflected);
     } else if (key.width <= 32) {
         prepared->table32 = SliceTables<std::uint32_t>(key.width, key.poly, key.reflected);
+        prepared->longSegmentShift =
+            SegmentShiftTable(kLongSegment, key.width, key.poly, key.reflected, 32);
+        prepared->shortSegmentShift =
+            SegmentShiftTable(kShortSegment, key.width, key.poly, key.reflected, 32);
     } else if (key.width <= 64) {
         prepared->table64 = SliceTables<std::uint64_t>(key.width, key.poly, key.reflected);
+        prepared->longSegmentShift =
+            SegmentShiftTable(kLongSegment, key.width, key.poly, key.reflected, 64);
+        prepared->shortSegmentShift =
+            SegmentShiftTable(kShortSegment, key.width, key.poly, key.reflected, 64);
     } else {
         const auto bytes = CrcByteTable(key.width, key.poly, key.reflected, 128);
         prepared->table128.assign(bytes.begin(), bytes.end());
@@ -224,36 +273,25 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
 template <typename T>
 void CrcEngine::UpdateSliced(const T* table, const std::uint8_t* p, std::size_t size) {
     auto reg = static_cast<T>(register_);
-    if (size >= kStreams * kSegment && segmentShift_.empty())
-        BuildSegmentShift();
-    const auto shift = [&](T r) {
-        T moved = 0;
-        for (std::size_t k = 0; k < sizeof(T); ++k, r >>= 8)
-            moved ^= static_cast<T>(segmentShift_[k * 256 + (r & 0xFF)]);
-        return moved;
+    const auto shifter = [](const std::vector<std::uint64_t>& tables) {
+        return [t = tables.data()](T r) {
+            T moved = 0;
+            for (std::size_t k = 0; k < sizeof(T); ++k, r >>= 8)
+                moved ^= static_cast<T>(t[k * 256 + (r & 0xFF)]);
+            return moved;
+        };
     };
+    const auto longShift = shifter(prepared_->longSegmentShift);
+    const auto shortShift = shifter(prepared_->shortSegmentShift);
     if (refin_) {
-        reg = UpdateStreams<T, true>(reg, table, p, size, shift);
+        reg = UpdateStreams<T, true, kLongSegment>(reg, table, p, size, longShift);
+        reg = UpdateStreams<T, true, kShortSegment>(reg, table, p, size, shortShift);
         register_ = UpdateSingle<T, true>(reg, table, p, size);
     } else {
-        reg = UpdateStreams<T, false>(reg, table, p, size, shift);
+        reg = UpdateStreams<T, false, kLongSegment>(reg, table, p, size, longShift);
+        reg = UpdateStreams<T, false, kShortSegment>(reg, table, p, size, shortShift);
         register_ = UpdateSingle<T, false>(reg, table, p, size);
     }
-}
-
-// Moving a register past a segment is linear in its bits: a table per register byte.
-void CrcEngine::BuildSegmentShift() {
-    const CrcValue factor = PowerOfXModulo(8 * kSegment, width_, poly_);
-    const int bytes = registerBits_ / 8;
-    segmentShift_.assign(static_cast<std::size_t>(bytes) * 256, 0);
-    for (int k = 0; k < bytes; ++k)
-        for (int bit = 0; bit < 8; ++bit) {
-            const CrcValue one = CrcValue{1} << (8 * k + bit);
-            const auto moved = static_cast<std::uint64_t>(
-                ToRegister(MultiplyModulo(FromRegister(one), factor, width_, poly_)));
-            for (unsigned i = 1u << bit; i < 256; i = (i + 1) | (1u << bit))
-                segmentShift_[static_cast<std::size_t>(k) * 256 + i] ^= moved;
-        }
 }
 
 void CrcEngine::UpdateTable(const std::uint8_t* p, std::size_t size) {
@@ -276,10 +314,6 @@ void CrcEngine::UpdateWide(const std::uint8_t* p, std::size_t size) {
     std::size_t used = 0;
     register_ = WideFoldUpdate(*wideFoldConstants_, register_, p, size, used);
     UpdateTable(p + used, size - used);
-}
-
-CrcValue CrcEngine::FromRegister(CrcValue reg) const {
-    return refin_ ? ReflectBits(reg, width_) : reg >> (registerBits_ - width_);
 }
 
 CrcValue CrcEngine::ToRegister(CrcValue value) const {

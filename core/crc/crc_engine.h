@@ -64,10 +64,8 @@ class CrcEngine {
     void UpdateWide(const std::uint8_t* data, std::size_t size);
     template <typename T>
     void UpdateSliced(const T* table, const std::uint8_t* data, std::size_t size);
-    void BuildSegmentShift();
-    // The register's form from the unreflected remainder and back.
+    // The register's form of an unreflected remainder.
     [[nodiscard]] CrcValue ToRegister(CrcValue value) const;
-    [[nodiscard]] CrcValue FromRegister(CrcValue reg) const;
 
     int width_;
     bool refin_;
@@ -88,9 +86,6 @@ class CrcEngine {
     const CrcFoldConstants* foldConstants_ = nullptr;
     // Folding above width 64: its constants (in prepared_).
     const CrcWideFoldConstants* wideFoldConstants_ = nullptr;
-    // The register moved past 8 KiB of data (see UpdateStreams), one table per register byte;
-    // built on the first long update.
-    std::vector<std::uint64_t> segmentShift_;
 };
 
 // The CRC of the bytes in one call.

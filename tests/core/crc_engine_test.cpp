@@ -276,7 +276,8 @@ TEST(CrcEngine, EveryShortLengthAgreesWithTheDefinition) {
 }
 
 // Long data takes the engines' paths for long runs (four table streams over segments of
-// 8 KiB, folding four and sixteen blocks at a time); pieces may cut anywhere.
+// 256 bytes, folding four and sixteen blocks at a time, 32 bytes at a time above width 64);
+// pieces may cut anywhere.
 TEST(CrcEngine, LongDataAgreesWithTheDefinition) {
     std::mt19937_64 rng(TestSeed());
     for (int width : {1, 3, 8, 12, 16, 24, 31, 32, 33, 40, 63, 64, 65, 82, 128}) {
