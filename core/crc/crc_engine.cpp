@@ -266,6 +266,7 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
         fold_ = ChooseFold(refin_, kind_ == CrcEngineKind::Folding && WideFoldingAvailable());
         foldConstants_ = &prepared_->fold;
     }
+    valueShift_ = refin_ ? 0 : registerBits_ - width_;
     initialRegister_ = ToRegister(model.init);
     register_ = initialRegister_;
 }

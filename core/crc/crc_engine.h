@@ -53,7 +53,7 @@ class CrcEngine {
     // The CRC of the data fed so far (reflected and XORed as the model says). A reflected
     // register already holds the remainder as refout states it.
     [[nodiscard]] CrcValue Value() const {
-        const CrcValue remainder = refin_ ? register_ : register_ >> (registerBits_ - width_);
+        const CrcValue remainder = register_ >> valueShift_;
         return (refin_ == refout_ ? remainder : ReflectBits(remainder, width_)) ^ xorout_;
     }
     // The computation actually chosen (never Automatic).
@@ -77,6 +77,7 @@ class CrcEngine {
     // the folding engine), else 128: reflected models keep it in the low bits, the others
     // left-aligned.
     int registerBits_;
+    int valueShift_; // from the register to the remainder's bits: 0 when reflected
     CrcValue initialRegister_ = 0;
     CrcValue register_ = 0;
     // The tables and folding constants of the polynomial, shared by engines of the same one.

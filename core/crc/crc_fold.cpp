@@ -117,8 +117,10 @@ template <bool Reflected> KELVO_TARGET_128 inline __m128i StartBlock(std::uint64
     return Reflected ? _mm_set_epi64x(0, bits) : _mm_set_epi64x(bits, 0);
 }
 
+// Two consecutive constants, the first in the low qword: one load rather than two inserts,
+// which would compete with the multiplies for the same execution port.
 KELVO_TARGET_128 inline __m128i Multipliers(const std::uint64_t* pair) {
-    return _mm_set_epi64x(static_cast<long long>(pair[1]), static_cast<long long>(pair[0]));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair));
 }
 
 KELVO_TARGET_128 inline __m128i FoldInto(__m128i acc, __m128i k, __m128i next) {
@@ -137,9 +139,11 @@ KELVO_TARGET_128 inline __m128i CombineLanes(const std::uint64_t* constants, __m
 }
 
 // Four independent accumulators hide the multiply's latency.
+// Kept out of line, as Fold512 is, so that the short messages' path stays small.
 template <bool Reflected>
-KELVO_TARGET_128 std::size_t Fold128(const std::uint64_t* constants, std::uint64_t start,
-                                     const std::uint8_t* data, std::size_t size, __m128i& block) {
+[[gnu::noinline]] KELVO_TARGET_128 std::size_t
+Fold128(const std::uint64_t* constants, std::uint64_t start, const std::uint8_t* data,
+        std::size_t size, __m128i& block) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     __m128i x0 = _mm_xor_si128(Load<Reflected>(p), StartBlock<Reflected>(start));
@@ -375,10 +379,6 @@ KELVO_TARGET_128 inline void Times(__m128i a, __m128i k, __m128i& high, __m128i&
     }
 }
 
-KELVO_TARGET_128 inline __m128i Pair(const std::uint64_t* pair) {
-    return _mm_set_epi64x(static_cast<long long>(pair[1]), static_cast<long long>(pair[0]));
-}
-
 // The accumulator A (high and low 128 bits) keeps the register after the data read so far as
 // A x^128 mod P; 32 more bytes C make it A x^256 + C, with A x^256 = high x^384 + low x^256.
 template <bool Reflected>
@@ -389,8 +389,8 @@ KELVO_TARGET_128 CrcValue WideFold(const CrcWideFoldConstants& k, CrcValue reg,
     const std::uint8_t* end = data + size;
     __m128i high = _mm_xor_si128(Load<Reflected>(p), P::FromValue(reg));
     __m128i low = Load<Reflected>(p + 16);
-    const __m128i k384 = Pair(k.fold384);
-    const __m128i k256 = Pair(k.fold256);
+    const __m128i k384 = Multipliers(k.fold384);
+    const __m128i k256 = Multipliers(k.fold256);
     for (p += 32; end - p >= 32; p += 32) {
         __m128i h1, l1, h2, l2;
         Times<Reflected>(high, k384, h1, l1);
@@ -402,7 +402,7 @@ KELVO_TARGET_128 CrcValue WideFold(const CrcWideFoldConstants& k, CrcValue reg,
     // A x^128 = high x^256 + low x^128, 255 bits, then its remainder, unreflected.
     __m128i h1, l1, h2, l2;
     Times<Reflected>(high, k256, h1, l1);
-    Times<Reflected>(low, Pair(k.fold128), h2, l2);
+    Times<Reflected>(low, Multipliers(k.fold128), h2, l2);
     CrcValue productHigh = P::FromVector(_mm_xor_si128(h1, h2));
     CrcValue productLow = P::FromVector(_mm_xor_si128(l1, l2));
     if constexpr (Reflected) {
