@@ -226,12 +226,21 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\nwidths above 64, 64 KiB:\n");
-    for (const char* name : {"CRC-82/DARC"}) {
-        const CrcModel& model = *kelvo::FindModel(name);
-        const Contender engine = Engine(model, CrcEngineKind::Automatic, "engine");
-        CheckOrExit(model, engine, data);
-        std::printf("  %-16s %s\n", name,
-                    Figure(Measure({engine}, data.data(), 65536, samples)[0], 65536).c_str());
+    const CrcModel darc = *kelvo::FindModel("CRC-82/DARC");
+    // Made-up models: 128 bits unreflected, 100 bits reflected.
+    const CrcModel wide128 = kelvo::MakeCrcModel(128, kelvo::CrcValue{0x87}, 0, false, false, 0);
+    const CrcModel wide100 =
+        kelvo::MakeCrcModel(100, kelvo::ParseCrcHex("0x8000000000000000000000029"),
+                            ~kelvo::CrcValue{0} >> 28, true, true, 0);
+    for (const auto& [name, model] :
+         {std::pair{"CRC-82/DARC", &darc}, std::pair{"128-bit", &wide128},
+          std::pair{"100-bit refl.", &wide100}}) {
+        const Contender engine = Engine(*model, CrcEngineKind::Automatic, "engine");
+        const Contender table = Engine(*model, CrcEngineKind::Table, "table");
+        CheckOrExit(*model, engine, data);
+        const auto t = Measure({engine, table}, data.data(), 65536, samples);
+        std::printf("  %-16s %s (table %s)\n", name, Figure(t[0], 65536).c_str(),
+                    Figure(t[1], 65536).c_str());
     }
     return 0;
 }
