@@ -24,12 +24,6 @@ int Degree(CrcValue value) {
                      : 63 - std::countl_zero(static_cast<std::uint64_t>(value));
 }
 
-CrcValue TimesX(CrcValue value, int width, CrcValue poly) {
-    const bool carry = ((value >> (width - 1)) & 1) != 0;
-    value = (value << 1) & CrcMask(width);
-    return carry ? value ^ poly : value;
-}
-
 } // namespace
 
 CrcValue CrcMask(int width) {
@@ -83,11 +77,17 @@ CrcValue MultiplyModulo(CrcValue a, CrcValue b, int width, CrcValue poly) {
     }
     CrcValue product = 0;
     for (int bit = width - 1; bit >= 0; --bit) {
-        product = TimesX(product, width, poly);
+        product = TimesXModulo(product, width, poly);
         if ((a >> bit) & 1)
             product ^= b;
     }
     return product;
+}
+
+CrcValue TimesXModulo(CrcValue value, int width, CrcValue poly) {
+    const bool carry = ((value >> (width - 1)) & 1) != 0;
+    value = (value << 1) & CrcMask(width);
+    return carry ? value ^ poly : value;
 }
 
 // From the top bit of n down: square, and multiply by x where the bit is set.
@@ -96,7 +96,7 @@ CrcValue PowerOfXModulo(std::uint64_t n, int width, CrcValue poly) {
     for (int bit = 63 - std::countl_zero(n); bit >= 0; --bit) {
         power = MultiplyModulo(power, power, width, poly);
         if ((n >> bit) & 1)
-            power = TimesX(power, width, poly);
+            power = TimesXModulo(power, width, poly);
     }
     return power;
 }

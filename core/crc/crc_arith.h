@@ -37,6 +37,9 @@ inline constexpr int kMaxCrcWidth = 128;
 // a * b mod P, width 1 to 128.
 [[nodiscard]] CrcValue MultiplyModulo(CrcValue a, CrcValue b, int width, CrcValue poly);
 
+// a * x mod P, width 1 to 128: one step of a bitwise CRC.
+[[nodiscard]] CrcValue TimesXModulo(CrcValue a, int width, CrcValue poly);
+
 // x^n mod P, width 1 to 128, by squaring: about 2 log2(n) steps.
 [[nodiscard]] CrcValue PowerOfXModulo(std::uint64_t n, int width, CrcValue poly);
 

@@ -3,16 +3,18 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "core/crc/crc_arith.h"
-#include "core/crc/crc_fold.h"
 
 namespace kelvo {
 namespace {
 
 constexpr int kSlices = 16;
-constexpr std::size_t kSegment = 8192;
+// Segments of the table streams: long ones for long data, short ones from 1 KiB.
+constexpr std::size_t kLongSegment = 8192;
+constexpr std::size_t kShortSegment = 256;
 constexpr std::size_t kStreams = 4;
 
 std::uint64_t LoadLittle(const std::uint8_t* p) {
@@ -93,8 +95,8 @@ T UpdateSingle(T reg, const T* t, const std::uint8_t* p, std::size_t size) {
 // One step's result is the next step's input, so a single stream waits on the table loads.
 // Long data runs as four streams over four consecutive segments, which the processor
 // overlaps; each segment's register is then moved past the following segment (multiplied by
-// x^(8 * kSegment) mod P, `shift`) and combined.
-template <typename T, bool Reflected, typename Shift>
+// x^(8 * Segment) mod P, `shift`) and combined.
+template <typename T, bool Reflected, std::size_t kSegment, typename Shift>
 T UpdateStreams(T reg, const T* t, const std::uint8_t*& p, std::size_t& size, Shift shift) {
     for (; size >= kStreams * kSegment; size -= kStreams * kSegment, p += kStreams * kSegment) {
         T r0 = reg, r1 = 0, r2 = 0, r3 = 0;
@@ -111,8 +113,130 @@ T UpdateStreams(T reg, const T* t, const std::uint8_t*& p, std::size_t& size, Sh
 
 } // namespace
 
+// The tables and folding constants of one polynomial.
+struct CrcEngineTables {
+    std::vector<std::uint32_t> table32; // 16 slices of 256 entries
+    std::vector<std::uint64_t> table64; // 16 slices of 256 entries
+    std::vector<CrcValue> table128;     // 256 entries
+    // The register moved past a long or a short segment of data (see UpdateStreams), one
+    // table of 256 entries per register byte, up to width 64.
+    std::vector<std::uint64_t> longSegmentShift;
+    std::vector<std::uint64_t> shortSegmentShift;
+    CrcFoldConstants fold;
+    CrcWideFoldConstants wideFold;
+};
+
+namespace {
+
+struct PreparedKey {
+    int width;
+    CrcValue poly;
+    bool reflected;
+    bool folding;
+    bool operator==(const PreparedKey&) const = default;
+};
+
+// Moving a register past a segment multiplies its remainder by x^(8 segment) mod P, which is
+// linear in the register's bits: the image of each bit, x^j times that factor, then a table per
+// register byte of the sums of its bits' images.
+std::vector<std::uint64_t> SegmentShiftTable(std::size_t segment, int width, CrcValue poly,
+                                             bool reflected, int registerBits) {
+    std::vector<CrcValue> images(static_cast<std::size_t>(width)); // of x^0 .. x^(width-1)
+    CrcValue image = PowerOfXModulo(8 * segment, width, poly);
+    for (CrcValue& each : images) {
+        each = image;
+        image = TimesXModulo(image, width, poly);
+    }
+    // Register bit b holds x^(width-1-b) reflected, x^(b - (registerBits - width)) otherwise.
+    const auto imageOfBit = [&](int bit) -> std::uint64_t {
+        if (reflected)
+            return bit < width ? static_cast<std::uint64_t>(ReflectBits(
+                                     images[static_cast<std::size_t>(width - 1 - bit)], width))
+                               : 0;
+        const int power = bit - (registerBits - width);
+        return power >= 0 ? static_cast<std::uint64_t>(images[static_cast<std::size_t>(power)]
+                                                       << (registerBits - width))
+                          : 0;
+    };
+    const int bytes = registerBits / 8;
+    std::vector<std::uint64_t> table(static_cast<std::size_t>(bytes) * 256, 0);
+    for (int k = 0; k < bytes; ++k) {
+        std::uint64_t* byteTable = table.data() + static_cast<std::size_t>(k) * 256;
+        for (int bit = 0; bit < 8; ++bit)
+            byteTable[1u << bit] = imageOfBit(8 * k + bit);
+        for (unsigned i = 3; i < 256; ++i)
+            if ((i & (i - 1)) != 0)
+                byteTable[i] = byteTable[i & (i - 1)] ^ byteTable[i & (0u - i)];
+    }
+    return table;
+}
+
+std::shared_ptr<const CrcEngineTables> Prepare(const PreparedKey& key) {
+    auto prepared = std::make_shared<CrcEngineTables>();
+    if (key.folding && key.width <= 64) {
+        prepared->fold = MakeFoldConstants(static_cast<std::uint64_t>(key.poly << (64 - key.width)),
+                                           key.reflected);
+    } else if (key.width <= 32) {
+        prepared->table32 = SliceTables<std::uint32_t>(key.width, key.poly, key.reflected);
+        prepared->longSegmentShift =
+            SegmentShiftTable(kLongSegment, key.width, key.poly, key.reflected, 32);
+        prepared->shortSegmentShift =
+            SegmentShiftTable(kShortSegment, key.width, key.poly, key.reflected, 32);
+    } else if (key.width <= 64) {
+        prepared->table64 = SliceTables<std::uint64_t>(key.width, key.poly, key.reflected);
+        prepared->longSegmentShift =
+            SegmentShiftTable(kLongSegment, key.width, key.poly, key.reflected, 64);
+        prepared->shortSegmentShift =
+            SegmentShiftTable(kShortSegment, key.width, key.poly, key.reflected, 64);
+    } else {
+        const auto bytes = CrcByteTable(key.width, key.poly, key.reflected, 128);
+        prepared->table128.assign(bytes.begin(), bytes.end());
+        if (key.folding)
+            prepared->wideFold =
+                MakeWideFoldConstants(key.poly << (128 - key.width), key.reflected);
+    }
+    return prepared;
+}
+
+// Making the tables takes microseconds, more than a short message's CRC; one-call CRCs and the
+// many engines made while identifying a checksum mostly reuse a few polynomials. So the last
+// few prepared ones are kept: a bounded cache shared by all threads behind a mutex, its entries
+// immutable once made.
+class PreparedCache {
+  public:
+    std::shared_ptr<const CrcEngineTables> Get(const PreparedKey& key) {
+        {
+            const std::lock_guard lock(mutex_);
+            for (const Entry& entry : entries_)
+                if (entry.prepared && entry.key == key)
+                    return entry.prepared;
+        }
+        auto prepared = Prepare(key);
+        const std::lock_guard lock(mutex_);
+        entries_[next_] = Entry{key, prepared};
+        next_ = (next_ + 1) % entries_.size();
+        return prepared;
+    }
+
+  private:
+    struct Entry {
+        PreparedKey key{};
+        std::shared_ptr<const CrcEngineTables> prepared;
+    };
+    std::mutex mutex_;
+    std::array<Entry, 16> entries_;
+    std::size_t next_ = 0;
+};
+
+std::shared_ptr<const CrcEngineTables> PreparedFor(const PreparedKey& key) {
+    static PreparedCache cache;
+    return cache.Get(key);
+}
+
+} // namespace
+
 bool FoldingAvailable(int width) {
-    return width >= 1 && width <= 64 && FoldingSupported();
+    return width >= 1 && width <= kMaxCrcWidth && FoldingSupported();
 }
 
 bool WideFoldingAvailable() {
@@ -121,7 +245,7 @@ bool WideFoldingAvailable() {
 
 CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
     : width_(model.width), refin_(model.refin), refout_(model.refout), poly_(model.poly),
-      init_(model.init), xorout_(model.xorout), kind_(kind) {
+      xorout_(model.xorout), kind_(kind) {
     if (width_ < 1 || width_ > kMaxCrcWidth)
         throw std::invalid_argument("CRC width must be between 1 and 128");
     const bool folding = kind == CrcEngineKind::Folding || kind == CrcEngineKind::Folding128;
@@ -129,110 +253,72 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
         throw std::invalid_argument("carry-less multiply folding is not available here");
     if (kind == CrcEngineKind::Automatic)
         kind_ = FoldingAvailable(width_) ? CrcEngineKind::Folding : CrcEngineKind::Table;
-    if (width_ <= 32) {
-        table32_ = SliceTables<std::uint32_t>(width_, model.poly, refin_);
-    } else if (width_ <= 64) {
-        table64_ = SliceTables<std::uint64_t>(width_, model.poly, refin_);
-    } else {
-        const std::array<CrcValue, 256> bytes = CrcByteTable(width_, model.poly, refin_, 128);
-        table128_.assign(bytes.begin(), bytes.end());
+    if (width_ > 64)
+        registerBits_ = 128;
+    else if (kind_ != CrcEngineKind::Table || width_ > 32)
+        registerBits_ = 64;
+    else
+        registerBits_ = 32;
+    prepared_ = PreparedFor({width_, poly_, refin_, kind_ != CrcEngineKind::Table});
+    if (kind_ != CrcEngineKind::Table && width_ > 64) {
+        wideFoldConstants_ = &prepared_->wideFold;
+    } else if (kind_ != CrcEngineKind::Table) {
+        fold_ = ChooseFold(refin_, kind_ == CrcEngineKind::Folding && WideFoldingAvailable());
+        foldConstants_ = &prepared_->fold;
     }
-    if (kind_ != CrcEngineKind::Table)
-        constants_ =
-            FoldingConstants(static_cast<std::uint64_t>(model.poly) << (64 - width_), refin_);
-    Reset();
-}
-
-int CrcEngine::RegisterBits() const {
-    return width_ <= 32 ? 32 : width_ <= 64 ? 64 : 128;
-}
-
-void CrcEngine::Reset() {
-    register_ = ToRegister(init_);
-}
-
-void CrcEngine::Update(std::span<const std::uint8_t> bytes) {
-    Update(bytes.data(), bytes.size());
-}
-
-void CrcEngine::Update(const void* data, std::size_t size) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    if (kind_ != CrcEngineKind::Table && size >= kMinimumFoldBytes) {
-        std::uint8_t block[16];
-        const auto start =
-            static_cast<std::uint64_t>(refin_ ? register_ : register_ << (64 - RegisterBits()));
-        const std::size_t used = FoldBlocks(constants_.data(), refin_,
-                                            kind_ == CrcEngineKind::Folding, start, p, size, block);
-        register_ = 0;
-        UpdateTable(block, sizeof block);
-        p += used;
-        size -= used;
-    }
-    UpdateTable(p, size);
+    valueShift_ = refin_ ? 0 : registerBits_ - width_;
+    initialRegister_ = ToRegister(model.init);
+    register_ = initialRegister_;
 }
 
 template <typename T>
 void CrcEngine::UpdateSliced(const T* table, const std::uint8_t* p, std::size_t size) {
     auto reg = static_cast<T>(register_);
-    if (size >= kStreams * kSegment && segmentShift_.empty())
-        BuildSegmentShift();
-    const auto shift = [&](T r) {
-        T moved = 0;
-        for (std::size_t k = 0; k < sizeof(T); ++k, r >>= 8)
-            moved ^= static_cast<T>(segmentShift_[k * 256 + (r & 0xFF)]);
-        return moved;
+    const auto shifter = [](const std::vector<std::uint64_t>& tables) {
+        return [t = tables.data()](T r) {
+            T moved = 0;
+            for (std::size_t k = 0; k < sizeof(T); ++k, r >>= 8)
+                moved ^= static_cast<T>(t[k * 256 + (r & 0xFF)]);
+            return moved;
+        };
     };
+    const auto longShift = shifter(prepared_->longSegmentShift);
+    const auto shortShift = shifter(prepared_->shortSegmentShift);
     if (refin_) {
-        reg = UpdateStreams<T, true>(reg, table, p, size, shift);
+        reg = UpdateStreams<T, true, kLongSegment>(reg, table, p, size, longShift);
+        reg = UpdateStreams<T, true, kShortSegment>(reg, table, p, size, shortShift);
         register_ = UpdateSingle<T, true>(reg, table, p, size);
     } else {
-        reg = UpdateStreams<T, false>(reg, table, p, size, shift);
+        reg = UpdateStreams<T, false, kLongSegment>(reg, table, p, size, longShift);
+        reg = UpdateStreams<T, false, kShortSegment>(reg, table, p, size, shortShift);
         register_ = UpdateSingle<T, false>(reg, table, p, size);
     }
 }
 
-// Moving a register past a segment is linear in its bits: a table per register byte.
-void CrcEngine::BuildSegmentShift() {
-    const CrcValue factor = PowerOfXModulo(8 * kSegment, width_, poly_);
-    const int bytes = RegisterBits() / 8;
-    segmentShift_.assign(static_cast<std::size_t>(bytes) * 256, 0);
-    for (int k = 0; k < bytes; ++k)
-        for (int bit = 0; bit < 8; ++bit) {
-            const CrcValue one = CrcValue{1} << (8 * k + bit);
-            const auto moved = static_cast<std::uint64_t>(
-                ToRegister(MultiplyModulo(FromRegister(one), factor, width_, poly_)));
-            for (unsigned i = 1u << bit; i < 256; i = (i + 1) | (1u << bit))
-                segmentShift_[static_cast<std::size_t>(k) * 256 + i] ^= moved;
-        }
-}
-
 void CrcEngine::UpdateTable(const std::uint8_t* p, std::size_t size) {
     if (width_ <= 32)
-        return UpdateSliced(table32_.data(), p, size);
+        return UpdateSliced(prepared_->table32.data(), p, size);
     if (width_ <= 64)
-        return UpdateSliced(table64_.data(), p, size);
+        return UpdateSliced(prepared_->table64.data(), p, size);
+    const CrcValue* table = prepared_->table128.data();
     CrcValue reg = register_;
     if (refin_)
         for (; size > 0; --size, ++p)
-            reg = table128_[static_cast<std::uint8_t>(reg ^ *p)] ^ (reg >> 8);
+            reg = table[static_cast<std::uint8_t>(reg ^ *p)] ^ (reg >> 8);
     else
         for (; size > 0; --size, ++p)
-            reg = (reg << 8) ^ table128_[static_cast<std::uint8_t>(reg >> 120) ^ *p];
+            reg = (reg << 8) ^ table[static_cast<std::uint8_t>(reg >> 120) ^ *p];
     register_ = reg;
 }
 
-CrcValue CrcEngine::FromRegister(CrcValue reg) const {
-    return refin_ ? ReflectBits(reg, width_) : reg >> (RegisterBits() - width_);
+void CrcEngine::UpdateWide(const std::uint8_t* p, std::size_t size) {
+    std::size_t used = 0;
+    register_ = WideFoldUpdate(*wideFoldConstants_, register_, p, size, used);
+    UpdateTable(p + used, size - used);
 }
 
 CrcValue CrcEngine::ToRegister(CrcValue value) const {
-    return refin_ ? ReflectBits(value, width_) : value << (RegisterBits() - width_);
-}
-
-CrcValue CrcEngine::Value() const {
-    // FromRegister gives the unreflected remainder; refout reflects it.
-    const CrcValue value = FromRegister(register_);
-    return (refout_ ? ReflectBits(value, width_) : value) ^ xorout_;
+    return refin_ ? ReflectBits(value, width_) : value << (registerBits_ - width_);
 }
 
 CrcValue ComputeCrc(const CrcModel& model, std::span<const std::uint8_t> bytes,

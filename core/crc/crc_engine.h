@@ -2,20 +2,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "core/crc/crc_fold.h"
 #include "core/crc/crc_model.h"
 
 namespace kelvo {
 
 // Which computation a CrcEngine runs. All give identical results.
 enum class CrcEngineKind {
-    Automatic,  // folding where the processor and the width allow it, else the table
+    Automatic,  // folding where the processor allows it, else the table
     Table,      // slice-by-16 tables up to width 64, a byte table above; runs everywhere
-    Folding,    // carry-less multiply folding, widths 1 to 64, x86-64 with PCLMULQDQ; 512-bit
-                // VPCLMULQDQ where the processor has it
+    Folding,    // carry-less multiply folding, x86-64 with PCLMULQDQ; 512-bit VPCLMULQDQ where
+                // the processor has it. Above width 64 long data folds in a 128-bit register
+                // and the rest goes through the byte table.
     Folding128, // the same with 128-bit PCLMULQDQ only
 };
 
@@ -24,48 +27,66 @@ enum class CrcEngineKind {
 // Whether the folding engine uses 512-bit VPCLMULQDQ here (else 128-bit PCLMULQDQ).
 [[nodiscard]] bool WideFoldingAvailable();
 
-// An incremental CRC: feeding data in pieces gives the same value as feeding it whole.
+struct CrcEngineTables;
+
+// An incremental CRC: feeding data in pieces gives the same value as feeding it whole. Engines
+// of a recently used polynomial share its tables, so making one costs little.
 class CrcEngine {
   public:
     // Throws std::invalid_argument when folding is asked for and FoldingAvailable is false.
     explicit CrcEngine(const CrcModel& model, CrcEngineKind kind = CrcEngineKind::Automatic);
 
     // Back to the state before any data.
-    void Reset();
-    void Update(std::span<const std::uint8_t> bytes);
-    void Update(const void* data, std::size_t size);
-    // The CRC of the data fed so far (reflected and XORed as the model says).
-    [[nodiscard]] CrcValue Value() const;
+    // Reset, Update and Value are inline: a short message's CRC then costs no call besides the
+    // computation itself.
+    void Reset() { register_ = initialRegister_; }
+    void Update(std::span<const std::uint8_t> bytes) { Update(bytes.data(), bytes.size()); }
+    void Update(const void* data, std::size_t size) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        if (fold_)
+            register_ = fold_(*foldConstants_, static_cast<std::uint64_t>(register_), p, size);
+        else if (wideFoldConstants_ && size >= kMinimumWideFoldBytes)
+            UpdateWide(p, size);
+        else
+            UpdateTable(p, size);
+    }
+    // The CRC of the data fed so far (reflected and XORed as the model says). A reflected
+    // register already holds the remainder as refout states it.
+    [[nodiscard]] CrcValue Value() const {
+        const CrcValue remainder = register_ >> valueShift_;
+        return (refin_ == refout_ ? remainder : ReflectBits(remainder, width_)) ^ xorout_;
+    }
     // The computation actually chosen (never Automatic).
     [[nodiscard]] CrcEngineKind Kind() const { return kind_; }
 
   private:
     void UpdateTable(const std::uint8_t* data, std::size_t size);
+    void UpdateWide(const std::uint8_t* data, std::size_t size);
     template <typename T>
     void UpdateSliced(const T* table, const std::uint8_t* data, std::size_t size);
-    void BuildSegmentShift();
-    [[nodiscard]] int RegisterBits() const;
-    // The register's form from the unreflected remainder and back.
+    // The register's form of an unreflected remainder.
     [[nodiscard]] CrcValue ToRegister(CrcValue value) const;
-    [[nodiscard]] CrcValue FromRegister(CrcValue reg) const;
 
     int width_;
     bool refin_;
     bool refout_;
     CrcValue poly_;
-    CrcValue init_;
     CrcValue xorout_;
     CrcEngineKind kind_;
-    // The register has 32 bits up to width 32, 64 up to 64, else 128: reflected models keep
-    // it in the low bits, the others left-aligned.
+    // The register has 32 bits up to width 32 in the table engine, 64 up to 64 (and always in
+    // the folding engine), else 128: reflected models keep it in the low bits, the others
+    // left-aligned.
+    int registerBits_;
+    int valueShift_; // from the register to the remainder's bits: 0 when reflected
+    CrcValue initialRegister_ = 0;
     CrcValue register_ = 0;
-    std::vector<std::uint32_t> table32_;   // 16 slices of 256 entries
-    std::vector<std::uint64_t> table64_;   // 16 slices of 256 entries
-    std::vector<CrcValue> table128_;       // 256 entries
-    std::vector<std::uint64_t> constants_; // folding multipliers, see crc_fold.h
-    // The register moved past 8 KiB of data (see UpdateStreams), one table per register byte;
-    // built on the first long update.
-    std::vector<std::uint64_t> segmentShift_;
+    // The tables and folding constants of the polynomial, shared by engines of the same one.
+    std::shared_ptr<const CrcEngineTables> prepared_;
+    // The folding engine's function and its constants (in prepared_), up to width 64.
+    CrcFoldFunction fold_ = nullptr;
+    const CrcFoldConstants* foldConstants_ = nullptr;
+    // Folding above width 64: its constants (in prepared_).
+    const CrcWideFoldConstants* wideFoldConstants_ = nullptr;
 };
 
 // The CRC of the bytes in one call.

@@ -1,5 +1,9 @@
 #include "core/crc/crc_fold.h"
 
+#include <cstring>
+#include <iterator>
+#include <vector>
+
 #include "core/crc/crc_arith.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -11,30 +15,73 @@ namespace kelvo {
 
 namespace {
 
-// x^n mod (x^64 + low), bit-reversed when `reflected`.
-std::uint64_t PowerOfX64(unsigned n, std::uint64_t low, bool reflected) {
-    const auto power = static_cast<std::uint64_t>(PowerOfXModulo(n, 64, low));
-    return reflected ? ReflectBits(power, 64) : power;
+// Shorter data goes through the scalar code.
+constexpr std::size_t kMinimumFoldBytes = 64;
+
+// floor(x^128 / (x^64 + low)) without its x^64 term, by long division.
+std::uint64_t BarrettQuotient(std::uint64_t low) {
+    CrcValue remainder = CrcValue{low} << 64; // x^128 less x^64 times the divisor
+    std::uint64_t quotient = 0;
+    for (int bit = 127; bit >= 64; --bit)
+        if ((remainder >> bit) & 1) {
+            remainder ^= (CrcValue{1} << bit) ^ (CrcValue{low} << (bit - 64));
+            quotient |= std::uint64_t{1} << (bit - 64);
+        }
+    return quotient;
 }
 
 } // namespace
 
-// A 128-bit accumulator A = hi * x^64 + lo becomes A * x^D = hi * x^(D+64) + lo * x^D, which
-// has the remainder of hi * (x^(D+64) mod P) + lo * (x^D mod P): two 64 x 64-bit products.
-// Reflected operands hold their polynomials bit-reversed: the low qword is the high half, and a
-// product of two reflected 64-bit values comes out one degree too low, so the multipliers are
-// taken one power of x higher and reflected.
-std::vector<std::uint64_t> FoldingConstants(std::uint64_t low, bool reflected) {
-    std::vector<std::uint64_t> constants;
-    for (unsigned distance : {128u, 512u, 2048u}) {
+// The vector loops: a 128-bit accumulator A = hi * x^64 + lo becomes A * x^D = hi * x^(D+64) +
+// lo * x^D, which has the remainder of hi * (x^(D+64) mod P) + lo * (x^D mod P): two 64 x 64-bit
+// products. Reflected operands hold their polynomials bit-reversed: the low qword is the high
+// half, and a product of two reflected 64-bit values comes out one degree too low, so the
+// multipliers are taken one power of x higher and reflected. The scalar code below shifts its
+// reflected products instead and takes the powers as they are.
+CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
+    // x^n mod P for every n up to the longest distance, a step of x each: cheaper than
+    // squaring for the twenty-odd powers needed.
+    constexpr unsigned kLongest = 2048 + 64;
+    std::vector<std::uint64_t> powers(kLongest + 1);
+    powers[0] = 1;
+    for (unsigned n = 1; n <= kLongest; ++n)
+        powers[n] = (powers[n - 1] << 1) ^ ((powers[n - 1] >> 63) ? low : 0);
+    const auto stored = [&](std::uint64_t value) {
+        return reflected ? ReflectBits(value, 64) : value;
+    };
+    CrcFoldConstants constants;
+    int next = 0;
+    for (unsigned distance : {128u, 512u, 2048u, 256u, 384u}) {
         if (reflected) {
-            constants.push_back(PowerOfX64(distance + 63, low, true)); // times the low qword
-            constants.push_back(PowerOfX64(distance - 1, low, true));  // times the high qword
+            constants.fold[next++] = stored(powers[distance + 63]); // times the low qword
+            constants.fold[next++] = stored(powers[distance - 1]);  // times the high qword
         } else {
-            constants.push_back(PowerOfX64(distance, low, false));
-            constants.push_back(PowerOfX64(distance + 64, low, false));
+            constants.fold[next++] = powers[distance];
+            constants.fold[next++] = powers[distance + 64];
         }
     }
+    // Reflected: one power lower, as the vector loops' multipliers (index 0 is unused there).
+    for (std::size_t i = 0; i < std::size(constants.byteShift); ++i)
+        constants.byteShift[i] = reflected ? (i ? stored(powers[8 * i - 1]) : 0) : powers[8 * i];
+    constants.barrett = stored(BarrettQuotient(low));
+    constants.low = stored(low);
+    constants.reflected = reflected;
+    return constants;
+}
+
+CrcWideFoldConstants MakeWideFoldConstants(CrcValue low, bool reflected) {
+    const auto stored = [&](unsigned distance, std::uint64_t* pair) {
+        const CrcValue power = reflected ? ReflectBits(PowerOfXModulo(distance - 1, 128, low), 128)
+                                         : PowerOfXModulo(distance, 128, low);
+        pair[0] = static_cast<std::uint64_t>(power);
+        pair[1] = static_cast<std::uint64_t>(power >> 64);
+    };
+    CrcWideFoldConstants constants;
+    stored(256, constants.fold256);
+    stored(384, constants.fold384);
+    stored(128, constants.fold128);
+    constants.low = low;
+    constants.reflected = reflected;
     return constants;
 }
 
@@ -64,21 +111,16 @@ template <bool Reflected> KELVO_TARGET_128 inline __m128i Load(const std::uint8_
                                 _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
 }
 
-template <bool Reflected> KELVO_TARGET_128 inline void Store(std::uint8_t* p, __m128i value) {
-    if constexpr (!Reflected)
-        value = _mm_shuffle_epi8(
-            value, _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), value);
-}
-
 // The start register XORed into the first eight bytes read.
 template <bool Reflected> KELVO_TARGET_128 inline __m128i StartBlock(std::uint64_t start) {
     const auto bits = static_cast<long long>(start);
     return Reflected ? _mm_set_epi64x(0, bits) : _mm_set_epi64x(bits, 0);
 }
 
+// Two consecutive constants, the first in the low qword: one load rather than two inserts,
+// which would compete with the multiplies for the same execution port.
 KELVO_TARGET_128 inline __m128i Multipliers(const std::uint64_t* pair) {
-    return _mm_set_epi64x(static_cast<long long>(pair[1]), static_cast<long long>(pair[0]));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair));
 }
 
 KELVO_TARGET_128 inline __m128i FoldInto(__m128i acc, __m128i k, __m128i next) {
@@ -87,11 +129,21 @@ KELVO_TARGET_128 inline __m128i FoldInto(__m128i acc, __m128i k, __m128i next) {
         next);
 }
 
+// Four consecutive blocks into one, each moved by its distance from the last at once rather
+// than one after another.
+KELVO_TARGET_128 inline __m128i CombineLanes(const std::uint64_t* constants, __m128i x0, __m128i x1,
+                                             __m128i x2, __m128i x3) {
+    const __m128i a = FoldInto(x0, Multipliers(constants + 8), x3);
+    const __m128i b = FoldInto(x1, Multipliers(constants + 6), _mm_setzero_si128());
+    return _mm_xor_si128(a, FoldInto(x2, Multipliers(constants), b));
+}
+
 // Four independent accumulators hide the multiply's latency.
+// Kept out of line, as Fold512 is, so that the short messages' path stays small.
 template <bool Reflected>
-KELVO_TARGET_128 std::size_t Fold128(const std::uint64_t* constants, std::uint64_t start,
-                                     const std::uint8_t* data, std::size_t size,
-                                     std::uint8_t block[16]) {
+[[gnu::noinline]] KELVO_TARGET_128 std::size_t
+Fold128(const std::uint64_t* constants, std::uint64_t start, const std::uint8_t* data,
+        std::size_t size, __m128i& block) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     __m128i x0 = _mm_xor_si128(Load<Reflected>(p), StartBlock<Reflected>(start));
@@ -107,12 +159,10 @@ KELVO_TARGET_128 std::size_t Fold128(const std::uint64_t* constants, std::uint64
         x3 = FoldInto(x3, k512, Load<Reflected>(p + 48));
     }
     const __m128i k128 = Multipliers(constants);
-    __m128i x = FoldInto(x0, k128, x1);
-    x = FoldInto(x, k128, x2);
-    x = FoldInto(x, k128, x3);
+    __m128i x = CombineLanes(constants, x0, x1, x2, x3);
     for (; end - p >= 16; p += 16)
         x = FoldInto(x, k128, Load<Reflected>(p));
-    Store<Reflected>(block, x);
+    block = x;
     return static_cast<std::size_t>(p - data);
 }
 
@@ -143,8 +193,7 @@ KELVO_TARGET_512 inline __m512i FoldInto512(__m512i acc, __m512i k, __m512i next
 // Four 512-bit accumulators of four 128-bit lanes each; lane 0 holds the earliest block.
 template <bool Reflected>
 KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64_t start,
-                                     const std::uint8_t* data, std::size_t size,
-                                     std::uint8_t block[16]) {
+                                     const std::uint8_t* data, std::size_t size, __m128i& block) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     const __m512i startBlock =
@@ -166,25 +215,217 @@ KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64
     z = FoldInto512(z, k512, z2);
     z = FoldInto512(z, k512, z3);
     const __m128i k128 = Multipliers(constants);
-    __m128i x = FoldInto(Lane<0>(z), k128, Lane<1>(z));
-    x = FoldInto(x, k128, Lane<2>(z));
-    x = FoldInto(x, k128, Lane<3>(z));
+    __m128i x = CombineLanes(constants, Lane<0>(z), Lane<1>(z), Lane<2>(z), Lane<3>(z));
     for (; end - p >= 16; p += 16)
         x = FoldInto(x, k128, Load<Reflected>(p));
-    Store<Reflected>(block, x);
+    block = x;
     return static_cast<std::size_t>(p - data);
+}
+
+// The last steps work on 128-bit values as the vector loops hold them: unreflected, the
+// polynomial itself (high half in the high qword); reflected, its 128 coefficients in reverse
+// order (high half in the low qword), and a 64-bit value its 64 coefficients reversed.
+template <bool Reflected> struct Poly {
+    // The high half times a constant of CrcFoldConstants::byteShift (exact: the reflected
+    // constants are one power of x lower), and the same for the low half.
+    KELVO_TARGET_128 static __m128i TimesHigh(__m128i v, const std::uint64_t& k) {
+        return _mm_clmulepi64_si128(v, Constant(k), Reflected ? 0x00 : 0x01);
+    }
+    KELVO_TARGET_128 static __m128i TimesLow(__m128i v, const std::uint64_t& k) {
+        return _mm_clmulepi64_si128(v, Constant(k), Reflected ? 0x01 : 0x00);
+    }
+    KELVO_TARGET_128 static __m128i Constant(const std::uint64_t& k) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&k));
+    }
+    // The low half moved to the high half: times x^64, the low half zero.
+    KELVO_TARGET_128 static __m128i LowToHigh(__m128i v) {
+        return Reflected ? _mm_srli_si128(v, 8) : _mm_slli_si128(v, 8);
+    }
+    // A 64-bit value as the high half.
+    KELVO_TARGET_128 static __m128i AsHigh(std::uint64_t v) {
+        const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(v));
+        return Reflected ? low : _mm_slli_si128(low, 8);
+    }
+    KELVO_TARGET_128 static __m128i FromValue(CrcValue v) {
+        return _mm_set_epi64x(static_cast<long long>(v >> 64), static_cast<long long>(v));
+    }
+    KELVO_TARGET_128 static CrcValue FromVector(__m128i v) {
+        std::uint64_t halves[2];
+        std::memcpy(halves, &v, sizeof halves);
+        return (CrcValue{halves[1]} << 64) | halves[0];
+    }
+    // Times x^n, which must stay below x^128.
+    static CrcValue ShiftUp(CrcValue v, int n) { return Reflected ? v >> n : v << n; }
+    // A 64-bit value as the low half.
+    static CrcValue AsLow(std::uint64_t v) { return Reflected ? CrcValue{v} << 64 : v; }
+    // The n bytes as a polynomial of degree below 8n, n from 1 to 16.
+    static CrcValue Bytes(const std::uint8_t* p, std::size_t n) {
+        const CrcValue little = LoadLittle(p, n);
+        return Reflected ? little << (128 - 8 * n) : ByteSwap(little) >> (128 - 8 * n);
+    }
+    // The n bytes as a polynomial times x^(64 - 8n), n from 1 to 7, in 64 bits.
+    static std::uint64_t BytesAtTop(const std::uint8_t* p, std::size_t n) {
+        const auto little = static_cast<std::uint64_t>(LoadLittle(p, n));
+        return Reflected ? little : __builtin_bswap64(little);
+    }
+
+    static CrcValue ByteSwap(CrcValue v) {
+        return (CrcValue{__builtin_bswap64(static_cast<std::uint64_t>(v))} << 64) |
+               __builtin_bswap64(static_cast<std::uint64_t>(v >> 64));
+    }
+    // n bytes, 1 to 16, the first in the low bits, without reading past them.
+    static CrcValue LoadLittle(const std::uint8_t* p, std::size_t n) {
+        if (n >= 8) {
+            const std::uint64_t low = Load64(p);
+            const std::uint64_t high = n == 8 ? 0 : Load64(p + n - 8) >> (8 * (16 - n));
+            return (CrcValue{high} << 64) | low;
+        }
+        if (n >= 4)
+            return Load32(p) | (std::uint64_t{Load32(p + n - 4)} << (8 * (n - 4)));
+        return p[0] | (std::uint64_t{p[n / 2]} << (8 * (n / 2))) |
+               (std::uint64_t{p[n - 1]} << (8 * (n - 1)));
+    }
+    static std::uint64_t Load64(const std::uint8_t* p) {
+        std::uint64_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    }
+    static std::uint32_t Load32(const std::uint8_t* p) {
+        std::uint32_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    }
+};
+
+// t mod P for t below x^128: with q = floor(t / P) = floor(high(t) * floor(x^128 / P) / x^64),
+// t - q P has degree below 64, and its low 64 bits are those of t less q times P's low part.
+// Reflected products come out one place low here and are shifted back.
+template <bool Reflected>
+KELVO_TARGET_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, __m128i t) {
+    using P = Poly<Reflected>;
+    if constexpr (Reflected) {
+        const __m128i product = _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x00);
+        const __m128i quotient = _mm_xor_si128(t, _mm_slli_epi64(product, 1));
+        const __m128i lowPart = _mm_clmulepi64_si128(quotient, P::Constant(k.low), 0x00);
+        const __m128i shifted = _mm_or_si128(_mm_slli_epi64(lowPart, 1),
+                                             _mm_slli_si128(_mm_srli_epi64(lowPart, 63), 8));
+        return static_cast<std::uint64_t>(_mm_extract_epi64(_mm_xor_si128(t, shifted), 1));
+    } else {
+        const __m128i quotient =
+            _mm_xor_si128(t, _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x01));
+        const __m128i lowPart = _mm_clmulepi64_si128(quotient, P::Constant(k.low), 0x01);
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(t, lowPart)));
+    }
+}
+
+// The register after a block b from a zero register: b x^64 mod P.
+template <bool Reflected>
+KELVO_TARGET_128 inline std::uint64_t Finish(const CrcFoldConstants& k, __m128i b) {
+    using P = Poly<Reflected>;
+    return Reduce<Reflected>(k, _mm_xor_si128(P::TimesHigh(b, k.byteShift[16]), P::LowToHigh(b)));
+}
+
+template <bool Reflected, bool Wide>
+KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, std::uint64_t reg,
+                                      const std::uint8_t* p, std::size_t size) {
+    using P = Poly<Reflected>;
+    if (size < 8) {
+        // reg x^(8n) + data x^64 = (reg + data x^(64 - 8n)) x^(8n).
+        if (size == 0)
+            return reg;
+        const std::uint64_t v = reg ^ P::BytesAtTop(p, size);
+        return Reduce<Reflected>(k,
+                                 P::FromValue(P::ShiftUp(P::AsLow(v), static_cast<int>(8 * size))));
+    }
+    if (size < 16) {
+        // (reg x^(8n - 64) + data) x^64.
+        const CrcValue b =
+            P::ShiftUp(P::AsLow(reg), static_cast<int>(8 * size - 64)) ^ P::Bytes(p, size);
+        return Finish<Reflected>(k, P::FromValue(b));
+    }
+    __m128i acc;
+    if (size >= kMinimumFoldBytes) {
+        const std::size_t used = Wide && size >= 256
+                                     ? Fold512<Reflected>(k.fold, reg, p, size, acc)
+                                     : Fold128<Reflected>(k.fold, reg, p, size, acc);
+        p += used;
+        size -= used;
+    } else {
+        acc = _mm_xor_si128(Load<Reflected>(p), P::AsHigh(reg));
+        for (p += 16, size -= 16; size >= 16; p += 16, size -= 16)
+            acc = _mm_xor_si128(_mm_xor_si128(P::TimesHigh(acc, k.byteShift[24]),
+                                              P::TimesLow(acc, k.byteShift[16])),
+                                Load<Reflected>(p));
+    }
+    if (size > 0)
+        acc = _mm_xor_si128(_mm_xor_si128(P::TimesHigh(acc, k.byteShift[size + 8]),
+                                          P::TimesLow(acc, k.byteShift[size])),
+                            P::FromValue(P::Bytes(p, size)));
+    return Finish<Reflected>(k, acc);
+}
+
+// a times k, 128 x 128 bits, as its high and low 128 bits in the register's form. Reflected
+// operands hold the high qword first: the products of the high halves go to the high part.
+template <bool Reflected>
+KELVO_TARGET_128 inline void Times(__m128i a, __m128i k, __m128i& high, __m128i& low) {
+    const __m128i middle =
+        _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x01), _mm_clmulepi64_si128(a, k, 0x10));
+    if constexpr (Reflected) {
+        high = _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_slli_si128(middle, 8));
+        low = _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x11), _mm_srli_si128(middle, 8));
+    } else {
+        low = _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_slli_si128(middle, 8));
+        high = _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x11), _mm_srli_si128(middle, 8));
+    }
+}
+
+// The accumulator A (high and low 128 bits) keeps the register after the data read so far as
+// A x^128 mod P; 32 more bytes C make it A x^256 + C, with A x^256 = high x^384 + low x^256.
+template <bool Reflected>
+KELVO_TARGET_128 CrcValue WideFold(const CrcWideFoldConstants& k, CrcValue reg,
+                                   const std::uint8_t* data, std::size_t size, std::size_t& used) {
+    using P = Poly<Reflected>;
+    const std::uint8_t* p = data;
+    const std::uint8_t* end = data + size;
+    __m128i high = _mm_xor_si128(Load<Reflected>(p), P::FromValue(reg));
+    __m128i low = Load<Reflected>(p + 16);
+    const __m128i k384 = Multipliers(k.fold384);
+    const __m128i k256 = Multipliers(k.fold256);
+    for (p += 32; end - p >= 32; p += 32) {
+        __m128i h1, l1, h2, l2;
+        Times<Reflected>(high, k384, h1, l1);
+        Times<Reflected>(low, k256, h2, l2);
+        high = _mm_xor_si128(_mm_xor_si128(h1, h2), Load<Reflected>(p));
+        low = _mm_xor_si128(_mm_xor_si128(l1, l2), Load<Reflected>(p + 16));
+    }
+    used = static_cast<std::size_t>(p - data);
+    // A x^128 = high x^256 + low x^128, 255 bits, then its remainder, unreflected.
+    __m128i h1, l1, h2, l2;
+    Times<Reflected>(high, k256, h1, l1);
+    Times<Reflected>(low, Multipliers(k.fold128), h2, l2);
+    CrcValue productHigh = P::FromVector(_mm_xor_si128(h1, h2));
+    CrcValue productLow = P::FromVector(_mm_xor_si128(l1, l2));
+    if constexpr (Reflected) {
+        productHigh = ReflectBits(productHigh, 128);
+        productLow = ReflectBits(productLow, 128);
+    }
+    // high x^128 = high (x^128 mod P) = high * low(P).
+    const CrcValue remainder = productLow ^ MultiplyModulo(productHigh, k.low, 128, k.low);
+    return Reflected ? ReflectBits(remainder, 128) : remainder;
 }
 
 } // namespace
 
-std::size_t FoldBlocks(const std::uint64_t* constants, bool reflected, bool wide,
-                       std::uint64_t start, const std::uint8_t* data, std::size_t size,
-                       std::uint8_t block[16]) {
-    if (wide && size >= 256 && WideFoldingSupported())
-        return reflected ? Fold512<true>(constants, start, data, size, block)
-                         : Fold512<false>(constants, start, data, size, block);
-    return reflected ? Fold128<true>(constants, start, data, size, block)
-                     : Fold128<false>(constants, start, data, size, block);
+CrcValue WideFoldUpdate(const CrcWideFoldConstants& constants, CrcValue reg,
+                        const std::uint8_t* data, std::size_t size, std::size_t& used) {
+    return constants.reflected ? WideFold<true>(constants, reg, data, size, used)
+                               : WideFold<false>(constants, reg, data, size, used);
+}
+
+CrcFoldFunction ChooseFold(bool reflected, bool wide) {
+    if (reflected)
+        return wide ? Update<true, true> : Update<true, false>;
+    return wide ? Update<false, true> : Update<false, false>;
 }
 
 #else
@@ -195,9 +436,14 @@ bool FoldingSupported() {
 bool WideFoldingSupported() {
     return false;
 }
-std::size_t FoldBlocks(const std::uint64_t*, bool, bool, std::uint64_t, const std::uint8_t*,
-                       std::size_t, std::uint8_t*) {
-    return 0;
+CrcFoldFunction ChooseFold(bool, bool) {
+    return nullptr;
+}
+
+CrcValue WideFoldUpdate(const CrcWideFoldConstants&, CrcValue reg, const std::uint8_t*, std::size_t,
+                        std::size_t& used) {
+    used = 0;
+    return reg;
 }
 
 #endif

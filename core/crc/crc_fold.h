@@ -6,30 +6,67 @@
 // remainder of the longer polynomial is x^(64 - W) times the model's own.
 //
 // Folding turns a long message into a 16-byte block with the same remainder, by multiplying
-// the part already read with x^D mod P as the next D bits come in. The CRC of that block, from
-// a zero register, is the register after the whole message.
+// the part already read with x^D mod P as the next D bits come in. The register after the whole
+// message is that block times x^64 mod P.
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "core/crc/crc_arith.h"
 
 namespace kelvo {
 
-// The multipliers for fold distances of 128, 512 and 2048 bits, two per distance.
-[[nodiscard]] std::vector<std::uint64_t> FoldingConstants(std::uint64_t low, bool reflected);
+// What folding needs of one polynomial, each value as the register holds it (bit-reversed for
+// reflected models).
+struct CrcFoldConstants {
+    // The multipliers of the vector loops, two for each fold distance: 128, 512, 2048, 256 and
+    // 384 bits.
+    std::uint64_t fold[10] = {};
+    // x^(8i) mod P, i = 0 to 24: moving a 128-bit block past i bytes.
+    std::uint64_t byteShift[25] = {};
+    // floor(x^128 / P) without its x^64 term, for the Barrett reduction of 128 bits to 64.
+    std::uint64_t barrett = 0;
+    // P without its x^64 term.
+    std::uint64_t low = 0;
+    bool reflected = false;
+};
+
+[[nodiscard]] CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected);
+
+// The same for a 128-bit register, widths 65 to 128: the polynomial times x^(128 - W) is
+// x^128 + `low`. The accumulator is 32 bytes, folded 32 bytes a step by two 128 x 128-bit
+// products (four carry-less multiplies per 16 bytes); the multipliers are 128-bit, each as
+// {low qword, high qword} of the register's form (reflected ones one power of x lower).
+struct CrcWideFoldConstants {
+    std::uint64_t fold256[2] = {};
+    std::uint64_t fold384[2] = {};
+    std::uint64_t fold128[2] = {};
+    CrcValue low = 0; // unreflected
+    bool reflected = false;
+};
+
+[[nodiscard]] CrcWideFoldConstants MakeWideFoldConstants(CrcValue low, bool reflected);
+
+// Data shorter than this is not worth folding in a 128-bit register.
+inline constexpr std::size_t kMinimumWideFoldBytes = 64;
+
+// Folds the whole 32-byte blocks of `data` (size >= kMinimumWideFoldBytes) into the 128-bit
+// register `reg`; returns the register after them and sets `used` to their length. Only where
+// FoldingSupported.
+[[nodiscard]] CrcValue WideFoldUpdate(const CrcWideFoldConstants& constants, CrcValue reg,
+                                      const std::uint8_t* data, std::size_t size,
+                                      std::size_t& used);
 
 [[nodiscard]] bool FoldingSupported();     // PCLMULQDQ and SSE4.1
 [[nodiscard]] bool WideFoldingSupported(); // VPCLMULQDQ with AVX-512 (F and BW)
 
-// Messages shorter than this go to the table.
-inline constexpr std::size_t kMinimumFoldBytes = 64;
-
-// Folds the first whole 16-byte blocks of `data` (size >= kMinimumFoldBytes) into `block`, with
-// the register `start` applied to the first bytes; returns how many bytes it consumed (a
-// multiple of 16). The register after those bytes is the CRC of `block` from zero. `wide`
-// allows the 512-bit instructions where WideFoldingSupported.
-std::size_t FoldBlocks(const std::uint64_t* constants, bool reflected, bool wide,
-                       std::uint64_t start, const std::uint8_t* data, std::size_t size,
-                       std::uint8_t block[16]);
+// The 64-bit register after `data`, from `start`, for any size: long data folds 64 or 256 bytes
+// a step, the rest 16 bytes a step, and the last partial block and the register come out of two
+// carry-less products and a Barrett reduction.
+using CrcFoldFunction = std::uint64_t (*)(const CrcFoldConstants& constants, std::uint64_t start,
+                                          const std::uint8_t* data, std::size_t size);
+// The function for reflected or unreflected constants; `wide` (only where
+// WideFoldingSupported) takes the 512-bit instructions. Only where FoldingSupported.
+[[nodiscard]] CrcFoldFunction ChooseFold(bool reflected, bool wide);
 
 } // namespace kelvo

@@ -215,6 +215,7 @@ TEST(CrcArith, MultiplicationAndPowersMatchTheBitLoopAtEveryWidth) {
                          " times " + Hex(b));
             EXPECT_EQ(Hex(MultiplyModulo(a, b, width, poly)),
                       Hex(SlowMultiplyModulo(a, b, width, poly)));
+            EXPECT_EQ(Hex(TimesXModulo(a, width, poly)), Hex(SlowTimesX(a, width, poly)));
 
             // x^n by n steps of x, for small n; large exponents add.
             CrcValue power = 1;

@@ -236,8 +236,62 @@ TEST(CrcEngine, EnginesAgreeOnRandomModelsDataAndPieces) {
     }
 }
 
+// Short messages take their own paths (a partial block on its own, whole blocks and a partial
+// one, the vector loops from 64 bytes): every length from 0 to 300, whole and in small pieces,
+// with every engine, against the bitwise definition.
+void CheckEveryShortLength(const CrcModel& model, std::mt19937_64& rng) {
+    SCOPED_TRACE(Describe(model));
+    std::vector<std::uint8_t> data(300);
+    for (auto& byte : data)
+        byte = static_cast<std::uint8_t>(rng());
+    std::vector<CrcEngineKind> kinds = EngineKinds(model.width);
+    kinds.push_back(CrcEngineKind::Automatic);
+    std::vector<CrcEngine> engines;
+    for (CrcEngineKind kind : kinds)
+        engines.emplace_back(model, kind);
+    reference::BitwiseCrc prefix(model);
+    for (std::size_t length = 0; length <= data.size(); ++length) {
+        if (length > 0)
+            prefix.Byte(data[length - 1]);
+        const CrcValue expected = prefix.Value();
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            ASSERT_EQ(Hex(ComputeCrc(model, std::span(data).first(length), kinds[k])),
+                      Hex(expected))
+                << KindName(kinds[k]) << ", " << length << " bytes";
+            CrcEngine& pieces = engines[k];
+            pieces.Reset();
+            for (std::size_t at = 0; at < length;) {
+                const std::size_t piece = std::min<std::size_t>(length - at, rng() % 24);
+                pieces.Update(std::span(data).subspan(at, piece));
+                at += piece;
+            }
+            ASSERT_EQ(Hex(pieces.Value()), Hex(expected))
+                << KindName(kinds[k]) << " in pieces, " << length << " bytes";
+        }
+    }
+}
+
+TEST(CrcEngine, EveryShortLengthOfCatalogueModels) {
+    std::mt19937_64 rng(TestSeed());
+    for (const char* name :
+         {"CRC-3/GSM", "CRC-5/USB", "CRC-8/SMBUS", "CRC-12/UMTS", "CRC-16/T10-DIF", "CRC-16/MODBUS",
+          "CRC-24/OPENPGP", "CRC-31/PHILIPS", "CRC-32/ISO-HDLC", "CRC-32/BZIP2", "CRC-32/ISCSI",
+          "CRC-40/GSM", "CRC-64/XZ", "CRC-64/ECMA-182", "CRC-82/DARC"}) {
+        const CrcModel* model = FindModel(name);
+        ASSERT_NE(model, nullptr) << name;
+        CheckEveryShortLength(*model, rng);
+    }
+}
+
+TEST(CrcEngine, EveryShortLengthOfRandomModelsOfEveryWidth) {
+    std::mt19937_64 rng(TestSeed());
+    for (int width = 1; width <= kMaxCrcWidth; ++width)
+        CheckEveryShortLength(RandomModel(rng, width), rng);
+}
+
 // Long data takes the engines' paths for long runs (four table streams over segments of
-// 8 KiB, folding four and sixteen blocks at a time); pieces may cut anywhere.
+// 256 bytes, folding four and sixteen blocks at a time, 32 bytes at a time above width 64);
+// pieces may cut anywhere.
 TEST(CrcEngine, LongDataAgreesWithTheDefinition) {
     std::mt19937_64 rng(TestSeed());
     for (int width : {1, 3, 8, 12, 16, 24, 31, 32, 33, 40, 63, 64, 65, 82, 128}) {
@@ -268,9 +322,12 @@ TEST(CrcEngine, AutomaticChoosesFoldingWhereAvailable) {
         EXPECT_EQ(CrcEngine(model, CrcEngineKind::Table).Kind(), CrcEngineKind::Table);
     }
     EXPECT_FALSE(FoldingAvailable(0));
-    EXPECT_FALSE(FoldingAvailable(65));
-    const CrcModel wide = MakeCrcModel(65, 1, 0, false, false, 0);
-    EXPECT_THROW(CrcEngine(wide, CrcEngineKind::Folding), std::invalid_argument);
+    EXPECT_FALSE(FoldingAvailable(129));
+    EXPECT_EQ(FoldingAvailable(1), FoldingAvailable(128));
+    if (!FoldingAvailable(128)) {
+        const CrcModel wide = MakeCrcModel(65, 1, 0, false, false, 0);
+        EXPECT_THROW(CrcEngine(wide, CrcEngineKind::Folding), std::invalid_argument);
+    }
 }
 
 TEST(CrcModel, ParsesHex) {

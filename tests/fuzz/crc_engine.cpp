@@ -1,8 +1,10 @@
 // Random CRC models of every width and random data, fed whole and in pieces to every engine
-// this processor runs, against the CRC's bitwise definition.
+// this processor runs (folding above width 64 too), against the CRC's bitwise definition; every
+// prefix up to 300 bytes is checked as well, where the short-message paths run.
 #include "core/crc/crc_engine.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "../core/crc_reference.h"
@@ -50,6 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (kelvo::FoldingAvailable(model.width)) {
         kinds.push_back(kelvo::CrcEngineKind::Folding);
         kinds.push_back(kelvo::CrcEngineKind::Folding128);
+    }
+    kelvo::reference::BitwiseCrc prefix(model);
+    for (std::size_t length = 0; length <= std::min<std::size_t>(bytes.size(), 300); ++length) {
+        if (length > 0)
+            prefix.Byte(bytes[length - 1]);
+        for (kelvo::CrcEngineKind kind : kinds)
+            if (kelvo::ComputeCrc(model, std::span(bytes).first(length), kind) != prefix.Value())
+                __builtin_trap();
     }
     for (kelvo::CrcEngineKind kind : kinds) {
         if (kelvo::ComputeCrc(model, bytes, kind) != expected)

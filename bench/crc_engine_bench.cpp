@@ -1,0 +1,246 @@
+// The CRC engine against ISA-L (and zlib's crc32 against the table engine) per message size:
+// CRC-32/ISO-HDLC, CRC-32/ISCSI, CRC-16/T10-DIF, CRC-32/BZIP2, CRC-64/XZ and CRC-64/ECMA-182 at
+// 16 B, 64 B, 1 KiB, 64 KiB and 1 GiB; then ComputeCrc of 9 bytes, and widths above 64 at 64 KiB.
+//
+//     kelvo-crc-engine-bench [--samples N] [--no-gib]
+//
+// Each contender computes whole CRCs (the engine: Reset, Update, Value on a prepared engine) of
+// the same bytes in memory. Time is the thread's CPU time; the contenders run interleaved,
+// sample after sample, and the figures are medians. Every contender's value is checked against
+// ComputeCrc before timing. "ratio" is the engine's time over ISA-L's (lower is faster).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <isa-l/crc.h>
+#include <isa-l/crc64.h>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "core/crc/crc_engine.h"
+
+namespace {
+
+using kelvo::CrcEngine;
+using kelvo::CrcEngineKind;
+using kelvo::CrcModel;
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One CRC of `size` bytes at `data`.
+using Crc = std::function<std::uint64_t(const std::uint8_t* data, std::size_t size)>;
+// `count` CRCs of the same bytes, their values folded into the result so none is skipped.
+using Batch = std::function<std::uint64_t(const std::uint8_t*, std::size_t, std::size_t count)>;
+
+struct Contender {
+    std::string name;
+    Crc once;
+    Batch batch;
+};
+
+template <typename F> Contender Make(std::string name, F crc) {
+    return {std::move(name), crc,
+            [crc](const std::uint8_t* data, std::size_t size, std::size_t count) {
+                std::uint64_t sink = 0;
+                for (std::size_t i = 0; i < count; ++i)
+                    sink += crc(data, size);
+                return sink;
+            }};
+}
+
+Contender Engine(const CrcModel& model, CrcEngineKind kind, std::string name) {
+    auto engine = std::make_shared<CrcEngine>(model, kind);
+    return Make(std::move(name), [engine](const std::uint8_t* data, std::size_t size) {
+        engine->Reset();
+        engine->Update(data, size);
+        return static_cast<std::uint64_t>(engine->Value());
+    });
+}
+
+// ISA-L's functions for the catalogue's models, with their init and final-XOR conventions as
+// the library's headers give them (checked against ComputeCrc before use).
+Contender IsaL(const std::string& model) {
+    if (model == "CRC-32/ISO-HDLC")
+        return Make("ISA-L", [](const std::uint8_t* d, std::size_t n) -> std::uint64_t {
+            return crc32_gzip_refl(0, d, n);
+        });
+    if (model == "CRC-32/ISCSI")
+        return Make("ISA-L", [](const std::uint8_t* d, std::size_t n) -> std::uint64_t {
+            return ~crc32_iscsi(const_cast<std::uint8_t*>(d), static_cast<int>(n), ~0u);
+        });
+    if (model == "CRC-16/T10-DIF")
+        return Make("ISA-L", [](const std::uint8_t* d, std::size_t n) -> std::uint64_t {
+            return crc16_t10dif(0, d, n);
+        });
+    if (model == "CRC-32/BZIP2")
+        return Make("ISA-L", [](const std::uint8_t* d, std::size_t n) -> std::uint64_t {
+            return crc32_ieee(0, d, n);
+        });
+    if (model == "CRC-64/XZ")
+        return Make("ISA-L", [](const std::uint8_t* d, std::size_t n) -> std::uint64_t {
+            return crc64_ecma_refl(0, d, n);
+        });
+    // ECMA-182 has neither init nor final XOR; the library's normal form has both.
+    return Make("ISA-L", [](const std::uint8_t* d, std::size_t n) -> std::uint64_t {
+        return ~crc64_ecma_norm(~std::uint64_t{0}, d, n);
+    });
+}
+
+Contender Zlib() {
+    return Make("zlib", [](const std::uint8_t* d, std::size_t n) -> std::uint64_t {
+        return crc32(0, d, static_cast<uInt>(n));
+    });
+}
+
+void CheckOrExit(const CrcModel& model, const Contender& contender,
+                 const std::vector<std::uint8_t>& data) {
+    for (std::size_t size : {0, 1, 7, 9, 16, 31, 64, 100, 1024, 4099, 65536, 300000}) {
+        const auto expected = static_cast<std::uint64_t>(
+            kelvo::ComputeCrc(model, std::span(data).first(size), CrcEngineKind::Table));
+        if (contender.once(data.data(), size) != expected) {
+            std::fprintf(stderr, "%s of %s over %zu bytes differs from ComputeCrc\n",
+                         contender.name.c_str(), model.name.c_str(), size);
+            std::exit(1);
+        }
+    }
+}
+
+// Medians of the seconds per message, the contenders interleaved in every sample.
+std::vector<double> Measure(const std::vector<Contender>& contenders, const std::uint8_t* data,
+                            std::size_t size, int samples) {
+    // About 1 MiB per batch, at least one message.
+    const std::size_t count = std::max<std::size_t>(1, (std::size_t{1} << 20) / size);
+    std::vector<std::vector<double>> times(contenders.size());
+    std::uint64_t sink = 0;
+    for (int sample = 0; sample < samples; ++sample)
+        for (std::size_t c = 0; c < contenders.size(); ++c) {
+            const double start = ThreadSeconds();
+            sink += contenders[c].batch(data, size, count);
+            times[c].push_back((ThreadSeconds() - start) / static_cast<double>(count));
+        }
+    if (sink == 42)
+        std::printf(" ");
+    std::vector<double> medians;
+    for (const auto& t : times)
+        medians.push_back(Median(t));
+    return medians;
+}
+
+std::string SizeName(std::size_t size) {
+    if (size >= (std::size_t{1} << 30))
+        return std::to_string(size >> 30) + " GiB";
+    if (size >= 1024)
+        return std::to_string(size >> 10) + " KiB";
+    return std::to_string(size) + " B";
+}
+
+// Nanoseconds per message for short ones, GB/s from 1 KiB.
+std::string Figure(double seconds, std::size_t size) {
+    char text[32];
+    if (size < 1024)
+        std::snprintf(text, sizeof text, "%8.1f ns", seconds * 1e9);
+    else
+        std::snprintf(text, sizeof text, "%7.2f GB/s", static_cast<double>(size) / seconds / 1e9);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int samples = 15;
+    bool gib = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc)
+            samples = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--no-gib") == 0)
+            gib = false;
+        else {
+            std::fprintf(stderr, "usage: kelvo-crc-engine-bench [--samples N] [--no-gib]\n");
+            return 2;
+        }
+    }
+    const std::size_t largest = gib ? std::size_t{1} << 30 : std::size_t{1} << 16;
+    std::vector<std::uint8_t> data(std::max<std::size_t>(largest, 300000));
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    for (std::size_t i = 0; i < data.size(); i += 8) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        std::memcpy(&data[i], &state, std::min<std::size_t>(8, data.size() - i));
+    }
+    std::printf("folding: %s; thread CPU time, medians of %d interleaved samples\n",
+                kelvo::WideFoldingAvailable() ? "512-bit VPCLMULQDQ"
+                : kelvo::FoldingAvailable(32) ? "128-bit PCLMULQDQ"
+                                              : "none",
+                samples);
+    std::printf("%-16s %7s %13s %13s %6s %13s %13s %6s\n", "model", "size", "engine", "ISA-L",
+                "ratio", "table", "zlib", "ratio");
+
+    std::vector<std::size_t> sizes{16, 64, 1024, 65536};
+    if (gib)
+        sizes.push_back(std::size_t{1} << 30);
+    for (const char* name : {"CRC-32/ISO-HDLC", "CRC-32/ISCSI", "CRC-16/T10-DIF", "CRC-32/BZIP2",
+                             "CRC-64/XZ", "CRC-64/ECMA-182"}) {
+        const CrcModel& model = *kelvo::FindModel(name);
+        const bool zlib = model.name == "CRC-32/ISO-HDLC";
+        std::vector<Contender> contenders{Engine(model, CrcEngineKind::Automatic, "engine"),
+                                          IsaL(model.name),
+                                          Engine(model, CrcEngineKind::Table, "table")};
+        if (zlib)
+            contenders.push_back(Zlib());
+        for (const Contender& contender : contenders)
+            CheckOrExit(model, contender, data);
+        for (std::size_t size : sizes) {
+            const int n = size >= (std::size_t{1} << 30) ? std::min(samples, 3) : samples;
+            const auto t = Measure(contenders, data.data(), size, n);
+            std::printf("%-16s %7s %13s %13s %6.2f %13s", name, SizeName(size).c_str(),
+                        Figure(t[0], size).c_str(), Figure(t[1], size).c_str(), t[0] / t[1],
+                        Figure(t[2], size).c_str());
+            if (zlib)
+                std::printf(" %13s %6.2f", Figure(t[3], size).c_str(), t[2] / t[3]);
+            std::printf("\n");
+        }
+    }
+
+    // One call with everything made in it, as the checksum tools make it.
+    std::printf("\nComputeCrc of 9 bytes (one call, catalogue model):\n");
+    for (const char* name : {"CRC-32/ISO-HDLC", "CRC-16/MODBUS", "CRC-64/XZ", "CRC-82/DARC"}) {
+        const CrcModel& model = *kelvo::FindModel(name);
+        const Contender call = Make("ComputeCrc", [&model](const std::uint8_t* d, std::size_t n) {
+            return static_cast<std::uint64_t>(kelvo::ComputeCrc(model, std::span(d, n)));
+        });
+        CheckOrExit(model, call, data);
+        std::printf("  %-16s %s\n", name,
+                    Figure(Measure({call}, data.data(), 9, samples)[0], 9).c_str());
+    }
+
+    std::printf("\nwidths above 64, 64 KiB:\n");
+    const CrcModel darc = *kelvo::FindModel("CRC-82/DARC");
+    // Made-up models: 128 bits unreflected, 100 bits reflected.
+    const CrcModel wide128 = kelvo::MakeCrcModel(128, kelvo::CrcValue{0x87}, 0, false, false, 0);
+    const CrcModel wide100 =
+        kelvo::MakeCrcModel(100, kelvo::ParseCrcHex("0x8000000000000000000000029"),
+                            ~kelvo::CrcValue{0} >> 28, true, true, 0);
+    for (const auto& [name, model] :
+         {std::pair{"CRC-82/DARC", &darc}, std::pair{"128-bit", &wide128},
+          std::pair{"100-bit refl.", &wide100}}) {
+        const Contender engine = Engine(*model, CrcEngineKind::Automatic, "engine");
+        const Contender table = Engine(*model, CrcEngineKind::Table, "table");
+        CheckOrExit(*model, engine, data);
+        const auto t = Measure({engine, table}, data.data(), 65536, samples);
+        std::printf("  %-16s %s (table %s)\n", name, Figure(t[0], 65536).c_str(),
+                    Figure(t[1], 65536).c_str());
+    }
+    return 0;
+}
