@@ -2,8 +2,31 @@
 
 #include <bit>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace kelvo {
 namespace {
+
+#if defined(__x86_64__)
+// The processor's carry-less multiply, where it has one: a few cycles against dozens for the
+// loop below, and callers such as the formula finder's lanes and the polynomial library
+// multiply millions of times.
+__attribute__((target("pclmul"))) CrcValue InstructionProduct(std::uint64_t a, std::uint64_t b) {
+    const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(a)),
+                                                 _mm_cvtsi64_si128(static_cast<long long>(b)), 0);
+    const auto low = static_cast<std::uint64_t>(_mm_cvtsi128_si64(product));
+    const auto high =
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(product, product)));
+    return (CrcValue{high} << 64) | low;
+}
+
+bool HasCarrylessInstruction() {
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("pclmul") != 0);
+    return has;
+}
+#endif
 
 // Each byte's bits reversed in place, by swapping halves, then pairs, then single bits.
 std::uint64_t ReverseBitsInBytes(std::uint64_t v) {
@@ -43,6 +66,10 @@ CrcValue ReflectBits(CrcValue value, int width) {
 
 // Four bits of b a step, each step adding one of the sixteen small multiples of a.
 CrcValue CarrylessMultiply(std::uint64_t a, std::uint64_t b) {
+#if defined(__x86_64__)
+    if (HasCarrylessInstruction())
+        return InstructionProduct(a, b);
+#endif
     std::array<CrcValue, 16> multiples{};
     for (unsigned i = 1; i < 16; ++i)
         multiples[i] = (multiples[i >> 1] << 1) ^ ((i & 1) ? CrcValue{a} : 0);
