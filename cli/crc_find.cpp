@@ -3,11 +3,10 @@
 
 #include "cli/commands.h"
 #include "cli/crc_output.h"
-#include "cli/text_arguments.h"
+#include "cli/frame_reader.h"
 #include "core/crc/checksum_finder.h"
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_model.h"
-#include "core/digit_filters.h"
 
 namespace kelvo::cli {
 namespace {
@@ -18,46 +17,6 @@ struct FindOptions {
     int uncovered = 0;
     std::string code;
 };
-
-std::vector<std::uint8_t> HexBytes(const std::string& frame, const std::string& text) {
-    const std::string bytes = BytesOfHexData("FRAME", frame, text);
-    return {bytes.begin(), bytes.end()};
-}
-
-// Frames from the arguments, or one a line from standard input; "DATA:CHECKSUM" gives the
-// checksum apart.
-std::vector<crc::Frame> ReadFrames(Session& session, const std::vector<std::string>& arguments) {
-    std::vector<std::string> texts = arguments;
-    if (texts.empty() || (texts.size() == 1 && texts.front() == "-")) {
-        const std::string input(std::istreambuf_iterator<char>(session.in), {});
-        texts.clear();
-        for (const std::string& line : LinesOf(input)) {
-            if (!KeepHexDigits(line).empty())
-                texts.push_back(line);
-        }
-    }
-    std::vector<crc::Frame> frames;
-    for (const std::string& text : texts) {
-        const std::size_t colon = text.find(':');
-        crc::Frame frame{HexBytes(text, text.substr(0, colon)), {}};
-        if (colon != std::string::npos)
-            frame.checksum = HexBytes(text, text.substr(colon + 1));
-        if (frame.bytes.empty())
-            throw CLI::ValidationError("FRAME", "'" + text + "' holds no bytes");
-        frames.push_back(std::move(frame));
-    }
-    if (frames.empty())
-        throw CLI::RequiredError("FRAME");
-    for (const crc::Frame& frame : frames) {
-        const bool apart = frame.checksum.has_value();
-        if (apart != frames.front().checksum.has_value() ||
-            (apart && frame.checksum->size() != frames.front().checksum->size()))
-            throw CLI::ValidationError(
-                "FRAME", "either every frame or none gives its checksum after ':', all of one "
-                         "length");
-    }
-    return frames;
-}
 
 const char* FamilyName(crc::Family family) {
     switch (family) {
@@ -165,9 +124,15 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
     search.catalogue = catalogue;
     const crc::SearchResult result = crc::FindChecksum(frames, search);
     if (!options.code.empty()) {
+        // One function a model, so that the output compiles as one file.
+        std::vector<std::string> printed;
         for (const crc::FoundChecksum& found : result.found) {
-            if (found.family == crc::Family::Crc)
-                session.out << GenerateCCode(ModelOf(found)) << '\n';
+            const CrcModel model = found.family == crc::Family::Crc ? ModelOf(found) : CrcModel{};
+            if (found.family == crc::Family::Crc &&
+                std::find(printed.begin(), printed.end(), CFunctionName(model)) == printed.end()) {
+                printed.push_back(CFunctionName(model));
+                session.out << GenerateCCode(model) << '\n';
+            }
         }
     } else if (json) {
         nlohmann::ordered_json models = nlohmann::ordered_json::array();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "core/crc/checksum_finder.h"
+
+namespace kelvo::cli {
+
+// The frames `kelvo crc find` is given: the FRAME arguments, or one a line from standard input
+// when there are none or only "-". A frame is hex bytes (as DATA of `kelvo crc`, without ':'),
+// "DATA:CHECKSUM" with its checksum of 1 to 8 bytes apart, or an Intel HEX record line
+// ":LLAAAATT...CC" read as its record bytes. On standard input, blank lines and lines starting
+// with '#' are skipped. Anything else throws CLI::ValidationError naming the frame or line.
+[[nodiscard]] std::vector<crc::Frame> ReadFrames(Session& session,
+                                                 const std::vector<std::string>& arguments);
+
+} // namespace kelvo::cli
