@@ -131,7 +131,7 @@ std::string BytesOfStrictHexData(Session& session, const std::string& option,
     if (data.problem.empty())
         return std::move(data.bytes);
     if (argument != "-" && IsExistingFile(argument))
-        data.problem += "; to read the file " + argument + ", use --file";
+        data.problem = "'" + argument + "' is a file, not hex bytes; to read it, use --file";
     throw CLI::ValidationError(option, data.problem);
 }
 

@@ -132,7 +132,7 @@ std::vector<Case> LoadCases() {
         if (tag == "env")
             current->environment.push_back(WithDataFolder(rest));
         else if (tag == "<")
-            current->input += rest + "\n";
+            current->input += WithDataFolder(rest) + "\n";
         else if (tag == "<x")
             current->input += FromHex(rest);
         else if (tag == ">")
@@ -140,7 +140,7 @@ std::vector<Case> LoadCases() {
         else if (tag == "!")
             current->error += WithDataFolder(rest) + "\n";
         else if (tag == "=")
-            current->json = rest;
+            current->json = WithDataFolder(rest);
         else if (tag == "~")
             current->contained.push_back(rest);
         else if (tag == "?") {
