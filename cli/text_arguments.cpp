@@ -8,7 +8,7 @@ namespace kelvo::cli {
 namespace {
 
 bool IsOn(char c) {
-    return c == '#' || c == 'X';
+    return c == '#' || c == 'X' || c == 'x';
 }
 
 bool IsOff(char c) {
@@ -31,7 +31,7 @@ std::string Quoted(std::string_view text) {
 } // namespace
 
 std::string PixelRowProblem(std::string_view row, std::size_t longest, bool exactLength) {
-    const std::string pixels = "'#' or 'X' for on, '.' or '-' for off";
+    const std::string pixels = "'#', 'X' or 'x' for on, '.' or '-' for off";
     if (exactLength && row.size() != longest)
         return Quoted(row) + " is not " + std::to_string(longest) + " pixels (" + pixels + ")";
     if (row.size() > longest)

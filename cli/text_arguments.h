@@ -14,7 +14,7 @@
 // message (empty when the text is good), which the parser shows as a usage error.
 namespace kelvo::cli {
 
-// A row of a drawing: "#" or "X" is a pixel on, "." or "-" a pixel off.
+// A row of a drawing: "#", "X" or "x" is a pixel on, "." or "-" a pixel off.
 [[nodiscard]] std::string PixelRowProblem(std::string_view row, std::size_t longest,
                                           bool exactLength);
 // The byte of a character-cell row of eight pixels, m1 (bit 7) to 5 (bit 0).
