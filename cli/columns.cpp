@@ -47,6 +47,7 @@ void AddColumnsCommand(CLI::App& kelvo, Session& session) {
             bytes[static_cast<std::size_t>(column)] = strip.ColumnByte(column);
         Results results;
         results.Lines("lines", LinesOf(ColumnCodeText(bytes, *count)), Plain::Bare);
+        results.Structured("bytes", std::vector<int>(bytes.begin(), bytes.begin() + *count));
         Report(session, *json, results, std::nullopt);
     });
 }

@@ -38,6 +38,10 @@ void Results::Number(const std::string& key, long long value, Plain plain) {
     Set(key, value, plain);
 }
 
+void Results::Structured(const std::string& key, nlohmann::json value) {
+    Set(key, std::move(value), Plain::JsonOnly);
+}
+
 nlohmann::ordered_json Results::Json() const {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (const Entry& entry : entries_)

@@ -39,6 +39,8 @@ class Results {
     void Lines(const std::string& key, const std::vector<std::string>& lines,
                Plain plain = Plain::Bare);
     void Number(const std::string& key, long long value, Plain plain = Plain::Named);
+    // A structured value (numbers, objects), shown only in the JSON object.
+    void Structured(const std::string& key, nlohmann::json value);
 
     [[nodiscard]] nlohmann::ordered_json Json() const;
     void PrintPlain(std::ostream& out) const;

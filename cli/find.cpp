@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/structured_results.h"
 #include "core/digit_filters.h"
 #include "core/errors.h"
 #include "core/finder/formula_lines.h"
@@ -77,6 +78,7 @@ void AddFindCommand(CLI::App& kelvo, Session& session) {
         const FormulaLines found = FindFormulaLines(read);
         Results results;
         results.Lines("lines", found.lines, Plain::Bare);
+        results.Structured("matches", FormulaMatches(found.lines));
         std::optional<std::string> message;
         if (found.error)
             message = ErrorBoxText(*found.error);

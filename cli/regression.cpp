@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/structured_results.h"
 #include "core/analog.h"
 #include "core/codepage.h"
 
@@ -76,7 +77,11 @@ void AddRegressionCommand(CLI::App& kelvo, Session& session) {
         const std::optional<std::string> message =
             RunGuarded([&] { GenerateRegression(inputs, separator(), output); });
         Results results;
-        results.Lines("lines", RegressionPaneLines(output), Plain::Bare);
+        const std::vector<std::string> lines = RegressionPaneLines(output);
+        results.Lines("lines", lines, Plain::Bare);
+        const nlohmann::json values = RegressionValues(lines);
+        for (auto value = values.begin(); value != values.end(); ++value)
+            results.Structured(value.key(), value.value());
         Report(session, *json, results, message);
     });
 }
