@@ -4,7 +4,6 @@
 
 #include "cli/byte_input.h"
 #include "cli/commands.h"
-#include "core/codepage.h"
 
 namespace kelvo::cli {
 namespace {
@@ -52,6 +51,21 @@ constexpr void (*kCommands[])(CLI::App&, Session&) = {
     return message + " (kelvo --help lists them)";
 }
 
+// An error is one line: a control character an argument brought in is shown as \xHH.
+[[nodiscard]] std::string OneLine(std::string_view message) {
+    std::string line;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line += c;
+            continue;
+        }
+        constexpr char kDigits[] = "0123456789ABCDEF";
+        line += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 15];
+    }
+    return line;
+}
+
 } // namespace
 
 int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
@@ -76,7 +90,8 @@ int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
             .get_subcommands(
                 [&](CLI::App* command) { return command->get_name() == arguments.front(); })
             .empty()) {
-        session.err << "kelvo: " << UnknownCommandMessage(kelvo, arguments.front()) << '\n';
+        session.err << "kelvo: " << OneLine(UnknownCommandMessage(kelvo, arguments.front()))
+                    << '\n';
         return 2;
     }
     // CLI11 takes the arguments last first.
@@ -91,11 +106,11 @@ int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
         return kelvo.exit(version, session.out, session.err);
     } catch (const CLI::ParseError& error) {
         session.out.flush();
-        session.err << "kelvo: " << error.what() << '\n';
+        session.err << "kelvo: " << OneLine(error.what()) << '\n';
         return 2;
     } catch (const InputError& error) {
         session.out.flush();
-        session.err << "kelvo: " << Utf8FromBytes(error.what()) << '\n';
+        session.err << "kelvo: " << OneLine(error.what()) << '\n';
         return 1;
     }
     return session.status;
