@@ -138,7 +138,7 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
         return ListModels(session, options, json);
     if (std::count(options.data.begin(), options.data.end(), "-") > 1)
         throw CLI::ValidationError("DATA", "standard input ('-') can be read only once");
-    if (options.check == "-" && std::count(options.files.begin(), options.files.end(), "-") > 0)
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1)
         throw CLI::ValidationError("--file", "standard input ('-') can be read only once");
     const CrcModel model = ModelOf(options);
     if (!options.code.empty()) {
