@@ -16,9 +16,10 @@ void AddCellCommand(CLI::App& kelvo, Session& session) {
         "Put -- before the rows when the first one begins with \"-\".");
     auto rows = std::make_shared<std::vector<std::string>>();
     CLI::App& app = *command.app;
-    app.add_option("ROW", *rows,
-                   "Eight rows top to bottom, each 8 pixels m1 m2 m3 1 2 3 4 5: '#' or 'X' on, "
-                   "'.' or '-' off (\"-\" alone: the rows from standard input, one a line)")
+    app.add_option(
+           "ROW", *rows,
+           "Eight rows top to bottom, each 8 pixels m1 m2 m3 1 2 3 4 5: '#', 'X' or 'x' on, "
+           "'.' or '-' off (\"-\" alone: the rows from standard input, one a line)")
         ->required()
         ->type_name("")
         ->check(PixelRowRule(8, true));

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "cli/byte_input.h"
 #include "cli/commands.h"
 #include "core/checksums.h"
 #include "core/codepage.h"
@@ -18,7 +19,7 @@ struct ChecksumOptions {
 
 void RunChecksum(Session& session, const ChecksumOptions& options, bool json) {
     // A file's bytes are the data themselves; a text is cleaned as the data box cleans it.
-    const std::string data = !options.file.empty() ? TextToHex(ReadFileBytes(options.file))
+    const std::string data = !options.file.empty() ? TextToHex(ReadWholeFile(session, options.file))
                                                    : KeepHexDigits(ReadText(session, options.data));
     const ChecksumParameters parameters{
         BytesFromUtf8(options.parameters.init8), BytesFromUtf8(options.parameters.poly8),
@@ -65,18 +66,21 @@ void AddChecksumCommand(CLI::App& kelvo, Session& session) {
                             ->type_name("");
     CLI::Option* file =
         app.add_option("--file", options->file, "Take the bytes of this file as the data")
-            ->type_name("PATH")
-            ->check(CLI::ExistingFile);
+            ->type_name("PATH");
     data->excludes(file);
     app.add_option("--init8", options->parameters.init8, "CRC-8 initial value, hex")
+        ->check(Rule([](const std::string& text) { return LengthProblem(text, 2); }, ""))
         ->capture_default_str();
     app.add_option("--poly8", options->parameters.poly8,
                    "CRC-8 polynomial, reflected and shifted left by one (18: 1-Wire)")
+        ->check(Rule([](const std::string& text) { return LengthProblem(text, 2); }, ""))
         ->capture_default_str();
     app.add_option("--init16", options->parameters.init16,
                    "CRC-16 initial value, hex (0000: ARC, FFFF: MODBUS)")
+        ->check(Rule([](const std::string& text) { return LengthProblem(text, 4); }, ""))
         ->capture_default_str();
     app.add_option("--poly16", options->parameters.poly16, "CRC-16 polynomial, reflected")
+        ->check(Rule([](const std::string& text) { return LengthProblem(text, 4); }, ""))
         ->capture_default_str();
     app.add_flag("--not", options->inverted, "Invert every result except the XOR");
     app.callback([&session, options, json = command.json, data, file] {

@@ -22,10 +22,11 @@ void AddColumnsCommand(CLI::App& kelvo, Session& session) {
     app.add_option("--count", *count, "How many columns to print, from the left")
         ->capture_default_str()
         ->check(CLI::Range(1, ColumnGrid::kColumns));
-    app.add_option("ROW", *rows,
-                   "Eight rows top to bottom of up to 32 pixels: '#' or 'X' on, '.' or '-' off; "
-                   "the rest of a shorter row is off (\"-\" alone: the rows from standard input, "
-                   "one a line)")
+    app.add_option(
+           "ROW", *rows,
+           "Eight rows top to bottom of up to 32 pixels: '#', 'X' or 'x' on, '.' or '-' off; "
+           "the rest of a shorter row is off (\"-\" alone: the rows from standard input, "
+           "one a line)")
         ->required()
         ->type_name("")
         ->check(PixelRowRule(32, false));
@@ -46,6 +47,7 @@ void AddColumnsCommand(CLI::App& kelvo, Session& session) {
             bytes[static_cast<std::size_t>(column)] = strip.ColumnByte(column);
         Results results;
         results.Lines("lines", LinesOf(ColumnCodeText(bytes, *count)), Plain::Bare);
+        results.Structured("bytes", std::vector<int>(bytes.begin(), bytes.begin() + *count));
         Report(session, *json, results, std::nullopt);
     });
 }

@@ -1,10 +1,8 @@
 #include "cli/command.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 
 #include "cli/text_arguments.h"
 #include "core/checksums.h"
@@ -38,6 +36,10 @@ void Results::Lines(const std::string& key, const std::vector<std::string>& line
 
 void Results::Number(const std::string& key, long long value, Plain plain) {
     Set(key, value, plain);
+}
+
+void Results::Structured(const std::string& key, nlohmann::json value) {
+    Set(key, std::move(value), Plain::JsonOnly);
 }
 
 nlohmann::ordered_json Results::Json() const {
@@ -110,31 +112,19 @@ std::string ReadText(Session& session, const std::string& argument) {
     return BytesFromUtf8(WithoutFinalLineBreak(input));
 }
 
-std::string BytesOfHexData(const std::string& option, const std::string& argument,
-                           std::string_view text) {
-    const std::string digits = KeepHexDigits(text);
-    if (digits.size() % 2 != 0)
-        throw CLI::ValidationError(option, "'" + argument + "' has an odd number of hex digits");
-    std::string bytes;
-    for (std::size_t i = 0; i < digits.size() / 2; ++i)
-        bytes.push_back(static_cast<char>(ByteAt(digits, i)));
-    return bytes;
-}
-
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (file)
-        bytes << file.rdbuf();
-    if (!file)
-        throw CLI::ValidationError("--file", "cannot read '" + path + "'");
-    return bytes.str();
-}
-
 CLI::Validator Rule(std::function<std::string(const std::string&)> problem,
                     const std::string& name) {
     return CLI::Validator(
         [problem = std::move(problem)](std::string& text) { return problem(text); }, "", name);
+}
+
+CLI::Validator BoxRule(BoxDigits digits, std::size_t longest) {
+    return Rule(
+        [digits, longest](const std::string& text) {
+            const std::string tooLong = longest != 0 ? LengthProblem(text, longest) : "";
+            return !tooLong.empty() ? tooLong : DroppedCharacterProblem(text, digits);
+        },
+        "");
 }
 
 CLI::Validator PixelRowRule(std::size_t longest, bool exactLength) {

@@ -10,6 +10,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "cli/text_arguments.h"
+
 // What every subcommand shares: where it reads and writes, how its results are printed, and how
 // the program's errors end it. A subcommand parses, calls the core and hands its results here.
 namespace kelvo::cli {
@@ -37,6 +39,8 @@ class Results {
     void Lines(const std::string& key, const std::vector<std::string>& lines,
                Plain plain = Plain::Bare);
     void Number(const std::string& key, long long value, Plain plain = Plain::Named);
+    // A structured value (numbers, objects), shown only in the JSON object.
+    void Structured(const std::string& key, nlohmann::json value);
 
     [[nodiscard]] nlohmann::ordered_json Json() const;
     void PrintPlain(std::ostream& out) const;
@@ -72,16 +76,12 @@ struct Command {
 // A text argument as the program's bytes; "-" is the whole of standard input, up to a character
 // of code 0 (which no box can hold) and without its final line break.
 [[nodiscard]] std::string ReadText(Session& session, const std::string& argument);
-// The bytes that hex DATA spells, everything but hex digits dropped as the data box drops it;
-// an odd number of digits is a usage error naming `option` and the argument.
-[[nodiscard]] std::string BytesOfHexData(const std::string& option, const std::string& argument,
-                                         std::string_view text);
-// The bytes of a file; throws CLI::ValidationError when it cannot be read.
-[[nodiscard]] std::string ReadFileBytes(const std::string& path);
-
 // Checks that the parser runs on an option's text: a rule that answers with its problem.
 [[nodiscard]] CLI::Validator Rule(std::function<std::string(const std::string&)> problem,
                                   const std::string& name);
+// The characters a number box keeps (the option's text must hold no other) and, if not 0, the
+// box's length limit.
+[[nodiscard]] CLI::Validator BoxRule(BoxDigits digits, std::size_t longest = 0);
 // A ROW of a drawing, or "-" for the rows from standard input.
 [[nodiscard]] CLI::Validator PixelRowRule(std::size_t longest, bool exactLength);
 // The --separator option of the subcommands that read and write fractions; the locale's

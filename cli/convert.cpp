@@ -49,16 +49,21 @@ void AddConvertCommand(CLI::App& kelvo, Session& session) {
                    "  hex 41\n"
                    "  character A\n"
                    "  binary 01000001\n"
-                   "The given text is cleaned to the digits of its base; a value above 255 has "
+                   "The given text holds only the digits of its base; a value above 255 has "
                    "no character or binary form, one above FFFFFF no hex form.");
     auto options = std::make_shared<ConvertOptions>();
     CLI::App& app = *command.app;
     CLI::Option* forms[] = {
-        app.add_option("--dec", options->decimal, "Decimal digits")->type_name("DIGITS"),
-        app.add_option("--hex", options->hex, "Hex digits")->type_name("DIGITS"),
+        app.add_option("--dec", options->decimal, "Decimal digits")
+            ->type_name("DIGITS")
+            ->check(BoxRule(BoxDigits::Decimal)),
+        app.add_option("--hex", options->hex, "Hex digits")
+            ->type_name("DIGITS")
+            ->check(BoxRule(BoxDigits::Hex)),
         app.add_option("--char", options->character, "One character")->type_name("C"),
         app.add_option("--bin", options->binary, "Binary digits; the last eight weigh")
-            ->type_name("DIGITS"),
+            ->type_name("DIGITS")
+            ->check(BoxRule(BoxDigits::Binary)),
     };
     for (CLI::Option* form : forms) {
         for (CLI::Option* other : forms) {

@@ -1,8 +1,11 @@
-#include <fstream>
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
+#include "cli/byte_input.h"
 #include "cli/commands.h"
 #include "cli/crc_output.h"
+#include "cli/text_arguments.h"
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_engine.h"
 
@@ -18,9 +21,12 @@ struct CrcOptions {
     bool refin = false;
     bool refout = false;
     bool list = false;
+    bool aliases = false;
     std::string code;
+    std::string name;
     std::vector<std::string> data;
-    std::string file;
+    std::vector<std::string> files;
+    std::string check;
 };
 
 CrcModel ModelOf(const CrcOptions& options) {
@@ -40,64 +46,149 @@ CrcModel ModelOf(const CrcOptions& options) {
     }
 }
 
-// A file of any size, read in pieces.
-CrcValue CrcOfFile(const CrcModel& model, const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw CLI::ValidationError("--file", "cannot read '" + path + "'");
+void ListModels(Session& session, const CrcOptions& options, bool json) {
+    nlohmann::ordered_json models = nlohmann::ordered_json::array();
+    for (const CrcModel& model : Catalogue()) {
+        if (options.width != 0 && model.width != options.width)
+            continue;
+        if (json) {
+            nlohmann::ordered_json object = ModelJson(model);
+            object["aliases"] = model.aliases;
+            models.push_back(std::move(object));
+        } else {
+            std::string line = ModelLine(model);
+            if (options.aliases) {
+                line += " aliases=";
+                for (std::size_t i = 0; i < model.aliases.size(); ++i)
+                    line += (i == 0 ? "" : ",") + model.aliases[i];
+            }
+            session.out << line << '\n';
+        }
+    }
+    if (json)
+        session.out << nlohmann::ordered_json{{"models", models}}.dump() << '\n';
+    if (models.empty() && options.width != 0 &&
+        std::none_of(Catalogue().begin(), Catalogue().end(),
+                     [&](const CrcModel& model) { return model.width == options.width; })) {
+        session.out.flush();
+        session.err << "kelvo: the catalogue has no model of width " << options.width << '\n';
+        session.status = 1;
+    }
+}
+
+// The CRC of a file ("-": standard input), read in pieces.
+CrcValue CrcOfFile(Session& session, const CrcModel& model, const std::string& path) {
     CrcEngine engine(model);
-    std::vector<char> piece(std::size_t{1} << 20);
-    while (file.read(piece.data(), static_cast<std::streamsize>(piece.size())) || file.gcount() > 0)
-        engine.Update(piece.data(), static_cast<std::size_t>(file.gcount()));
-    if (file.bad())
-        throw CLI::ValidationError("--file", "cannot read '" + path + "'");
+    ReadPieces(session, path,
+               [&](std::string_view piece) { engine.Update(piece.data(), piece.size()); });
     return engine.Value();
 }
 
-void RunCrc(Session& session, const CrcOptions& options, bool json) {
-    if (options.list) {
-        nlohmann::ordered_json models = nlohmann::ordered_json::array();
-        for (const CrcModel& model : Catalogue()) {
-            if (options.width != 0 && model.width != options.width)
-                continue;
-            if (json)
-                models.push_back(ModelJson(model));
-            else
-                session.out << ModelLine(model) << '\n';
-        }
-        if (json)
-            session.out << nlohmann::ordered_json{{"models", models}}.dump() << '\n';
-        return;
+[[nodiscard]] std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
     }
+    return text;
+}
+
+// Reads lines "CRC NAME" as `kelvo crc --file` prints them and checks each file, as sha256sum -c
+// does: "NAME: OK" or "NAME: FAILED", exit status 1 when any failed or a line is not such a line.
+void CheckSums(Session& session, const CrcModel& model, const std::string& sums) {
+    const std::vector<std::string> lines = LinesOf(ReadWholeFile(session, sums));
+    int checked = 0;
+    for (std::size_t number = 1; number <= lines.size(); ++number) {
+        const std::string& line = lines[number - 1];
+        const std::size_t space = line.find(' ');
+        const std::string expected = line.substr(0, space);
+        const bool isCrc =
+            !expected.empty() && std::all_of(expected.begin(), expected.end(), [](char c) {
+                return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+            });
+        if (space == std::string::npos || space + 1 == line.size() || !isCrc) {
+            session.out.flush();
+            session.err << "kelvo: " << sums << ":" << number
+                        << ": not a line of a CRC, a blank and a file name\n";
+            session.status = 1;
+            continue;
+        }
+        const std::string path = line.substr(space + 1);
+        ++checked;
+        try {
+            const bool same =
+                Upper(expected) == FormatCrcHex(model, CrcOfFile(session, model, path));
+            session.out << path << (same ? ": OK" : ": FAILED") << '\n';
+            if (!same)
+                session.status = 1;
+        } catch (const InputError& error) {
+            session.out << path << ": FAILED open or read\n";
+            session.out.flush();
+            session.err << "kelvo: " << error.what() << '\n';
+            session.status = 1;
+        }
+    }
+    if (checked == 0 && session.status == 0) {
+        session.err << "kelvo: " << sums << ": no line of a CRC and a file name\n";
+        session.status = 1;
+    }
+}
+
+void RunCrc(Session& session, const CrcOptions& options, bool json) {
+    if (options.list)
+        return ListModels(session, options, json);
+    if (std::count(options.data.begin(), options.data.end(), "-") > 1)
+        throw CLI::ValidationError("DATA", "standard input ('-') can be read only once");
+    if (std::count(options.files.begin(), options.files.end(), "-") > 1)
+        throw CLI::ValidationError("--file", "standard input ('-') can be read only once");
     const CrcModel model = ModelOf(options);
     if (!options.code.empty()) {
-        session.out << GenerateCCode(model);
+        session.out << GenerateCCode(model, options.name);
         return;
     }
-    std::vector<CrcValue> values;
-    if (!options.file.empty())
-        values.push_back(CrcOfFile(model, options.file));
+    if (!options.check.empty())
+        return CheckSums(session, model, options.check);
+    // Every DATA is checked before any result is printed.
+    std::vector<std::string> bytes;
     for (const std::string& argument : options.data)
-        values.push_back(
-            ComputeCrc(model, BytesOfHexData("DATA", argument, ReadText(session, argument))));
-    if (values.empty())
-        throw CLI::RequiredError("DATA or --file");
+        bytes.push_back(BytesOfStrictHexData(session, "DATA", argument));
+    // With neither DATA nor --file, standard input's bytes, as cksum reads them.
+    const bool fromStandardInput = options.data.empty() && options.files.empty();
+    const std::vector<std::string> files =
+        fromStandardInput ? std::vector<std::string>{"-"} : options.files;
+
     nlohmann::ordered_json crcs = nlohmann::ordered_json::array();
     nlohmann::ordered_json appended = nlohmann::ordered_json::array();
-    for (const CrcValue crc : values) {
-        std::string bytes;
+    nlohmann::ordered_json names = nlohmann::ordered_json::array();
+    const auto print = [&](CrcValue crc, const std::string* name) {
+        std::string frameBytes;
         for (const std::uint8_t byte : CrcAppendBytes(model, crc))
-            bytes += FormatCrcHex(8, byte);
+            frameBytes += FormatCrcHex(8, byte);
         crcs.push_back(FormatCrcHex(model, crc));
-        appended.push_back(bytes);
+        appended.push_back(frameBytes);
+        if (name)
+            names.push_back(*name);
         if (!json)
-            session.out << FormatCrcHex(model, crc) << '\n';
+            session.out << FormatCrcHex(model, crc) << (name ? " " + *name : std::string()) << '\n';
+    };
+    for (const std::string& data : bytes)
+        print(ComputeCrc(model, data), nullptr);
+    for (const std::string& path : files) {
+        try {
+            const CrcValue crc = CrcOfFile(session, model, path);
+            print(crc, fromStandardInput ? nullptr : &path);
+        } catch (const InputError& error) {
+            // As cksum: the other files are still read; the status tells of the one that failed.
+            session.out.flush();
+            session.err << "kelvo: " << error.what() << '\n';
+            session.status = 1;
+        }
     }
     if (json) {
         nlohmann::ordered_json object = ModelJson(model);
-        // One DATA gives one value, several a list in their order.
-        object["crc"] = crcs.size() == 1 ? crcs[0] : crcs;
-        object["bytes"] = appended.size() == 1 ? appended[0] : appended;
+        object["crc"] = crcs;
+        object["bytes"] = appended;
+        if (!options.files.empty())
+            object["files"] = names;
         session.out << object.dump() << '\n';
     }
 }
@@ -107,13 +198,21 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
 void AddCrcCommand(CLI::App& kelvo, Session& session) {
     const Command command = AddCommand(
         kelvo, "crc",
-        "The CRC of any model, catalogued or given by its parameters, of hex data or a file",
+        "The CRC of any model, catalogued or given by its parameters, of hex data, files or "
+        "standard input",
         "  $ kelvo crc --model CRC-16/MODBUS 313233343536373839\n"
         "  4B37\n"
         "Models: 'kelvo crc --list'; C code for one: 'kelvo crc --code c --model NAME'; "
-        "identifying an unknown CRC from frames: 'kelvo crc find --help'.");
+        "identifying an unknown CRC from frames: 'kelvo crc find --help'. With neither DATA nor "
+        "--file, the CRC of standard input's bytes. Files: one line each, the CRC and the "
+        "file's name, which --check reads back.");
     auto options = std::make_shared<CrcOptions>();
     CLI::App& app = *command.app;
+    const CLI::Validator notEmpty = Rule(
+        [](const std::string& text) {
+            return text.empty() ? std::string("is empty; give hex digits") : std::string();
+        },
+        "HEX");
     CLI::Option* model =
         app.add_option("--model", options->model, "A catalogue model by name or alias, any case")
             ->type_name("NAME");
@@ -121,28 +220,60 @@ void AddCrcCommand(CLI::App& kelvo, Session& session) {
                              ->check(CLI::Range(1, kMaxCrcWidth))
                              ->type_name("W");
     std::vector<CLI::Option*> parameters{
+        width,
         app.add_option("--poly", options->poly, "Polynomial in hex, without its top term")
-            ->type_name("P"),
+            ->type_name("P")
+            ->check(notEmpty),
         app.add_option("--init", options->init, "Initial register in hex (default 0)")
-            ->type_name("I"),
+            ->type_name("I")
+            ->check(notEmpty),
         app.add_flag("--refin", options->refin, "Reflect each input byte"),
         app.add_flag("--refout", options->refout, "Reflect the register before the final XOR"),
         app.add_option("--xorout", options->xorout, "Final XOR in hex (default 0)")
-            ->type_name("X")};
+            ->type_name("X")
+            ->check(notEmpty)};
     for (CLI::Option* parameter : parameters)
         model->excludes(parameter);
-    parameters.front()->needs(width);
-    app.add_flag("--list", options->list, "List the catalogue (only width W with --width)");
-    app.add_option("--code", options->code, "Print a C function for the model")
-        ->check(CLI::IsMember({"c"}))
-        ->type_name("c");
+    parameters[1]->needs(width);
+    CLI::Option* list =
+        app.add_flag("--list", options->list, "List the catalogue (only width W with --width)");
+    app.add_flag("--aliases", options->aliases, "With --list, each model's aliases")->needs(list);
+    CLI::Option* code = app.add_option("--code", options->code, "Print a C function for the model")
+                            ->check(CLI::IsMember({"c"}))
+                            ->type_name("c");
+    app.add_option("--name", options->name, "With --code, the C function's name")
+        ->type_name("NAME")
+        ->needs(code)
+        ->check(Rule(
+            [](const std::string& name) {
+                const bool valid =
+                    !name.empty() && !std::isdigit(static_cast<unsigned char>(name.front())) &&
+                    std::all_of(name.begin(), name.end(), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+                    });
+                return valid ? std::string() : "'" + name + "' is not a C identifier";
+            },
+            "NAME"));
     CLI::Option* data = app.add_option("DATA", options->data,
-                                       "Hex bytes, everything but hex digits dropped; one CRC a "
-                                       "DATA (\"-\": standard input)")
+                                       "Hex bytes: pairs of hex digits, blanks, ',', ':' or '-' "
+                                       "between bytes, \"0x\" before a byte allowed; one CRC a "
+                                       "DATA (\"-\": hex text from standard input)")
                             ->type_name("");
-    CLI::Option* file = app.add_option("--file", options->file, "The CRC of this file's bytes")
-                            ->check(CLI::ExistingFile);
+    CLI::Option* file =
+        app.add_option("--file", options->files,
+                       "The CRC of each file's bytes, one line each with its name (\"-\": "
+                       "standard input)")
+            ->type_name("PATH");
+    CLI::Option* check = app.add_option("--check", options->check,
+                                        "Read lines 'CRC NAME' (\"-\": from standard input) and "
+                                        "check each file: NAME: OK or NAME: FAILED")
+                             ->type_name("SUMS");
     data->excludes(file);
+    check->excludes(data)->excludes(file);
+    code->excludes(data)->excludes(file)->excludes(check);
+    list->excludes(model)->excludes(code)->excludes(data)->excludes(file)->excludes(check);
+    for (std::size_t i = 1; i < parameters.size(); ++i)
+        list->excludes(parameters[i]);
     CLI::App* find = AddCrcFindCommand(app, session);
     app.require_subcommand(0, 1);
     app.callback([&session, options, json = command.json, find] {

@@ -5,10 +5,10 @@
 
 #include "cli/commands.h"
 #include "cli/crc_output.h"
+#include "cli/frame_reader.h"
 #include "cli/text_arguments.h"
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_model.h"
-#include "core/digit_filters.h"
 #include "core/identification/identify.h"
 
 namespace kelvo::cli {
@@ -21,66 +21,6 @@ struct FindOptions {
     int uncovered = 0;
     std::string code;
 };
-
-std::vector<std::uint8_t> HexBytes(const std::string& frame, const std::string& text) {
-    const std::string bytes = BytesOfHexData("FRAME", frame, text);
-    return {bytes.begin(), bytes.end()};
-}
-
-// Frames from the arguments, or one a line from standard input; "DATA:CHECKSUM" gives the
-// checksum apart.
-std::vector<Frame> ReadFrames(Session& session, const std::vector<std::string>& arguments) {
-    std::vector<std::string> texts = arguments;
-    if (texts.empty() || (texts.size() == 1 && texts.front() == "-")) {
-        const std::string input(std::istreambuf_iterator<char>(session.in), {});
-        texts.clear();
-        for (const std::string& line : LinesOf(input)) {
-            if (!KeepHexDigits(line).empty())
-                texts.push_back(line);
-        }
-    }
-    std::vector<Frame> frames;
-    for (const std::string& text : texts) {
-        const std::size_t colon = text.find(':');
-        Frame frame{HexBytes(text, text.substr(0, colon)), {}};
-        if (colon != std::string::npos)
-            frame.checksum = HexBytes(text, text.substr(colon + 1));
-        if (frame.bytes.empty())
-            throw CLI::ValidationError("FRAME", "'" + text + "' holds no bytes");
-        frames.push_back(std::move(frame));
-    }
-    if (frames.empty())
-        throw CLI::RequiredError("FRAME");
-    for (const Frame& frame : frames) {
-        const bool apart = frame.checksum.has_value();
-        if (apart != frames.front().checksum.has_value() ||
-            (apart && frame.checksum->size() != frames.front().checksum->size()))
-            throw CLI::ValidationError(
-                "FRAME", "either every frame or none gives its checksum after ':', all of one "
-                         "length");
-    }
-    return frames;
-}
-
-// Frames of a text protocol: each argument, or each line of standard input, is one frame's
-// characters.
-std::vector<Frame> ReadTextFrames(Session& session, const std::vector<std::string>& arguments) {
-    std::vector<std::string> texts = arguments;
-    if (texts.empty() || (texts.size() == 1 && texts.front() == "-")) {
-        const std::string input(std::istreambuf_iterator<char>(session.in), {});
-        texts.clear();
-        for (const std::string& line : LinesOf(input)) {
-            if (!line.empty())
-                texts.push_back(line);
-        }
-    }
-    std::vector<Frame> frames;
-    for (const std::string& text : texts)
-        frames.push_back({{text.begin(), text.end()}, {}});
-    if (frames.empty())
-        throw CLI::RequiredError("FRAME");
-    return frames;
-}
 
 const char* FamilyName(ChecksumFamily family) {
     switch (family) {
@@ -253,9 +193,15 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
     const Identification result = IdentifyChecksum(frames, search);
     const std::string advice = AdviceText(result);
     if (!options.code.empty()) {
+        // One function a model, so that the output compiles as one file.
+        std::vector<std::string> printed;
         for (const IdentifiedChecksum& found : result.found) {
-            if (found.family == ChecksumFamily::Crc)
+            if (found.family == ChecksumFamily::Crc &&
+                std::find(printed.begin(), printed.end(), CFunctionName(found.crc)) ==
+                    printed.end()) {
+                printed.push_back(CFunctionName(found.crc));
                 session.out << GenerateCCode(found.crc) << '\n';
+            }
         }
     } else if (json) {
         nlohmann::ordered_json models = nlohmann::ordered_json::array();

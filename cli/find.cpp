@@ -1,10 +1,38 @@
+#include <algorithm>
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/structured_results.h"
+#include "core/digit_filters.h"
 #include "core/errors.h"
 #include "core/formula_finder/printout.h"
 
 namespace kelvo::cli {
+namespace {
+
+// The window searches whatever its boxes hold and answers a malformed one with "Finish!" alone;
+// a script is told which argument is wrong before any search.
+void ValidateFormulaSearch(const FormulaFinderBoxes& search) {
+    const auto isHex = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return HexDigitValue(c) >= 0; });
+    };
+    for (const auto& [name, sample] :
+         {std::pair{"SAMPLE1", &search.sample1}, std::pair{"SAMPLE2", &search.sample2}}) {
+        if (sample->empty() || sample->size() % 2 != 0 || !isHex(*sample))
+            throw CLI::ValidationError(name,
+                                       "'" + *sample + "' is not hex bytes, two hex digits each");
+    }
+    for (const auto& [name, checksum] :
+         {std::pair{"CHECKSUM1", &search.checksum1}, std::pair{"CHECKSUM2", &search.checksum2}}) {
+        if ((checksum->size() != 2 && checksum->size() != 4) || !isHex(*checksum))
+            throw CLI::ValidationError(name, "'" + *checksum +
+                                                 "' is not a checksum of two or four hex digits");
+    }
+    if (search.checksum1.size() != search.checksum2.size())
+        throw CLI::ValidationError("CHECKSUM2", "the checksums differ in length");
+}
+
+} // namespace
 
 void AddFindCommand(CLI::App& kelvo, Session& session) {
     const Command command = AddCommand(
@@ -46,9 +74,11 @@ void AddFindCommand(CLI::App& kelvo, Session& session) {
         for (std::string* text : {&read.sample1, &read.checksum1, &read.sample2, &read.checksum2,
                                   &read.init8, &read.init16})
             *text = ReadText(session, *text);
+        ValidateFormulaSearch(read);
         const FormulaFinderPrintout found = RecordFormulaFinder(read);
         Results results;
         results.Lines("lines", found.lines, Plain::Bare);
+        results.Structured("matches", FormulaMatches(found.lines));
         std::optional<std::string> message;
         if (found.error)
             message = ErrorBoxText(*found.error);

@@ -5,6 +5,25 @@
 #include "core/digit_filters.h"
 
 namespace kelvo::cli {
+namespace {
+
+// The first byte 00 of whole hex bytes, counted from 0, or npos.
+[[nodiscard]] std::size_t FirstZeroByte(std::string_view digits) {
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+        if (digits[i] == '0' && digits[i + 1] == '0')
+            return i / 2;
+    }
+    return std::string::npos;
+}
+
+[[nodiscard]] std::string BytesOfDigits(std::string_view digits) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        bytes += static_cast<char>(HexDigitValue(digits[i]) * 16 + HexDigitValue(digits[i + 1]));
+    return bytes;
+}
+
+} // namespace
 
 void AddHex2TextCommand(CLI::App& kelvo, Session& session) {
     const Command command = AddCommand(
@@ -12,7 +31,8 @@ void AddHex2TextCommand(CLI::App& kelvo, Session& session) {
         "  $ kelvo hex2text \"48 69 21\"\n"
         "  Hi!\n"
         "Text is written as UTF-8 from the Windows-1252 code page; an odd number of digits gives "
-        "no text.");
+        "no text. A byte 00 has no text: it is left out with a message and exit status 1, or "
+        "carried as \\u0000 with --json.");
     auto hex = std::make_shared<std::string>();
     auto inverted = std::make_shared<bool>(false);
     CLI::App& app = *command.app;
@@ -29,10 +49,20 @@ void AddHex2TextCommand(CLI::App& kelvo, Session& session) {
             InvertHexPairs(digits, flipped);
             digits = flipped;
         }
+        // The text drops the bytes 00, which no text can hold; the JSON string carries them as
+        // escapes, and the plain output says which it left out.
+        const std::size_t zero = IsWholeBytes(digits) ? FirstZeroByte(digits) : std::string::npos;
         Results results;
         results.Text("hex", digits, Plain::JsonOnly);
-        results.Text("text", HexToText(digits), Plain::Bare);
+        results.Text("text",
+                     zero != std::string::npos && *json ? BytesOfDigits(digits) : HexToText(digits),
+                     Plain::Bare);
         Report(session, *json, results, std::nullopt);
+        if (zero != std::string::npos && !*json) {
+            session.err << "kelvo: the byte 00 at byte " << zero + 1
+                        << " has no text and is left out (--json carries it as \\u0000)\n";
+            session.status = 1;
+        }
     });
 }
 

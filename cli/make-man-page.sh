@@ -1,21 +1,50 @@
 #!/usr/bin/env bash
 # Writes the manual page of kelvo with help2man from its --help and --version, with the help of
-# every subcommand as a section of its own.
+# every subcommand (and of `crc find`) as a section of its own, folded to fit 80 columns, and the
+# sections EXIT STATUS, ENVIRONMENT and SEE ALSO.
 set -euo pipefail
 help2man=$1
 kelvo=$2
 output=$3
 include=$(mktemp)
 trap 'rm -f "$include"' EXIT
+section() {
+    echo ".SS $*"
+    echo ".nf"
+    # Folded to fit the page's indent in 80 columns; backslashes and lines that begin with a
+    # control character are escaped for roff.
+    "$kelvo" "$@" --help | fold -s -w 72 | sed -e 's/\\/\\e/g' -e "s/^\([.']\)/\\\\\&\1/"
+    echo ".fi"
+}
 {
     echo "[SUBCOMMANDS]"
     for command in $("$kelvo" --help | awk '/^Subcommands:/ { listing = 1; next } listing && !NF { exit } listing { print $1 }'); do
-        echo ".SS $command"
-        echo ".nf"
-        # Backslashes and lines that begin with a control character are escaped for roff.
-        "$kelvo" "$command" --help | sed -e 's/\\/\\e/g' -e "s/^\([.']\)/\\\\\&\1/"
-        echo ".fi"
+        section "$command"
+        [ "$command" = crc ] && section crc find
     done
+    cat <<'SECTIONS'
+[EXIT STATUS]
+.TP
+.B 0
+Success.
+.TP
+.B 1
+A computation ended with one of the program's errors (its message on standard error, after the
+results computed before it), a file could not be read, a result could not be written, a check
+failed (\fBkelvo crc \-\-check\fR) or nothing fits (\fBkelvo crc find\fR).
+.TP
+.B 2
+A usage error: an unknown option or subcommand, a malformed argument, options that contradict.
+[ENVIRONMENT]
+.TP
+.B LC_ALL, LC_NUMERIC, LANG
+The decimal separator of fractions read and written by \fBdivider\fR and \fBregression\fR,
+unless \fB\-\-separator\fR gives one; the first of them that is set applies.
+[SEE ALSO]
+.BR cksum (1),
+.BR sha256sum (1),
+.BR crc32 (1)
+SECTIONS
 } > "$include"
 "$help2man" --no-info --section=1 \
     --name="the tools of Kelvo Calculator from the command line" \

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/structured_results.h"
 #include "core/analog.h"
 #include "core/codepage.h"
 
@@ -43,15 +44,19 @@ void AddRegressionCommand(CLI::App& kelvo, Session& session) {
         ->expected(2);
     app.add_option("--vin", divider->vin, "Divider input voltage")
         ->type_name("T")
+        ->check(BoxRule(BoxDigits::Real))
         ->capture_default_str();
     app.add_option("--r1", divider->r1, "Upper resistor, ohms")
         ->type_name("T")
+        ->check(BoxRule(BoxDigits::Real))
         ->capture_default_str();
     app.add_option("--vref", divider->vref, "The converter's reference voltage")
         ->type_name("T")
+        ->check(BoxRule(BoxDigits::Real))
         ->capture_default_str();
     app.add_option("--max", divider->max, "The converter's full-scale code")
         ->type_name("T")
+        ->check(BoxRule(BoxDigits::Decimal))
         ->capture_default_str();
     const std::function<char()> separator = AddSeparatorOption(app, session);
     app.callback([&session, ranges, resistances, divider, separator, json = command.json] {
@@ -72,7 +77,11 @@ void AddRegressionCommand(CLI::App& kelvo, Session& session) {
         const std::optional<std::string> message =
             RunGuarded([&] { GenerateRegression(inputs, separator(), output); });
         Results results;
-        results.Lines("lines", RegressionPaneLines(output), Plain::Bare);
+        const std::vector<std::string> lines = RegressionPaneLines(output);
+        results.Lines("lines", lines, Plain::Bare);
+        const nlohmann::json values = RegressionValues(lines);
+        for (auto value = values.begin(); value != values.end(); ++value)
+            results.Structured(value.key(), value.value());
         Report(session, *json, results, message);
     });
 }

@@ -8,7 +8,7 @@ namespace kelvo::cli {
 namespace {
 
 bool IsOn(char c) {
-    return c == '#' || c == 'X';
+    return c == '#' || c == 'X' || c == 'x';
 }
 
 bool IsOff(char c) {
@@ -31,7 +31,7 @@ std::string Quoted(std::string_view text) {
 } // namespace
 
 std::string PixelRowProblem(std::string_view row, std::size_t longest, bool exactLength) {
-    const std::string pixels = "'#' or 'X' for on, '.' or '-' for off";
+    const std::string pixels = "'#', 'X' or 'x' for on, '.' or '-' for off";
     if (exactLength && row.size() != longest)
         return Quoted(row) + " is not " + std::to_string(longest) + " pixels (" + pixels + ")";
     if (row.size() > longest)
@@ -96,9 +96,48 @@ std::array<std::string, 8> BitTexts(const std::vector<std::string>& wirings) {
     return texts;
 }
 
+std::string DroppedCharacterProblem(std::string_view text, BoxDigits digits) {
+    const auto kept = [digits](char c) {
+        const bool decimal = c >= '0' && c <= '9';
+        switch (digits) {
+        case BoxDigits::Decimal:
+            return decimal;
+        case BoxDigits::Hex:
+            return decimal || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        case BoxDigits::Binary:
+            return c == '0' || c == '1';
+        case BoxDigits::Real:
+            return decimal || c == '.' || c == ',';
+        }
+        return false;
+    };
+    const auto bad = std::find_if_not(text.begin(), text.end(), kept);
+    if (bad == text.end())
+        return {};
+    constexpr const char* kKinds[] = {"decimal digits", "hex digits", "binary digits",
+                                      "decimal digits, '.' and ','"};
+    const auto byte = static_cast<unsigned char>(*bad);
+    // A character outside ASCII is shown as the whole text shows it.
+    const std::string character = byte < 0x80 ? std::string(1, *bad) : std::string("non-ASCII");
+    return Quoted(text) + " holds '" + character + "'; the box takes " +
+           kKinds[static_cast<int>(digits)] + " only";
+}
+
+std::string LengthProblem(std::string_view text, std::size_t longest) {
+    if (BytesFromUtf8(text).size() > longest)
+        return Quoted(text) + " is longer than the box's " + std::to_string(longest) +
+               " characters";
+    return {};
+}
+
 std::string SeparatorProblem(std::string_view separator) {
-    if (BytesFromUtf8(separator).size() != 1)
+    const std::string bytes = BytesFromUtf8(separator);
+    if (bytes.size() != 1)
         return Quoted(separator) + " is not one character";
+    if (bytes == "?" && separator != "?")
+        return Quoted(separator) + " is not a character of the program's code page";
+    if (bytes.front() >= '0' && bytes.front() <= '9')
+        return Quoted(separator) + " is a digit";
     return {};
 }
 

@@ -14,7 +14,7 @@
 // message (empty when the text is good), which the parser shows as a usage error.
 namespace kelvo::cli {
 
-// A row of a drawing: "#" or "X" is a pixel on, "." or "-" a pixel off.
+// A row of a drawing: "#", "X" or "x" is a pixel on, "." or "-" a pixel off.
 [[nodiscard]] std::string PixelRowProblem(std::string_view row, std::size_t longest,
                                           bool exactLength);
 // The byte of a character-cell row of eight pixels, m1 (bit 7) to 5 (bit 0).
@@ -33,7 +33,16 @@ inline constexpr std::string_view kSegmentLetters = "ABCDEFGP";
 // The texts of the eight bit boxes: their start texts "0" to "7", then the wirings in order.
 [[nodiscard]] std::array<std::string, 8> BitTexts(const std::vector<std::string>& wirings);
 
-// A decimal separator given on the command line (UTF-8): exactly one character of the code page.
+// The characters a number box keeps; its change handler drops every other one.
+enum class BoxDigits { Decimal, Hex, Binary, Real };
+// What the box would drop from the text, as a problem naming the first such character; a real
+// number's box keeps decimal digits, "." and ",".
+[[nodiscard]] std::string DroppedCharacterProblem(std::string_view text, BoxDigits digits);
+// A text longer than a box's length limit.
+[[nodiscard]] std::string LengthProblem(std::string_view text, std::size_t longest);
+
+// A decimal separator given on the command line (UTF-8): exactly one character of the code page,
+// not a digit.
 [[nodiscard]] std::string SeparatorProblem(std::string_view separator);
 // The separator of the C library's locale: the first character of its decimal point (read as
 // UTF-8), "." when it has none or the code page lacks it.

@@ -43,8 +43,20 @@ std::string Bool(bool value) {
 } // namespace
 
 std::string CFunctionName(const CrcModel& model) {
-    if (model.name.empty())
-        return "crc";
+    // A model without a name is named after its parameters, so that the functions of several
+    // models can live in one program: "crc16_8005_ffff_rr_0000".
+    if (model.name.empty()) {
+        std::string name = "crc" + std::to_string(model.width) + "_";
+        for (const CrcValue value : {model.poly, model.init}) {
+            for (const char c : FormatCrcHex(model, value))
+                name += static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+            name += '_';
+        }
+        name += std::string(model.refin ? "r" : "n") + (model.refout ? "r" : "n") + "_";
+        for (const char c : FormatCrcHex(model, model.xorout))
+            name += static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+        return name;
+    }
     std::string name;
     for (char c : model.name) {
         if (c >= 'A' && c <= 'Z')

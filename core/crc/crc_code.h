@@ -12,7 +12,9 @@ namespace kelvo {
 //     TYPE NAME(const void *data, size_t length);
 // TYPE is the smallest of uint8_t .. uint64_t that holds the width; above 64 bits the code
 // needs the unsigned __int128 of GCC and clang. NAME defaults to the model's name in lower case
-// with every other character an underscore ("crc_32_iso_hdlc"), or "crc" without a name.
+// with every other character an underscore ("crc_32_iso_hdlc"); a model without a name is named
+// after its width, poly, init, refin and refout (r reflected, n not) and xorout
+// ("crc16_8005_ffff_rr_0000"), so that the code of several models compiles as one file.
 [[nodiscard]] std::string GenerateCCode(const CrcModel& model, std::string_view functionName = {});
 
 // The function name GenerateCCode uses by default.

@@ -28,4 +28,19 @@ if [ "$(offered crc find --)" != "$options" ]; then
     echo "crc find: offered $(offered crc find -- | tr '\n' ' '), expected $(tr '\n' ' ' <<< "$options")"
     failed=1
 fi
+# Values: catalogue names after --model (as the program on the PATH lists them), c after --code,
+# and the nested subcommand after crc.
+export PATH="$(dirname "$kelvo"):$PATH"
+expect() {
+    local wanted=$1
+    shift
+    if [ "$(offered "$@" | tr '\n' ' ')" != "$wanted" ]; then
+        echo "kelvo $*: offered $(offered "$@" | tr '\n' ' '), expected $wanted"
+        failed=1
+    fi
+}
+expect "CRC-16/M17 CRC-16/MAXIM-DOW CRC-16/MCRF4XX CRC-16/MODBUS " crc --model CRC-16/M
+expect "c " crc --code ''
+expect "c " crc find --code ''
+expect "find " crc f
 [ "$failed" -eq 0 ] && echo "completion: $(wc -w <<< "$subcommands") subcommands and their options"

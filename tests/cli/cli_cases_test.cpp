@@ -2,6 +2,7 @@
 // standard error and exit status with the expected ones; JSON output is parsed back and compared
 // as an object. The example in each subcommand's --help is run as well.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,7 +133,7 @@ std::vector<Case> LoadCases() {
         if (tag == "env")
             current->environment.push_back(WithDataFolder(rest));
         else if (tag == "<")
-            current->input += rest + "\n";
+            current->input += WithDataFolder(rest) + "\n";
         else if (tag == "<x")
             current->input += FromHex(rest);
         else if (tag == ">")
@@ -140,7 +141,7 @@ std::vector<Case> LoadCases() {
         else if (tag == "!")
             current->error += WithDataFolder(rest) + "\n";
         else if (tag == "=")
-            current->json = rest;
+            current->json = WithDataFolder(rest);
         else if (tag == "~")
             current->contained.push_back(rest);
         else if (tag == "?") {
@@ -174,9 +175,10 @@ int TempFile() {
     return fd;
 }
 
-// Runs kelvo in the C locale unless the case sets its own environment.
+// Runs kelvo in the C locale unless the case sets its own environment; its standard output goes
+// to `output` when that is given.
 Outcome RunKelvo(const std::vector<std::string>& arguments, const std::string& input,
-                 const std::vector<std::string>& environment) {
+                 const std::vector<std::string>& environment, std::optional<int> output = {}) {
     const int in = TempFile();
     const int out = TempFile();
     const int err = TempFile();
@@ -186,7 +188,7 @@ Outcome RunKelvo(const std::vector<std::string>& arguments, const std::string& i
     const pid_t child = fork();
     if (child == 0) {
         dup2(in, 0);
-        dup2(out, 1);
+        dup2(output.value_or(out), 1);
         dup2(err, 2);
         unsetenv("LANG");
         unsetenv("LC_NUMERIC");
@@ -277,5 +279,52 @@ INSTANTIATE_TEST_SUITE_P(Subcommands, HelpExample,
                          testing::Values("checksum", "find", "crc", "crc find", "convert",
                                          "hex2text", "text2hex", "cell", "segments", "columns",
                                          "divider", "regression"));
+
+// A result that cannot be written is an error, whatever printed it.
+class FullDevice : public testing::TestWithParam<const char*> {};
+
+TEST_P(FullDevice, IsAWriteError) {
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const Outcome run = RunKelvo(SplitWords(GetParam()), "", {}, full);
+    close(full);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.error, "kelvo: write error: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FullDevice,
+                         testing::Values("crc --model crc-32 31", "--help", "--version",
+                                         "checksum 31", "crc --list", "crc find --help",
+                                         "convert --json --hex 41"));
+
+// Ignores SIGPIPE while it lives, as a program that runs kelvo may (Python does), so that writing
+// to a closed pipe fails with EPIPE instead of ending the writer.
+class IgnoredBrokenPipes {
+  public:
+    IgnoredBrokenPipes() : previous_(signal(SIGPIPE, SIG_IGN)) {}
+    ~IgnoredBrokenPipes() { signal(SIGPIPE, previous_); }
+    IgnoredBrokenPipes(const IgnoredBrokenPipes&) = delete;
+    IgnoredBrokenPipes& operator=(const IgnoredBrokenPipes&) = delete;
+
+  private:
+    sighandler_t previous_;
+};
+
+// A reader that has closed the pipe wanted no more: no message, and no status 0 either.
+TEST(ClosedPipe, EndsQuietly) {
+    for (const bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE default");
+        std::optional<IgnoredBrokenPipes> guard;
+        if (ignored)
+            guard.emplace();
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        close(ends[0]);
+        const Outcome run = RunKelvo({"crc", "--list"}, "", {}, ends[1]);
+        close(ends[1]);
+        EXPECT_EQ(run.error, "");
+        EXPECT_NE(run.status, 0);
+    }
+}
 
 } // namespace

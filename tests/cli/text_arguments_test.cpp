@@ -15,9 +15,11 @@ struct RowRow {
 constexpr RowRow kRows[] = {
     {"#......#", 8, true, ""},
     {"X--X-..#", 8, true, ""},
-    {"#.......#", 8, true, "'#.......#' is not 8 pixels ('#' or 'X' for on, '.' or '-' for off)"},
-    {"#..x....", 8, true,
-     "'#..x....' holds a pixel other than '#' or 'X' for on, '.' or '-' for off"},
+    {"#..x...X", 8, true, ""},
+    {"#.......#", 8, true,
+     "'#.......#' is not 8 pixels ('#', 'X' or 'x' for on, '.' or '-' for off)"},
+    {"#..o....", 8, true,
+     "'#..o....' holds a pixel other than '#', 'X' or 'x' for on, '.' or '-' for off"},
     {"", 32, false, ""},
     {"##", 32, false, ""},
     {"#################################", 32, false,
@@ -69,6 +71,36 @@ TEST(Separator, OfTheLocalesDecimalPoint) {
     EXPECT_EQ(SeparatorProblem(","), "");
     EXPECT_EQ(SeparatorProblem("\xC2\xB7"), ""); // a middle dot, one byte of the code page
     EXPECT_EQ(SeparatorProblem(",,"), "',,' is not one character");
+    EXPECT_EQ(SeparatorProblem("5"), "'5' is a digit");
+    EXPECT_EQ(SeparatorProblem("\xE4\xB8\xAD"), "'\xE4\xB8\xAD' is not a character of the "
+                                                "program's code page");
+}
+
+struct BoxTextRow {
+    const char* text;
+    BoxDigits digits;
+    const char* problem;
+};
+
+constexpr BoxTextRow kBoxTexts[] = {
+    {"255", BoxDigits::Decimal, ""},
+    {"-1", BoxDigits::Decimal, "'-1' holds '-'; the box takes decimal digits only"},
+    {"1e400", BoxDigits::Real, "'1e400' holds 'e'; the box takes decimal digits, '.' and ',' only"},
+    {"1,5", BoxDigits::Real, ""},
+    {"0.25", BoxDigits::Real, ""},
+    {"aF09", BoxDigits::Hex, ""},
+    {"0x41", BoxDigits::Hex, "'0x41' holds 'x'; the box takes hex digits only"},
+    {"0102", BoxDigits::Binary, "'0102' holds '2'; the box takes binary digits only"},
+    {"", BoxDigits::Binary, ""},
+};
+
+TEST(BoxText, WhatTheBoxWouldDrop) {
+    for (const BoxTextRow& row : kBoxTexts) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(DroppedCharacterProblem(row.text, row.digits), row.problem);
+    }
+    EXPECT_EQ(LengthProblem("100", 2), "'100' is longer than the box's 2 characters");
+    EXPECT_EQ(LengthProblem("FF", 2), "");
 }
 
 TEST(StandardInput, LinesAndTheFinalBreak) {

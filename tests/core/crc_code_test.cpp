@@ -147,8 +147,15 @@ TEST(CrcCode, NamesTheFunctionAndStatesTheCheck) {
                         "    0x0000, 0x1021, 0x2042, 0x3063,"),
               std::string::npos);
     const CrcModel custom = MakeCrcModel(32, 0x04C11DB7, 0xFFFFFFFF, true, true, 0xFFFFFFFF);
-    EXPECT_NE(GenerateCCode(custom).find("uint32_t crc(const void *data, size_t length)"),
+    EXPECT_NE(GenerateCCode(custom).find(
+                  "uint32_t crc32_04c11db7_ffffffff_rr_ffffffff(const void *data, size_t length)"),
               std::string::npos);
+    EXPECT_NE(GenerateCCode(custom).find("crc32_04c11db7_ffffffff_rr_ffffffff_table[256]"),
+              std::string::npos);
+    // Models that differ only in init or bit order get functions of different names.
+    EXPECT_EQ(CFunctionName(MakeCrcModel(5, 0x05, 0x1F, false, true, 0)), "crc5_05_1f_nr_00");
+    EXPECT_NE(CFunctionName(MakeCrcModel(16, 0x8005, 0, true, true, 0)),
+              CFunctionName(MakeCrcModel(16, 0x8005, 0, false, false, 0)));
     EXPECT_NE(GenerateCCode(custom).find("== 0xCBF43926. */"), std::string::npos);
     EXPECT_EQ(CFunctionName(*FindModel("CRC-32/ISO-HDLC")), "crc_32_iso_hdlc");
 }

@@ -1,0 +1,138 @@
+#include "cli/byte_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "core/digit_filters.h"
+
+namespace kelvo::cli {
+namespace {
+
+constexpr std::size_t kPieceSize = std::size_t{1} << 16;
+
+[[nodiscard]] InputError SystemError(const std::string& path, int error) {
+    return InputError(path + ": " + std::strerror(error));
+}
+
+[[nodiscard]] bool IsBetweenBytes(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '-';
+}
+
+// A character as the message shows it: printable ASCII as it is, any other byte as \xHH.
+[[nodiscard]] std::string Shown(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F)
+        return std::string(1, c);
+    constexpr char digits[] = "0123456789ABCDEF";
+    return std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
+}
+
+// The argument as the message quotes it: at most 40 characters.
+[[nodiscard]] std::string Quoted(std::string_view argument) {
+    std::string shown;
+    for (const char c : argument.substr(0, 40))
+        shown += Shown(c);
+    return "'" + shown + (argument.size() > 40 ? "...'" : "'");
+}
+
+[[nodiscard]] bool IsExistingFile(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+void ReadPieces(Session& session, const std::string& path,
+                const std::function<void(std::string_view)>& piece) {
+    std::array<char, kPieceSize> buffer{};
+    if (path == "-") {
+        while (session.in.read(buffer.data(), buffer.size()) || session.in.gcount() > 0)
+            piece({buffer.data(), static_cast<std::size_t>(session.in.gcount())});
+        if (session.in.bad())
+            throw InputError("standard input: cannot be read");
+        return;
+    }
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        throw SystemError(path, errno);
+    for (;;) {
+        const ssize_t count = read(file, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0) {
+            const int error = errno;
+            close(file);
+            throw SystemError(path, error);
+        }
+        if (count == 0)
+            break;
+        piece({buffer.data(), static_cast<std::size_t>(count)});
+    }
+    close(file);
+}
+
+std::string ReadWholeFile(Session& session, const std::string& path) {
+    std::string bytes;
+    ReadPieces(session, path, [&](std::string_view part) { bytes += part; });
+    return bytes;
+}
+
+HexData ReadHexData(std::string_view text, std::string_view argument) {
+    std::string digits;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (IsBetweenBytes(text[i])) {
+            ++i;
+            continue;
+        }
+        // A byte written "0x41" or "0x1"; the prefix belongs to one byte only.
+        if (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+            (digits.size() % 2 == 0)) {
+            std::size_t end = i + 2;
+            while (end < text.size() && end < i + 4 && HexDigitValue(text[end]) >= 0)
+                ++end;
+            if (end == i + 2)
+                return {{}, Quoted(argument) + " is not hex bytes: '0x' without a hex digit"};
+            if (end < text.size() && !IsBetweenBytes(text[end]))
+                return {{},
+                        Quoted(argument) + " is not hex bytes: '0x' gives one byte, " +
+                            std::string(text.substr(i, end - i)) + " is followed by '" +
+                            Shown(text[end]) + "'"};
+            if (end == i + 3)
+                digits += '0';
+            digits += text.substr(i + 2, end - i - 2);
+            i = end;
+            continue;
+        }
+        if (HexDigitValue(text[i]) < 0)
+            return {{},
+                    Quoted(argument) + " is not hex bytes: '" + Shown(text[i]) +
+                        "' is not a hex digit"};
+        digits += text[i++];
+    }
+    if (digits.size() % 2 != 0)
+        return {{}, Quoted(argument) + " has an odd number of hex digits"};
+    HexData data;
+    for (std::size_t at = 0; at < digits.size(); at += 2)
+        data.bytes +=
+            static_cast<char>(HexDigitValue(digits[at]) * 16 + HexDigitValue(digits[at + 1]));
+    return data;
+}
+
+std::string BytesOfStrictHexData(Session& session, const std::string& option,
+                                 const std::string& argument) {
+    const std::string text = argument == "-" ? ReadWholeFile(session, "-") : argument;
+    HexData data = ReadHexData(text, argument == "-" ? "standard input" : argument);
+    if (data.problem.empty())
+        return std::move(data.bytes);
+    if (argument != "-" && IsExistingFile(argument))
+        data.problem = "'" + argument + "' is a file, not hex bytes; to read it, use --file";
+    throw CLI::ValidationError(option, data.problem);
+}
+
+} // namespace kelvo::cli

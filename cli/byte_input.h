@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "cli/command.h"
+
+// The bytes a subcommand reads: files and standard input in pieces, and hex data written on the
+// command line.
+namespace kelvo::cli {
+
+// A file that cannot be opened or read, with the system's reason: "x.bin: Permission denied".
+// It ends the run with exit status 1.
+class InputError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Hands the bytes of a file ("-": standard input) to `piece` a piece at a time, so a file of any
+// size is read in constant memory; throws InputError when it cannot be read.
+void ReadPieces(Session& session, const std::string& path,
+                const std::function<void(std::string_view)>& piece);
+// The whole of a file ("-": standard input) as bytes; throws InputError.
+[[nodiscard]] std::string ReadWholeFile(Session& session, const std::string& path);
+
+// The bytes hex data spells: pairs of hex digits, each byte optionally written "0x" with one or
+// two digits, with blanks, ',', ':' or '-' allowed between bytes. Anything else, or an odd count
+// of digits, is an empty string and the problem; `argument` names the data in the message.
+struct HexData {
+    std::string bytes;
+    std::string problem;
+};
+[[nodiscard]] HexData ReadHexData(std::string_view text, std::string_view argument);
+
+// The bytes of a hex DATA argument ("-": hex text from standard input); a malformed one throws
+// CLI::ValidationError naming `option`, and says to use --file where the argument names a file.
+[[nodiscard]] std::string BytesOfStrictHexData(Session& session, const std::string& option,
+                                               const std::string& argument);
+
+} // namespace kelvo::cli

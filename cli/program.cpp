@@ -1,0 +1,119 @@
+#include "cli/program.h"
+
+#include <algorithm>
+
+#include "cli/byte_input.h"
+#include "cli/commands.h"
+
+namespace kelvo::cli {
+namespace {
+
+// The subcommands in the order --help lists them. A new one is a source of its own with an
+// Add...Command function declared in cli/commands.h, added here.
+constexpr void (*kCommands[])(CLI::App&, Session&) = {
+    AddChecksumCommand, AddFindCommand,     AddCrcCommand,        AddConvertCommand,
+    AddHex2TextCommand, AddText2HexCommand, AddCellCommand,       AddSegmentsCommand,
+    AddColumnsCommand,  AddDividerCommand,  AddRegressionCommand,
+};
+
+// How many single-character edits turn one word into the other.
+[[nodiscard]] std::size_t EditDistance(std::string_view from, std::string_view to) {
+    std::vector<std::size_t> row(to.size() + 1);
+    for (std::size_t j = 0; j <= to.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min(
+                {row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[to.size()];
+}
+
+// "kelvo: 'crcx' is not a kelvo command; did you mean 'crc'?", as git answers a mistyped verb.
+[[nodiscard]] std::string UnknownCommandMessage(const CLI::App& kelvo, const std::string& word) {
+    std::string message = "'" + word + "' is not a kelvo command";
+    std::string nearest;
+    std::size_t best = 3;
+    for (const CLI::App* command : kelvo.get_subcommands({})) {
+        const std::size_t distance = EditDistance(word, command->get_name());
+        if (distance < best) {
+            best = distance;
+            nearest = command->get_name();
+        }
+    }
+    if (!nearest.empty())
+        message += "; did you mean '" + nearest + "'?";
+    return message + " (kelvo --help lists them)";
+}
+
+// An error is one line: a control character an argument brought in is shown as \xHH.
+[[nodiscard]] std::string OneLine(std::string_view message) {
+    std::string line;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line += c;
+            continue;
+        }
+        constexpr char kDigits[] = "0123456789ABCDEF";
+        line += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 15];
+    }
+    return line;
+}
+
+} // namespace
+
+int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
+    CLI::App kelvo("The tools of Kelvo Calculator from the command line: checksums, converters, "
+                   "pixel editors and analog calculators, with the window's rules, texts and "
+                   "error messages.",
+                   "kelvo");
+    kelvo.set_version_flag("--version", "kelvo " KELVO_VERSION);
+    kelvo.require_subcommand(1);
+    for (auto add : kCommands)
+        add(kelvo, session);
+    kelvo.footer(
+        "Run 'kelvo SUBCOMMAND --help' for a subcommand's options and an example. Every "
+        "subcommand prints one result a line, or one JSON object with --json; DATA arguments "
+        "may be \"-\" for standard input.\n"
+        "Exit status: 0 on success, 1 when the computation ends with one of the program's "
+        "errors (its message on standard error, after the results computed before it) or a "
+        "file cannot be read or written, 2 for a usage error; every error is one line on "
+        "standard error.");
+    if (!arguments.empty() && !arguments.front().starts_with("-") &&
+        kelvo
+            .get_subcommands(
+                [&](CLI::App* command) { return command->get_name() == arguments.front(); })
+            .empty()) {
+        session.err << "kelvo: " << OneLine(UnknownCommandMessage(kelvo, arguments.front()))
+                    << '\n';
+        return 2;
+    }
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        kelvo.parse(reversed);
+    } catch (const CLI::CallForHelp& help) {
+        return kelvo.exit(help, session.out, session.err);
+    } catch (const CLI::CallForAllHelp& help) {
+        return kelvo.exit(help, session.out, session.err);
+    } catch (const CLI::CallForVersion& version) {
+        return kelvo.exit(version, session.out, session.err);
+    } catch (const CLI::ParseError& error) {
+        session.out.flush();
+        session.err << "kelvo: " << OneLine(error.what()) << '\n';
+        return 2;
+    } catch (const InputError& error) {
+        session.out.flush();
+        session.err << "kelvo: " << OneLine(error.what()) << '\n';
+        return 1;
+    }
+    return session.status;
+}
+
+} // namespace kelvo::cli
