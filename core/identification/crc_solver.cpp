@@ -54,6 +54,101 @@ Gf2Poly Augmented(const CrcSample& sample, int width, bool refin, bool refout) {
            Gf2Poly::FromValue(register_);
 }
 
+// The gcd of the multiples of P met so far. While it is long, each multiple is formed in full;
+// once it is short, the frames are reduced modulo it and each further multiple is formed from
+// those residues, so that a frame's length is paid for once; and once it fits a word, a multiple
+// costs two word products.
+class CommonFactor {
+  public:
+    CommonFactor(const std::vector<Gf2Poly>& augmented, std::vector<std::uint64_t> bits, int width)
+        : augmented_(augmented), bits_(std::move(bits)), width_(width) {}
+
+    [[nodiscard]] bool Any() const { return any_; }
+    [[nodiscard]] const Gf2Poly& Value() const { return common_; }
+
+    // A_j - A_k, for frames of one length.
+    void IncludeDifference(std::size_t j, std::size_t k) {
+        if (modulus_) {
+            IncludeWord(differences_[j] ^ differences_[k]);
+        } else if (!residues_.empty()) {
+            Include(residues_[j] ^ residues_[k]);
+        } else {
+            Include(augmented_[j] ^ augmented_[k]);
+        }
+    }
+
+    // (A_0 - A_j)(t_0 - t_k) - (A_0 - A_k)(t_0 - t_j), with t_i = x^(bits of frame i).
+    void IncludeMinor(std::size_t j, std::size_t k) {
+        if (modulus_) {
+            IncludeWord(modulus_->Multiply(differences_[j], shifts_[k]) ^
+                        modulus_->Multiply(differences_[k], shifts_[j]));
+            return;
+        }
+        if (!residues_.empty()) {
+            const Gf2Poly t0 = PowerOfX(bits_[0], common_);
+            const Gf2Poly dj = residues_[0] ^ residues_[j];
+            const Gf2Poly dk = residues_[0] ^ residues_[k];
+            Include((dj * (t0 ^ PowerOfX(bits_[k], common_)) ^
+                     dk * (t0 ^ PowerOfX(bits_[j], common_))) %
+                    common_);
+            return;
+        }
+        const Gf2Poly dj = augmented_[0] ^ augmented_[j];
+        const Gf2Poly dk = augmented_[0] ^ augmented_[k];
+        const auto shift = [&](const Gf2Poly& p, std::size_t frame) {
+            return p.ShiftedLeft(static_cast<int>(bits_[frame]));
+        };
+        Include(shift(dj, 0) ^ shift(dj, k) ^ shift(dk, 0) ^ shift(dk, j));
+    }
+
+  private:
+    // Beyond this degree the gcd is kept from whole multiples.
+    static constexpr int kShort = 2048;
+
+    void IncludeWord(std::uint64_t multiple) {
+        if (multiple != 0)
+            Include(Gf2Poly::FromValue(multiple));
+    }
+
+    void Include(const Gf2Poly& multiple) {
+        const int before = common_.Degree();
+        common_ = any_ ? Gcd(common_, multiple) : multiple.WithoutFactorsOfX();
+        any_ = true;
+        const int degree = common_.Degree();
+        if (common_.IsZero() || degree > kShort || degree < width_ || degree == before)
+            return;
+        if (residues_.empty()) {
+            for (const Gf2Poly& a : augmented_)
+                residues_.push_back(a % common_);
+        } else {
+            for (Gf2Poly& r : residues_)
+                r = r % common_;
+        }
+        modulus_.reset();
+        if (degree > 64)
+            return;
+        // The frames' residues relative to frame 0, and the shifts x^(bits) - x^(bits of 0).
+        modulus_.emplace(common_.Low64() & static_cast<std::uint64_t>(CrcMask(degree)), degree);
+        differences_.clear();
+        shifts_.clear();
+        const std::uint64_t t0 = modulus_->PowerOfX(bits_[0]);
+        for (std::size_t i = 0; i < residues_.size(); ++i) {
+            differences_.push_back((residues_[i] ^ residues_[0]).Low64());
+            shifts_.push_back(modulus_->PowerOfX(bits_[i]) ^ t0);
+        }
+    }
+
+    const std::vector<Gf2Poly>& augmented_;
+    std::vector<std::uint64_t> bits_;
+    int width_;
+    Gf2Poly common_;
+    bool any_ = false;
+    std::vector<Gf2Poly> residues_;
+    std::optional<Modulus> modulus_;
+    std::vector<std::uint64_t> differences_;
+    std::vector<std::uint64_t> shifts_;
+};
+
 // Solutions x of the rows (mask . x = rhs over GF(2)): a particular one and a basis of the
 // homogeneous ones; nothing when inconsistent.
 struct LinearSolution {
@@ -181,46 +276,47 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
 
     // Multiples of P: A_0 - A_j for frames of one length, and for two frames j, k of other
     // lengths (A_0 - A_j)(t_0 - t_k) - (A_0 - A_k)(t_0 - t_j), where init cancels too.
-    Gf2Poly common;
-    bool any = false;
-    const auto include = [&](const Gf2Poly& multiple) {
-        common = any ? Gcd(common, multiple) : multiple.WithoutFactorsOfX();
-        any = true;
-    };
-    const int n0 = 8 * static_cast<int>(samples[0].message.size());
+    std::vector<std::uint64_t> bits;
+    for (const auto& sample : samples)
+        bits.push_back(8 * std::uint64_t{sample.message.size()});
+    CommonFactor common(augmented, std::move(bits), width);
+    const std::size_t n0 = samples[0].message.size();
     std::vector<std::size_t> otherLength;
-    for (std::size_t j = 1;
-         j < samples.size() && (!any || common.IsZero() || common.Degree() >= width); ++j) {
-        const Gf2Poly difference = augmented[0] ^ augmented[j];
-        if (samples[j].message.size() == samples[0].message.size()) {
-            include(difference);
+    // Once the gcd is down to the width, more multiples could only rule out its one divisor,
+    // which the solve for init and xorout does as well.
+    const auto settled = [&] {
+        return common.Any() && !common.Value().IsZero() &&
+               (common.Value().Degree() < width || (common.Value().Degree() == width && limit > 0));
+    };
+    for (std::size_t j = 1; j < samples.size() && !settled(); ++j) {
+        const std::size_t nj = samples[j].message.size();
+        if (nj == n0) {
+            common.IncludeDifference(0, j);
             continue;
         }
         for (const std::size_t k : otherLength) {
-            const Gf2Poly other = augmented[0] ^ augmented[k];
-            if (samples[k].message.size() == samples[j].message.size()) {
-                include(augmented[j] ^ augmented[k]);
-                continue;
-            }
-            const int nj = 8 * static_cast<int>(samples[j].message.size());
-            const int nk = 8 * static_cast<int>(samples[k].message.size());
-            include(difference.ShiftedLeft(n0) ^ difference.ShiftedLeft(nk) ^
-                    other.ShiftedLeft(n0) ^ other.ShiftedLeft(nj));
+            if (settled())
+                break;
+            const std::size_t nk = samples[k].message.size();
+            if (nk == nj)
+                common.IncludeDifference(j, k);
+            else
+                common.IncludeMinor(j, k);
         }
         otherLength.push_back(j);
     }
-    if (!any) {
+    if (!common.Any()) {
         solution.polynomialOpen = true;
         return solution;
     }
-    if (common.IsZero()) {
+    if (common.Value().IsZero()) {
         // Every combination vanished: the samples are copies of one another.
         solution.polynomialOpen = true;
         return solution;
     }
-    common = common.WithoutFactorsOfX();
     bool more = false;
-    for (const Gf2Poly& generator : DivisorsOfDegree(common, width, limit, &more)) {
+    for (const Gf2Poly& generator :
+         DivisorsOfDegree(common.Value().WithoutFactorsOfX(), width, limit, &more)) {
         if (!generator.Coefficient(0))
             continue;
         if (auto solved = SolveInitAndXorout(samples, augmented, generator, width, refin, refout)) {
