@@ -1,5 +1,8 @@
 #include "core/crc/crc_code.h"
 
+#include <array>
+
+#include "core/crc/crc_arith.h"
 #include "core/crc/crc_engine.h"
 
 namespace kelvo {
@@ -31,24 +34,6 @@ std::string Literal(int typeBits, CrcValue value, std::string_view wideMacro) {
         return std::string(wideMacro) + "(" + Hex(64, value >> 64) + "ull, " +
                Hex(64, value & CrcMask(64)) + "ull)";
     }
-}
-
-// The same byte table a one-byte-at-a-time loop uses: reflected models keep the register in
-// the low bits, the others left-aligned in the type.
-CrcValue TableEntry(const CrcModel& model, int typeBits, unsigned index) {
-    if (model.refin) {
-        const CrcValue poly = ReflectBits(model.poly, model.width);
-        CrcValue c = index;
-        for (int bit = 0; bit < 8; ++bit)
-            c = (c & 1) ? (c >> 1) ^ poly : c >> 1;
-        return c;
-    }
-    const CrcValue poly = model.poly << (typeBits - model.width);
-    const CrcValue top = CrcValue{1} << (typeBits - 1);
-    CrcValue c = static_cast<CrcValue>(index) << (typeBits - 8);
-    for (int bit = 0; bit < 8; ++bit)
-        c = (c & top) ? ((c << 1) ^ poly) & CrcMask(typeBits) : c << 1;
-    return c;
 }
 
 std::string Bool(bool value) {
@@ -97,9 +82,12 @@ std::string GenerateCCode(const CrcModel& model, std::string_view functionName) 
     }
     code += "static const " + type + " " + name + "_table[256] = {\n";
     const int perLine = bits <= 16 ? 8 : bits <= 64 ? 4 : 1;
+    // The byte-at-a-time loop below: reflected models keep the register in the low bits, the
+    // others left-aligned in the type.
+    const std::array<CrcValue, 256> table = CrcByteTable(w, model.poly, model.refin, bits);
     for (unsigned i = 0; i < 256; ++i) {
         code += (i % perLine == 0) ? "    " : " ";
-        code += Literal(bits, TableEntry(model, bits, i), wide) + ",";
+        code += Literal(bits, table[i], wide) + ",";
         if (i % perLine == static_cast<unsigned>(perLine - 1))
             code += "\n";
     }

@@ -1,9 +1,11 @@
 #include "core/crc/crc_engine.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
 
+#include "core/crc/crc_arith.h"
 #include "core/crc/crc_fold.h"
 
 namespace kelvo {
@@ -33,57 +35,17 @@ std::uint64_t LoadBig(const std::uint8_t* p) {
 // byte i followed by k zero bytes, from a zero register.
 template <typename T> std::vector<T> SliceTables(int width, CrcValue poly, bool reflected) {
     constexpr int bits = 8 * sizeof(T);
+    const std::array<CrcValue, 256> bytes = CrcByteTable(width, poly, reflected, bits);
     std::vector<T> table(kSlices * 256);
-    if (reflected) {
-        const auto p = static_cast<T>(ReflectBits(poly, width));
-        for (unsigned i = 0; i < 256; ++i) {
-            T c = static_cast<T>(i);
-            for (int bit = 0; bit < 8; ++bit)
-                c = (c & 1) ? (c >> 1) ^ p : c >> 1;
-            table[i] = c;
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<T>(bytes[i]);
+    for (int k = 1; k < kSlices; ++k)
+        for (int i = 0; i < 256; ++i) {
+            const T previous = table[(k - 1) * 256 + i];
+            table[k * 256 + i] =
+                reflected ? (previous >> 8) ^ table[previous & 0xFF]
+                          : static_cast<T>(previous << 8) ^ table[previous >> (bits - 8)];
         }
-        for (int k = 1; k < kSlices; ++k)
-            for (int i = 0; i < 256; ++i) {
-                const T previous = table[(k - 1) * 256 + i];
-                table[k * 256 + i] = (previous >> 8) ^ table[previous & 0xFF];
-            }
-    } else {
-        const auto p = static_cast<T>(poly << (bits - width));
-        for (unsigned i = 0; i < 256; ++i) {
-            T c = static_cast<T>(T{i} << (bits - 8));
-            for (int bit = 0; bit < 8; ++bit)
-                c = (c >> (bits - 1)) ? (c << 1) ^ p : c << 1;
-            table[i] = c;
-        }
-        for (int k = 1; k < kSlices; ++k)
-            for (int i = 0; i < 256; ++i) {
-                const T previous = table[(k - 1) * 256 + i];
-                table[k * 256 + i] = (previous << 8) ^ table[previous >> (bits - 8)];
-            }
-    }
-    return table;
-}
-
-// The same for widths above 64 in 128 bits, one byte at a time.
-std::vector<CrcValue> ByteTable(int width, CrcValue poly, bool reflected) {
-    std::vector<CrcValue> table(256);
-    if (reflected) {
-        const CrcValue p = ReflectBits(poly, width);
-        for (unsigned i = 0; i < 256; ++i) {
-            CrcValue c = i;
-            for (int bit = 0; bit < 8; ++bit)
-                c = (c & 1) ? (c >> 1) ^ p : c >> 1;
-            table[i] = c;
-        }
-    } else {
-        const CrcValue p = poly << (128 - width);
-        for (unsigned i = 0; i < 256; ++i) {
-            CrcValue c = static_cast<CrcValue>(i) << 120;
-            for (int bit = 0; bit < 8; ++bit)
-                c = (c >> 127) ? (c << 1) ^ p : c << 1;
-            table[i] = c;
-        }
-    }
     return table;
 }
 
@@ -147,28 +109,14 @@ T UpdateStreams(T reg, const T* t, const std::uint8_t*& p, std::size_t& size, Sh
     return reg;
 }
 
-// a * b mod (x^width + poly), unreflected.
-CrcValue MultiplyModulo(CrcValue a, CrcValue b, int width, CrcValue poly) {
-    CrcValue product = 0;
-    for (int bit = width - 1; bit >= 0; --bit) {
-        const bool carry = ((product >> (width - 1)) & 1) != 0;
-        product = (product << 1) & CrcMask(width);
-        if (carry)
-            product ^= poly;
-        if ((a >> bit) & 1)
-            product ^= b;
-    }
-    return product;
-}
-
 } // namespace
 
 bool FoldingAvailable(int width) {
-    return width >= 1 && width <= 64 && crc_fold::Supported();
+    return width >= 1 && width <= 64 && FoldingSupported();
 }
 
 bool WideFoldingAvailable() {
-    return crc_fold::WideSupported();
+    return WideFoldingSupported();
 }
 
 CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
@@ -186,11 +134,12 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
     } else if (width_ <= 64) {
         table64_ = SliceTables<std::uint64_t>(width_, model.poly, refin_);
     } else {
-        table128_ = ByteTable(width_, model.poly, refin_);
+        const std::array<CrcValue, 256> bytes = CrcByteTable(width_, model.poly, refin_, 128);
+        table128_.assign(bytes.begin(), bytes.end());
     }
     if (kind_ != CrcEngineKind::Table)
         constants_ =
-            crc_fold::Constants(static_cast<std::uint64_t>(model.poly) << (64 - width_), refin_);
+            FoldingConstants(static_cast<std::uint64_t>(model.poly) << (64 - width_), refin_);
     Reset();
 }
 
@@ -208,12 +157,12 @@ void CrcEngine::Update(std::span<const std::uint8_t> bytes) {
 
 void CrcEngine::Update(const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);
-    if (kind_ != CrcEngineKind::Table && size >= crc_fold::kMinimumBytes) {
+    if (kind_ != CrcEngineKind::Table && size >= kMinimumFoldBytes) {
         std::uint8_t block[16];
         const auto start =
             static_cast<std::uint64_t>(refin_ ? register_ : register_ << (64 - RegisterBits()));
-        const std::size_t used = crc_fold::Fold(
-            constants_.data(), refin_, kind_ == CrcEngineKind::Folding, start, p, size, block);
+        const std::size_t used = FoldBlocks(constants_.data(), refin_,
+                                            kind_ == CrcEngineKind::Folding, start, p, size, block);
         register_ = 0;
         UpdateTable(block, sizeof block);
         p += used;
@@ -244,10 +193,7 @@ void CrcEngine::UpdateSliced(const T* table, const std::uint8_t* p, std::size_t 
 
 // Moving a register past a segment is linear in its bits: a table per register byte.
 void CrcEngine::BuildSegmentShift() {
-    // x^(8 * kSegment) = x^(2^16), by squaring x sixteen times.
-    CrcValue factor = width_ > 1 ? 2 : poly_;
-    for (int i = 0; i < 16; ++i)
-        factor = MultiplyModulo(factor, factor, width_, poly_);
+    const CrcValue factor = PowerOfXModulo(8 * kSegment, width_, poly_);
     const int bytes = RegisterBits() / 8;
     segmentShift_.assign(static_cast<std::size_t>(bytes) * 256, 0);
     for (int k = 0; k < bytes; ++k)

@@ -1,26 +1,20 @@
 #include "core/crc/crc_fold.h"
 
+#include "core/crc/crc_arith.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define KELVO_CRC_FOLDING 1
 #endif
 
-namespace kelvo::crc_fold {
+namespace kelvo {
+
 namespace {
 
-// x^k mod (x^64 + low), as a polynomial of degree below 64.
-std::uint64_t PowerOfX(unsigned k, std::uint64_t low) {
-    std::uint64_t value = 1;
-    for (unsigned i = 0; i < k; ++i)
-        value = (value << 1) ^ ((value >> 63) ? low : 0);
-    return value;
-}
-
-std::uint64_t Reflect64(std::uint64_t value) {
-    std::uint64_t reflected = 0;
-    for (int bit = 0; bit < 64; ++bit, value >>= 1)
-        reflected = (reflected << 1) | (value & 1);
-    return reflected;
+// x^n mod (x^64 + low), bit-reversed when `reflected`.
+std::uint64_t PowerOfX64(unsigned n, std::uint64_t low, bool reflected) {
+    const auto power = static_cast<std::uint64_t>(PowerOfXModulo(n, 64, low));
+    return reflected ? ReflectBits(power, 64) : power;
 }
 
 } // namespace
@@ -30,15 +24,15 @@ std::uint64_t Reflect64(std::uint64_t value) {
 // Reflected operands hold their polynomials bit-reversed: the low qword is the high half, and a
 // product of two reflected 64-bit values comes out one degree too low, so the multipliers are
 // taken one power of x higher and reflected.
-std::vector<std::uint64_t> Constants(std::uint64_t low, bool reflected) {
+std::vector<std::uint64_t> FoldingConstants(std::uint64_t low, bool reflected) {
     std::vector<std::uint64_t> constants;
     for (unsigned distance : {128u, 512u, 2048u}) {
         if (reflected) {
-            constants.push_back(Reflect64(PowerOfX(distance + 63, low))); // times the low qword
-            constants.push_back(Reflect64(PowerOfX(distance - 1, low)));  // times the high qword
+            constants.push_back(PowerOfX64(distance + 63, low, true)); // times the low qword
+            constants.push_back(PowerOfX64(distance - 1, low, true));  // times the high qword
         } else {
-            constants.push_back(PowerOfX(distance, low));
-            constants.push_back(PowerOfX(distance + 64, low));
+            constants.push_back(PowerOfX64(distance, low, false));
+            constants.push_back(PowerOfX64(distance + 64, low, false));
         }
     }
     return constants;
@@ -46,13 +40,13 @@ std::vector<std::uint64_t> Constants(std::uint64_t low, bool reflected) {
 
 #ifdef KELVO_CRC_FOLDING
 
-bool Supported() {
+bool FoldingSupported() {
     return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
 }
 
-bool WideSupported() {
-    return Supported() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("vpclmulqdq");
+bool WideFoldingSupported() {
+    return FoldingSupported() && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("vpclmulqdq");
 }
 
 namespace {
@@ -183,9 +177,10 @@ KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64
 
 } // namespace
 
-std::size_t Fold(const std::uint64_t* constants, bool reflected, bool wide, std::uint64_t start,
-                 const std::uint8_t* data, std::size_t size, std::uint8_t block[16]) {
-    if (wide && size >= 256 && WideSupported())
+std::size_t FoldBlocks(const std::uint64_t* constants, bool reflected, bool wide,
+                       std::uint64_t start, const std::uint8_t* data, std::size_t size,
+                       std::uint8_t block[16]) {
+    if (wide && size >= 256 && WideFoldingSupported())
         return reflected ? Fold512<true>(constants, start, data, size, block)
                          : Fold512<false>(constants, start, data, size, block);
     return reflected ? Fold128<true>(constants, start, data, size, block)
@@ -194,17 +189,17 @@ std::size_t Fold(const std::uint64_t* constants, bool reflected, bool wide, std:
 
 #else
 
-bool Supported() {
+bool FoldingSupported() {
     return false;
 }
-bool WideSupported() {
+bool WideFoldingSupported() {
     return false;
 }
-std::size_t Fold(const std::uint64_t*, bool, bool, std::uint64_t, const std::uint8_t*, std::size_t,
-                 std::uint8_t*) {
+std::size_t FoldBlocks(const std::uint64_t*, bool, bool, std::uint64_t, const std::uint8_t*,
+                       std::size_t, std::uint8_t*) {
     return 0;
 }
 
 #endif
 
-} // namespace kelvo::crc_fold
+} // namespace kelvo

@@ -13,22 +13,23 @@
 #include <cstdint>
 #include <vector>
 
-namespace kelvo::crc_fold {
+namespace kelvo {
 
 // The multipliers for fold distances of 128, 512 and 2048 bits, two per distance.
-[[nodiscard]] std::vector<std::uint64_t> Constants(std::uint64_t low, bool reflected);
+[[nodiscard]] std::vector<std::uint64_t> FoldingConstants(std::uint64_t low, bool reflected);
 
-[[nodiscard]] bool Supported();     // PCLMULQDQ and SSE4.1
-[[nodiscard]] bool WideSupported(); // VPCLMULQDQ with AVX-512 (F and BW)
+[[nodiscard]] bool FoldingSupported();     // PCLMULQDQ and SSE4.1
+[[nodiscard]] bool WideFoldingSupported(); // VPCLMULQDQ with AVX-512 (F and BW)
 
 // Messages shorter than this go to the table.
-inline constexpr std::size_t kMinimumBytes = 64;
+inline constexpr std::size_t kMinimumFoldBytes = 64;
 
-// Folds the first whole 16-byte blocks of `data` (size >= kMinimumBytes) into `block`, with
+// Folds the first whole 16-byte blocks of `data` (size >= kMinimumFoldBytes) into `block`, with
 // the register `start` applied to the first bytes; returns how many bytes it consumed (a
 // multiple of 16). The register after those bytes is the CRC of `block` from zero. `wide`
-// allows the 512-bit instructions where WideSupported.
-std::size_t Fold(const std::uint64_t* constants, bool reflected, bool wide, std::uint64_t start,
-                 const std::uint8_t* data, std::size_t size, std::uint8_t block[16]);
+// allows the 512-bit instructions where WideFoldingSupported.
+std::size_t FoldBlocks(const std::uint64_t* constants, bool reflected, bool wide,
+                       std::uint64_t start, const std::uint8_t* data, std::size_t size,
+                       std::uint8_t block[16]);
 
-} // namespace kelvo::crc_fold
+} // namespace kelvo

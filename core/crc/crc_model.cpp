@@ -74,17 +74,6 @@ void CheckFits(const char* what, int width, CrcValue value) {
 
 } // namespace
 
-CrcValue CrcMask(int width) {
-    return width >= kMaxCrcWidth ? ~CrcValue{0} : (CrcValue{1} << width) - 1;
-}
-
-CrcValue ReflectBits(CrcValue value, int width) {
-    CrcValue reflected = 0;
-    for (int bit = 0; bit < width; ++bit, value >>= 1)
-        reflected = (reflected << 1) | (value & 1);
-    return reflected;
-}
-
 CrcModel MakeCrcModel(int width, CrcValue poly, CrcValue init, bool refin, bool refout,
                       CrcValue xorout) {
     if (width < 1 || width > kMaxCrcWidth)
@@ -101,17 +90,12 @@ CrcModel MakeCrcModel(int width, CrcValue poly, CrcValue init, bool refin, bool 
     model.xorout = xorout;
     model.check = ComputeCrc(model, std::string_view("123456789"), CrcEngineKind::Table);
     // A codeword ends in the CRC sent in the register's order, so refout models send the
-    // xorout bits reflected; refout models state the register reflected too.
-    CrcValue residue = refout ? ReflectBits(xorout, width) : xorout;
-    for (int bit = 0; bit < width; ++bit) {
-        const bool top = ((residue >> (width - 1)) & 1) != 0;
-        residue = (residue << 1) & CrcMask(width);
-        if (top)
-            residue ^= poly;
-    }
-    if (refout)
-        residue = ReflectBits(residue, width);
-    model.residue = residue;
+    // xorout bits reflected; the register after it is those bits times x^width. refout models
+    // state the register reflected too.
+    const CrcValue sent = refout ? ReflectBits(xorout, width) : xorout;
+    const CrcValue residue = MultiplyModulo(
+        sent, PowerOfXModulo(static_cast<unsigned>(width), width, poly), width, poly);
+    model.residue = refout ? ReflectBits(residue, width) : residue;
     return model;
 }
 

@@ -7,11 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvo {
+#include "core/crc/crc_arith.h"
 
-// CRC values of up to 128 bits. GCC and clang both have this type; __extension__ keeps
-// -Wpedantic quiet about it.
-__extension__ typedef unsigned __int128 CrcValue;
+namespace kelvo {
 
 // Raised for a model that cannot be built (width out of range, a value wider than the width);
 // what() is the text shown to the user.
@@ -38,14 +36,6 @@ struct CrcModel {
     std::string name; // empty for a model made from parameters
     std::vector<std::string> aliases;
 };
-
-// Widths 1 to 128.
-inline constexpr int kMaxCrcWidth = 128;
-
-// The low `width` bits set.
-[[nodiscard]] CrcValue CrcMask(int width);
-// The low `width` bits in reverse order.
-[[nodiscard]] CrcValue ReflectBits(CrcValue value, int width);
 
 // A model from its parameters, with check and residue computed. Throws CrcModelError
 // ("width must be between 1 and 128", "poly 0x1FF is wider than 8 bits", likewise for init
