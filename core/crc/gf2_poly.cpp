@@ -8,33 +8,20 @@
 #include <immintrin.h>
 #endif
 
+#include "core/crc/crc_arith.h"
+
 namespace kelvo {
 namespace {
 
 using Words = std::vector<std::uint64_t>;
-__extension__ typedef unsigned __int128 TwoWords;
-
-// Carry-less product of two words as (low, high), a bit at a time.
-std::pair<std::uint64_t, std::uint64_t> CarrylessMultiply(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    while (b != 0) {
-        const int bit = std::countr_zero(b);
-        b &= b - 1;
-        low ^= a << bit;
-        if (bit != 0)
-            high ^= a >> (64 - bit);
-    }
-    return {low, high};
-}
 
 // out[0..n] ^= a[0..n) * u: the inner loop of every product, division step and gcd step.
 void AddProductPortable(std::uint64_t* out, const std::uint64_t* a, std::size_t n,
                         std::uint64_t u) {
     for (std::size_t i = 0; i < n; ++i) {
-        const auto [low, high] = CarrylessMultiply(a[i], u);
-        out[i] ^= low;
-        out[i + 1] ^= high;
+        const CrcValue product = CarrylessMultiply(a[i], u);
+        out[i] ^= static_cast<std::uint64_t>(product);
+        out[i + 1] ^= static_cast<std::uint64_t>(product >> 64);
     }
 }
 
@@ -265,7 +252,7 @@ Gf2Poly Gf2Poly::FromBytes(std::span<const std::uint8_t> bytes, bool lsbFirst) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         std::uint8_t byte = bytes[bytes.size() - 1 - i];
         if (lsbFirst)
-            byte = static_cast<std::uint8_t>(((byte * 0x0202020202ULL) & 0x010884422010ULL) % 1023);
+            byte = static_cast<std::uint8_t>(ReflectBits(std::uint64_t{byte}, 8));
         p.words_[i / 8] |= std::uint64_t{byte} << (8 * (i % 8));
     }
     p.Trim();
@@ -375,13 +362,13 @@ void Gf2Poly::Divide(const Gf2Poly& dividend, const Gf2Poly& divisor, Gf2Poly& q
     // Room for the top word of each product, which cancels.
     rest.push_back(0);
     const std::size_t nd = divisorWords.size();
-    const TwoWords top = (static_cast<TwoWords>(1) << 64) | (nd >= 2 ? divisorWords[nd - 2] : 0);
+    const CrcValue top = (static_cast<CrcValue>(1) << 64) | (nd >= 2 ? divisorWords[nd - 2] : 0);
     Words quotientWords(rest.size() - nd + 1, 0);
     Words product(nd + 1);
     for (std::size_t i = rest.size(); i-- >= nd;) {
         if (rest[i] == 0)
             continue;
-        TwoWords window = (static_cast<TwoWords>(rest[i]) << 64) | (i >= 1 ? rest[i - 1] : 0);
+        CrcValue window = (static_cast<CrcValue>(rest[i]) << 64) | (i >= 1 ? rest[i - 1] : 0);
         std::uint64_t q = 0;
         for (int bit = 63; bit >= 0; --bit) {
             if (((window >> (64 + bit)) & 1) != 0) {
@@ -453,7 +440,7 @@ std::uint64_t Gf2Poly::Window(int lowest) const {
 
 namespace {
 
-int Degree128(TwoWords value) {
+int Degree128(CrcValue value) {
     const auto high = static_cast<std::uint64_t>(value >> 64);
     if (high != 0)
         return 127 - std::countl_zero(high);
@@ -469,7 +456,7 @@ struct EuclidSteps {
     bool any = false;
 };
 
-EuclidSteps StepsFromTop(TwoWords a, TwoWords b) {
+EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
     EuclidSteps m;
     // The bits below the window change a' only below the degree of its row of the matrix.
     int rowA = 0;
@@ -514,7 +501,7 @@ Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
         }
         const int lowest = std::max(0, da - 127);
         const auto window = [&](const Gf2Poly& p) {
-            return (static_cast<TwoWords>(p.Window(lowest + 64)) << 64) | p.Window(lowest);
+            return (static_cast<CrcValue>(p.Window(lowest + 64)) << 64) | p.Window(lowest);
         };
         const EuclidSteps m = StepsFromTop(window(a), window(b));
         if (!m.any) {

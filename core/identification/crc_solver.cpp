@@ -2,47 +2,23 @@
 
 #include <optional>
 
+#include "core/crc/crc_arith.h"
 #include "core/crc/gf2_poly.h"
 
 namespace kelvo {
 namespace {
 
-// Arithmetic modulo a polynomial of degree `width` given without its top term.
-class Modulus {
-  public:
-    Modulus(std::uint64_t poly, int width)
-        : poly_(poly), width_(width), mask_(static_cast<std::uint64_t>(CrcMask(width))) {}
+// A polynomial P = x^width + poly of degree 1 to 64, given without its top term.
+struct WordModulus {
+    std::uint64_t poly;
+    int width;
 
-    [[nodiscard]] std::uint64_t TimesX(std::uint64_t a) const {
-        const bool carry = ((a >> (width_ - 1)) & 1) != 0;
-        a = (a << 1) & mask_;
-        return carry ? a ^ poly_ : a;
-    }
     [[nodiscard]] std::uint64_t Multiply(std::uint64_t a, std::uint64_t b) const {
-        std::uint64_t product = 0;
-        for (int bit = width_ - 1; bit >= 0; --bit) {
-            product = TimesX(product);
-            if (((b >> bit) & 1) != 0)
-                product ^= a;
-        }
-        return product;
+        return static_cast<std::uint64_t>(MultiplyModulo(a, b, width, poly));
     }
-    // x^power mod P by repeated squaring.
-    [[nodiscard]] std::uint64_t PowerOfX(std::uint64_t power) const {
-        std::uint64_t result = 1 & mask_;
-        std::uint64_t base = width_ == 1 ? poly_ : 2;
-        for (; power != 0; power >>= 1) {
-            if ((power & 1) != 0)
-                result = Multiply(result, base);
-            base = Multiply(base, base);
-        }
-        return result;
+    [[nodiscard]] std::uint64_t PowerOfX(std::uint64_t n) const {
+        return static_cast<std::uint64_t>(PowerOfXModulo(n, width, poly));
     }
-
-  private:
-    std::uint64_t poly_;
-    int width_;
-    std::uint64_t mask_;
 };
 
 // The samples as polynomials A = M x^width + c, where c is the register the stored CRC came
@@ -128,7 +104,8 @@ class CommonFactor {
         if (degree > 64)
             return;
         // The frames' residues relative to frame 0, and the shifts x^(bits) - x^(bits of 0).
-        modulus_.emplace(common_.Low64() & static_cast<std::uint64_t>(CrcMask(degree)), degree);
+        modulus_ =
+            WordModulus{common_.Low64() & static_cast<std::uint64_t>(CrcMask(degree)), degree};
         differences_.clear();
         shifts_.clear();
         const std::uint64_t t0 = modulus_->PowerOfX(bits_[0]);
@@ -144,7 +121,7 @@ class CommonFactor {
     Gf2Poly common_;
     bool any_ = false;
     std::vector<Gf2Poly> residues_;
-    std::optional<Modulus> modulus_;
+    std::optional<WordModulus> modulus_;
     std::vector<std::uint64_t> differences_;
     std::vector<std::uint64_t> shifts_;
 };
@@ -209,7 +186,8 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
                                             const Gf2Poly& generator, int width, bool refin,
                                             bool refout) {
     const std::uint64_t poly = generator.Low64() & static_cast<std::uint64_t>(CrcMask(width));
-    const Modulus modulus(poly, width);
+    const WordModulus modulus{poly, width};
+    const std::uint64_t x = modulus.PowerOfX(1);
     std::vector<std::uint64_t> residues;
     std::vector<std::uint64_t> shifts;
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -231,7 +209,7 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
         std::uint64_t column = factor;
         for (int b = 0; b < width; ++b) {
             columns[static_cast<std::size_t>(b)] = column;
-            column = modulus.TimesX(column);
+            column = modulus.Multiply(column, x);
         }
         for (int bit = 0; bit < width; ++bit) {
             std::uint64_t row = 0;
