@@ -1,5 +1,6 @@
 #include "core/identification/crc_solver.h"
 
+#include <bit>
 #include <optional>
 
 #include "core/crc/crc_arith.h"
@@ -41,6 +42,8 @@ class CommonFactor {
 
     [[nodiscard]] bool Any() const { return any_; }
     [[nodiscard]] const Gf2Poly& Value() const { return common_; }
+    // Whether no further multiple can change the gcd.
+    [[nodiscard]] bool Complete() const { return complete_; }
 
     // A_j - A_k, for frames of one length.
     void IncludeDifference(std::size_t j, std::size_t k) {
@@ -101,6 +104,7 @@ class CommonFactor {
                 r = r % common_;
         }
         modulus_.reset();
+        complete_ = false;
         if (degree > 64)
             return;
         // The frames' residues relative to frame 0, and the shifts x^(bits) - x^(bits of 0).
@@ -113,6 +117,45 @@ class CommonFactor {
             differences_.push_back((residues_[i] ^ residues_[0]).Low64());
             shifts_.push_back(modulus_->PowerOfX(bits_[i]) ^ t0);
         }
+        complete_ = OneInitFitsAll();
+    }
+
+    // Whether one init gives every frame's difference from frame 0 modulo the gcd c,
+    // differences_[i] = init shifts_[i] (mod c): then every multiple is a multiple of c too.
+    // Elimination on the bits of init, a row per bit of each frame's equation.
+    [[nodiscard]] bool OneInitFitsAll() const {
+        const int degree = modulus_->width;
+        const std::uint64_t x = modulus_->PowerOfX(1);
+        // basis[b]: a row whose highest bit is b, with its right-hand side.
+        std::vector<std::pair<std::uint64_t, bool>> basis(64, {0, false});
+        std::vector<std::uint64_t> columns(static_cast<std::size_t>(degree));
+        for (std::size_t i = 0; i < shifts_.size(); ++i) {
+            std::uint64_t column = shifts_[i];
+            for (int b = 0; b < degree; ++b) {
+                columns[static_cast<std::size_t>(b)] = column;
+                column = modulus_->Multiply(column, x);
+            }
+            for (int bit = 0; bit < degree; ++bit) {
+                std::uint64_t row = 0;
+                for (int b = 0; b < degree; ++b)
+                    row |= ((columns[static_cast<std::size_t>(b)] >> bit) & 1) << b;
+                bool rhs = ((differences_[i] >> bit) & 1) != 0;
+                while (row != 0) {
+                    auto& [pivotRow, pivotRhs] =
+                        basis[static_cast<std::size_t>(63 - std::countl_zero(row))];
+                    if (pivotRow == 0) {
+                        pivotRow = row;
+                        pivotRhs = rhs;
+                        break;
+                    }
+                    row ^= pivotRow;
+                    rhs = rhs != pivotRhs;
+                }
+                if (row == 0 && rhs)
+                    return false;
+            }
+        }
+        return true;
     }
 
     const std::vector<Gf2Poly>& augmented_;
@@ -124,6 +167,7 @@ class CommonFactor {
     std::optional<WordModulus> modulus_;
     std::vector<std::uint64_t> differences_;
     std::vector<std::uint64_t> shifts_;
+    bool complete_ = false;
 };
 
 // Solutions x of the rows (mask . x = rhs over GF(2)): a particular one and a basis of the
@@ -264,7 +308,8 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
     // which the solve for init and xorout does as well.
     const auto settled = [&] {
         return common.Any() && !common.Value().IsZero() &&
-               (common.Value().Degree() < width || (common.Value().Degree() == width && limit > 0));
+               (common.Value().Degree() < width || common.Complete() ||
+                (common.Value().Degree() == width && limit > 0));
     };
     for (std::size_t j = 1; j < samples.size() && !settled(); ++j) {
         const std::size_t nj = samples[j].message.size();
