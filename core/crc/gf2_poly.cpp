@@ -52,6 +52,57 @@ void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
     AddProductPortable(out, a, n, u);
 }
 
+// (a, b) = (ua a + va b, ub a + vb b) over n words, the top word of each zero to take the carry.
+void TransformPortable(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
+                       std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {
+    std::uint64_t carryA = 0;
+    std::uint64_t carryB = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const CrcValue x = CarrylessMultiply(a[i], ua) ^ CarrylessMultiply(b[i], va);
+        const CrcValue y = CarrylessMultiply(a[i], ub) ^ CarrylessMultiply(b[i], vb);
+        a[i] = static_cast<std::uint64_t>(x) ^ carryA;
+        b[i] = static_cast<std::uint64_t>(y) ^ carryB;
+        carryA = static_cast<std::uint64_t>(x >> 64);
+        carryB = static_cast<std::uint64_t>(y >> 64);
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("pclmul,sse4.1"))) void TransformClmul(std::uint64_t* a, std::uint64_t* b,
+                                                             std::size_t n, std::uint64_t ua,
+                                                             std::uint64_t va, std::uint64_t ub,
+                                                             std::uint64_t vb) {
+    const __m128i u = _mm_set_epi64x(static_cast<long long>(va), static_cast<long long>(ua));
+    const __m128i v = _mm_set_epi64x(static_cast<long long>(vb), static_cast<long long>(ub));
+    std::uint64_t carryA = 0;
+    std::uint64_t carryB = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const __m128i ab =
+            _mm_set_epi64x(static_cast<long long>(b[i]), static_cast<long long>(a[i]));
+        const __m128i x =
+            _mm_xor_si128(_mm_clmulepi64_si128(ab, u, 0x00), _mm_clmulepi64_si128(ab, u, 0x11));
+        const __m128i y =
+            _mm_xor_si128(_mm_clmulepi64_si128(ab, v, 0x00), _mm_clmulepi64_si128(ab, v, 0x11));
+        a[i] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(x)) ^ carryA;
+        b[i] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(y)) ^ carryB;
+        carryA = static_cast<std::uint64_t>(_mm_extract_epi64(x, 1));
+        carryB = static_cast<std::uint64_t>(_mm_extract_epi64(y, 1));
+    }
+}
+#endif
+
+void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
+                    std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {
+#if defined(__x86_64__)
+    static const bool hasClmul = __builtin_cpu_supports("pclmul") != 0;
+    if (hasClmul) {
+        TransformClmul(a, b, n, ua, va, ub, vb);
+        return;
+    }
+#endif
+    TransformPortable(a, b, n, ua, va, ub, vb);
+}
+
 // Below this many words Karatsuba's extra additions cost more than the products it saves.
 constexpr std::size_t kKaratsubaWords = 24;
 
@@ -364,7 +415,6 @@ void Gf2Poly::Divide(const Gf2Poly& dividend, const Gf2Poly& divisor, Gf2Poly& q
     const std::size_t nd = divisorWords.size();
     const CrcValue top = (static_cast<CrcValue>(1) << 64) | (nd >= 2 ? divisorWords[nd - 2] : 0);
     Words quotientWords(rest.size() - nd + 1, 0);
-    Words product(nd + 1);
     for (std::size_t i = rest.size(); i-- >= nd;) {
         if (rest[i] == 0)
             continue;
@@ -378,11 +428,8 @@ void Gf2Poly::Divide(const Gf2Poly& dividend, const Gf2Poly& divisor, Gf2Poly& q
         }
         const std::size_t at = i + 1 - nd;
         quotientWords[at] = q;
-        std::fill(product.begin(), product.end(), 0);
-        AddProduct(product.data(), divisorWords.data(), nd, q);
-        // The product's top word cancels rest[i] exactly.
-        for (std::size_t k = 0; k <= nd; ++k)
-            rest[at + k] ^= product[k];
+        // The product's top word is zero and rest[i] cancels.
+        AddProduct(&rest[at], divisorWords.data(), nd, q);
     }
     quotient.words_ = std::move(quotientWords);
     quotient.Trim();
@@ -422,13 +469,14 @@ Gf2Poly Gf2Poly::ShiftedRight(int powers) const {
     return shifted;
 }
 
-Gf2Poly Gf2Poly::CombinedWith(std::uint64_t u, const Gf2Poly& b, std::uint64_t v) const {
-    Gf2Poly sum;
-    sum.words_.assign(std::max(words_.size(), b.words_.size()) + 1, 0);
-    AddProduct(sum.words_.data(), words_.data(), words_.size(), u);
-    AddProduct(sum.words_.data(), b.words_.data(), b.words_.size(), v);
-    sum.Trim();
-    return sum;
+void Gf2Poly::Transform(Gf2Poly& a, Gf2Poly& b, std::uint64_t ua, std::uint64_t va,
+                        std::uint64_t ub, std::uint64_t vb) {
+    const std::size_t n = std::max(a.words_.size(), b.words_.size()) + 1;
+    a.words_.resize(n, 0);
+    b.words_.resize(n, 0);
+    TransformWords(a.words_.data(), b.words_.data(), n, ua, va, ub, vb);
+    a.Trim();
+    b.Trim();
 }
 
 std::uint64_t Gf2Poly::Window(int lowest) const {
@@ -509,10 +557,7 @@ Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
             std::swap(a, b);
             continue;
         }
-        Gf2Poly nextA = a.CombinedWith(m.ua, b, m.va);
-        Gf2Poly nextB = a.CombinedWith(m.ub, b, m.vb);
-        a = std::move(nextA);
-        b = std::move(nextB);
+        Gf2Poly::Transform(a, b, m.ua, m.va, m.ub, m.vb);
         if (a.Degree() < b.Degree())
             std::swap(a, b);
     }

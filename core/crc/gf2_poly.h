@@ -28,8 +28,10 @@ class Gf2Poly {
     [[nodiscard]] Gf2Poly ShiftedLeft(int powers) const;
     // Divided by x^powers, the lower terms dropped.
     [[nodiscard]] Gf2Poly ShiftedRight(int powers) const;
-    // u * this + v * b for polynomials u and v below x^64: one step of a gcd on long operands.
-    [[nodiscard]] Gf2Poly CombinedWith(std::uint64_t u, const Gf2Poly& b, std::uint64_t v) const;
+    // (a, b) becomes (ua a + va b, ub a + vb b), the u and v below x^64: some steps of a gcd at
+    // once on long operands.
+    static void Transform(Gf2Poly& a, Gf2Poly& b, std::uint64_t ua, std::uint64_t va,
+                          std::uint64_t ub, std::uint64_t vb);
     // The coefficients of x^lowest to x^(lowest + 63).
     [[nodiscard]] std::uint64_t Window(int lowest) const;
     // Drops the odd powers.
