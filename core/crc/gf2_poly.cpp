@@ -413,19 +413,26 @@ void Gf2Poly::Divide(const Gf2Poly& dividend, const Gf2Poly& divisor, Gf2Poly& q
     // Room for the top word of each product, which cancels.
     rest.push_back(0);
     const std::size_t nd = divisorWords.size();
-    const CrcValue top = (static_cast<CrcValue>(1) << 64) | (nd >= 2 ? divisorWords[nd - 2] : 0);
+    // Word i of what is left cancels against q times the divisor's top two words x^64 + next
+    // alone: q = rest[i] x^64 / (x^64 + next), by Barrett's method with the reciprocal
+    // x^128 / (x^64 + next) = x^64 + low, computed once a bit at a time.
+    const std::uint64_t next = nd >= 2 ? divisorWords[nd - 2] : 0;
+    std::uint64_t low = 0;
+    CrcValue window = static_cast<CrcValue>(next) << 64;
+    const CrcValue top = (static_cast<CrcValue>(1) << 64) | next;
+    for (int bit = 63; bit >= 0; --bit) {
+        if (((window >> (64 + bit)) & 1) != 0) {
+            low |= std::uint64_t{1} << bit;
+            window ^= top << bit;
+        }
+    }
     Words quotientWords(rest.size() - nd + 1, 0);
     for (std::size_t i = rest.size(); i-- >= nd;) {
         if (rest[i] == 0)
             continue;
-        CrcValue window = (static_cast<CrcValue>(rest[i]) << 64) | (i >= 1 ? rest[i - 1] : 0);
-        std::uint64_t q = 0;
-        for (int bit = 63; bit >= 0; --bit) {
-            if (((window >> (64 + bit)) & 1) != 0) {
-                q |= std::uint64_t{1} << bit;
-                window ^= top << bit;
-            }
-        }
+        std::uint64_t product[2] = {0, 0};
+        AddProduct(product, &rest[i], 1, low);
+        const std::uint64_t q = rest[i] ^ product[1];
         const std::size_t at = i + 1 - nd;
         quotientWords[at] = q;
         // The product's top word is zero and rest[i] cancels.
