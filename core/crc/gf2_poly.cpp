@@ -618,8 +618,14 @@ Gf2Poly SmoothPart(const Gf2Poly& p, int degree) {
     Gf2Poly product = kOne;
     for (int d = 1; d <= degree; ++d) {
         power = modulus.Reduce(power.Squared());
-        if (2 * d > degree)
+        if (2 * d <= degree)
+            continue;
+        if (d < 31 && (1 << d) < p.Degree()) {
+            // Still x^(2^d) itself, below p: the product by x^(2^d) - x is two shifts.
+            product = modulus.Reduce(product.ShiftedLeft(1 << d) ^ product.ShiftedLeft(1));
+        } else {
             product = modulus.Multiply(product, power ^ kX);
+        }
     }
     Gf2Poly factors = Gcd(p, product);
     Gf2Poly smooth = kOne;

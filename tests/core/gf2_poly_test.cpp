@@ -156,6 +156,7 @@ TEST(Gf2PolyArithmetic, DivisorsOfLongPolynomialsAreThoseTrialDivisionFinds) {
         {"short, degree 6", 300, 4, 6},
         {"long, degree 6", 3000, 5, 6},
         {"long, degree 9", 2500, 6, 9},
+        {"long, degree 12 above the square roots", 1100, 6, 12},
         {"long with squares, degree 8", 4000, 8, 8},
     };
     for (const Row& row : rows) {
