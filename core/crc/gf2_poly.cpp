@@ -513,12 +513,13 @@ struct EuclidSteps {
 
 EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
     EuclidSteps m;
-    // The bits below the window change a' only below the degree of its row of the matrix.
+    // The bits below the window change a' only below the degree of its row of the matrix; the
+    // rows' degrees are bounded from above, which only stops the steps sooner.
     int rowA = 0;
     int rowB = 0;
+    int da = Degree128(a);
+    int db = Degree128(b);
     for (;;) {
-        const int da = Degree128(a);
-        const int db = Degree128(b);
         if (da < 0 || db < 0 || da < rowA || db < rowB)
             return m;
         if (da >= db) {
@@ -528,7 +529,8 @@ EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
             a ^= b << shift;
             m.ua ^= m.ub << shift;
             m.va ^= m.vb << shift;
-            rowA = 63 - std::countl_zero(m.ua | m.va);
+            rowA = std::max(rowA, rowB + shift);
+            da = Degree128(a);
         } else {
             const int shift = db - da;
             if (rowA + shift > 63)
@@ -536,7 +538,8 @@ EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
             b ^= a << shift;
             m.ub ^= m.ua << shift;
             m.vb ^= m.va << shift;
-            rowB = 63 - std::countl_zero(m.ub | m.vb);
+            rowB = std::max(rowB, rowA + shift);
+            db = Degree128(b);
         }
         m.any = true;
     }
