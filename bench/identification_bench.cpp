@@ -1,14 +1,19 @@
 // Identifying CRCs from frames: the median time of the search for 16-, 32- and 64-bit models
 // from four frames of random lengths (and a 32-bit model with eight uncovered bytes allowed at
-// each end), the ratio to a plain brute force over the polynomials measured in the same run, and
-// a long property run: the true model must be among the answers and every answer must
+// each end), the ratio to a plain brute force over the polynomials measured in the same run;
+// long frames and many frames, each as a median and its ratio to computing the frames' CRCs
+// once; and a long property run: the true model must be among the answers and every answer must
 // reproduce every frame.
 //   kelvo-identification-bench [cases] [seed]
+//   kelvo-identification-bench frames COUNT LENGTH WIDTH [equal] [seed]
+//     prints COUNT frames of about LENGTH bytes (all of it with `equal`), one a line in hex,
+//     with a random WIDTH-bit CRC at the end, for timing the whole `kelvo crc find -`.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "core/crc/crc_engine.h"
@@ -58,6 +63,45 @@ Case RandomCase(std::mt19937_64& random, int width, bool plain = false) {
     return c;
 }
 
+// `count` frames of `length` bytes, or of lengths within an eighth of it, the CRC big-endian at
+// the end.
+Case LongCase(std::mt19937_64& random, int width, int count, std::size_t length, bool equal) {
+    Case c;
+    const CrcValue mask = CrcMask(width);
+    c.model = MakeCrcModel(width, (random() & mask) | 1, random() & mask, (random() & 1) != 0,
+                           (random() & 1) != 0, random() & mask);
+    const int bytes = (width + 7) / 8;
+    for (int f = 0; f < count; ++f) {
+        const std::size_t spread = length / 8 + 1;
+        const std::size_t size = equal ? length : length - spread + random() % (2 * spread);
+        std::vector<std::uint8_t> frame(size);
+        for (auto& byte : frame)
+            byte = static_cast<std::uint8_t>(random());
+        const auto crc = static_cast<std::uint64_t>(kelvo::ComputeCrc(c.model, frame));
+        for (int i = bytes - 1; i >= 0; --i)
+            frame.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+        c.frames.push_back({std::move(frame), {}});
+    }
+    return c;
+}
+
+int PrintFrames(int argc, char* argv[]) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s frames COUNT LENGTH WIDTH [equal] [seed]\n", argv[0]);
+        return 2;
+    }
+    const bool equal = argc > 5 && std::string_view(argv[5]) == "equal";
+    std::mt19937_64 random(argc > 6 ? std::strtoull(argv[6], nullptr, 10) : 20261213);
+    const Case c = LongCase(random, std::atoi(argv[4]), std::atoi(argv[2]),
+                            std::strtoull(argv[3], nullptr, 10), equal);
+    for (const Frame& frame : c.frames) {
+        for (const std::uint8_t byte : frame.bytes)
+            std::printf("%02X", byte);
+        std::printf("\n");
+    }
+    return 0;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -104,7 +148,38 @@ std::size_t BruteForce(const Case& c, int width) {
 
 } // namespace
 
+// The median time of identifying the CRC of long or many frames, and its ratio to computing the
+// CRC of every frame once with the engine (the least any search has to do).
+void TimeLongFrames(std::mt19937_64& random, const char* what, int width, int count,
+                    std::size_t length, bool equal, int runs, int uncovered = 0) {
+    std::vector<double> times;
+    std::vector<double> passes;
+    bool found = true;
+    for (int run = 0; run < runs; ++run) {
+        const Case c = LongCase(random, width, count, length, equal);
+        auto start = Clock::now();
+        std::uint64_t sink = 0;
+        for (const Frame& frame : c.frames)
+            sink ^= static_cast<std::uint64_t>(kelvo::ComputeCrc(c.model, frame.bytes));
+        passes.push_back(Milliseconds(Clock::now() - start) + (sink == 1 ? 1e-9 : 0));
+        IdentifyOptions options;
+        options.uncovered = uncovered;
+        start = Clock::now();
+        const Identification result = IdentifyChecksum(c.frames, options);
+        times.push_back(Milliseconds(Clock::now() - start));
+        found = found && std::any_of(result.found.begin(), result.found.end(), [&](const auto& a) {
+                    return a.family == ChecksumFamily::Crc && a.crc.poly == c.model.poly &&
+                           a.crc.width == width;
+                });
+    }
+    std::printf("%s: median %.2f ms, %.0fx the time of computing their CRCs%s\n", what,
+                Median(times), Median(times) / std::max(Median(passes), 1e-6),
+                found ? "" : " (the model was not found)");
+}
+
 int main(int argc, char* argv[]) {
+    if (argc > 1 && std::string_view(argv[1]) == "frames")
+        return PrintFrames(argc, argv);
     const int cases = argc > 1 ? std::atoi(argv[1]) : 10000;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 20261212;
     std::mt19937_64 random(seed);
@@ -152,6 +227,14 @@ int main(int argc, char* argv[]) {
                     "search %.2f ms: %.0fx; a 32-bit brute force would take about %.0f s\n",
                     brute, hits, Median(times), brute / Median(times), brute * 65536 / 1000);
     }
+
+    TimeLongFrames(random, "4 frames of ~1 KB, 32-bit CRC", 32, 4, 1024, false, 11);
+    TimeLongFrames(random, "4 frames of ~4 KB, 32-bit CRC", 32, 4, 4096, false, 5);
+    TimeLongFrames(random, "4 frames of ~16 KB, 32-bit CRC", 32, 4, 16384, false, 3);
+    TimeLongFrames(random, "2 frames of 4 KB of one length, 16-bit CRC", 16, 2, 4096, true, 3);
+    TimeLongFrames(random, "1000 frames of ~40 bytes, 32-bit CRC", 32, 1000, 40, false, 3);
+    TimeLongFrames(random, "4 frames of ~300 bytes, --uncovered 16, 32-bit CRC", 32, 4, 300, false,
+                   1, 16);
 
     int found = 0;
     int undecided = 0;

@@ -3,11 +3,15 @@
 # of random lengths (3 to 64 bytes), the CRC at the end in a random byte order, made by
 # `kelvo crc` with the model's parameters; medians of RUNS models each, and a 32-bit model with
 # --uncovered 8 (a changing header byte in front).
-#   bench/identification_process.sh [kelvo] [runs]
+# Then long and many frames, made by kelvo-identification-bench with a random model and read
+# from standard input (a frame of 64 KB is longer than one argument may be): medians of LONG_RUNS.
+#   bench/identification_process.sh [kelvo] [runs] [bench] [long-runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kelvo=${1:-build/cli/kelvo}
 runs=${2:-11}
+bench=${3:-build/bench/kelvo-identification-bench}
+long_runs=${4:-3}
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 hex() { od -An -tx1 -N"$1" /dev/urandom | tr -d ' \n'; }
 
@@ -50,3 +54,30 @@ for width in 16 32 64; do
     echo "$width-bit CRC, 4 frames: median $(time_find "$width" 0) us"
 done
 echo "32-bit CRC, changing header byte, --uncovered 8: median $(time_find 32 1 --uncovered 8) us"
+
+time_frames() { # label count length width equal|different [options...]
+    local label=$1 count=$2 length=$3 width=$4 kind=$5 file
+    shift 5
+    file=$(mktemp)
+    for ((run = 0; run < long_runs; run++)); do
+        "$bench" frames "$count" "$length" "$width" "$kind" "$((run + 1))" > "$file"
+        local start end
+        start=$(date +%s%N)
+        "$kelvo" crc find "$@" - < "$file" > /dev/null 2>&1 || echo "not found: $label" >&2
+        end=$(date +%s%N)
+        echo $(((end - start) / 1000))
+    done | median | sed "s/^/$label: median /; s/$/ us/"
+    rm -f "$file"
+}
+
+time_frames "32-bit CRC, 4 frames of ~1 KB" 4 1024 32 different
+time_frames "32-bit CRC, 4 frames of ~4 KB" 4 4096 32 different
+time_frames "32-bit CRC, 4 frames of ~16 KB" 4 16384 32 different
+time_frames "32-bit CRC, 4 frames of ~64 KB" 4 65536 32 different
+time_frames "16-bit CRC, 2 frames of 4 KB of one length" 2 4096 16 equal
+time_frames "32-bit CRC, 1000 frames of ~40 bytes" 1000 40 32 different
+time_frames "32-bit CRC, 4 frames of ~300 bytes, --uncovered 16" 4 300 32 different --uncovered 16
+if [ -n "${KELVO_BENCH_MEGABYTE:-}" ]; then
+    time_frames "32-bit CRC, 2 frames of 1 MB of one length" 2 1048576 32 equal
+    time_frames "32-bit CRC, 4 frames of ~1 MB" 4 1048576 32 different
+fi

@@ -4,23 +4,156 @@
 #include <bit>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "core/crc/crc_arith.h"
+
 namespace kelvo {
 namespace {
 
 using Words = std::vector<std::uint64_t>;
 
-// Carry-less product of two words as (low, high).
-std::pair<std::uint64_t, std::uint64_t> CarrylessMultiply(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    while (b != 0) {
-        const int bit = std::countr_zero(b);
-        b &= b - 1;
-        low ^= a << bit;
-        if (bit != 0)
-            high ^= a >> (64 - bit);
+// out[0..n] ^= a[0..n) * u: the inner loop of every product, division step and gcd step.
+void AddProductPortable(std::uint64_t* out, const std::uint64_t* a, std::size_t n,
+                        std::uint64_t u) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const CrcValue product = CarrylessMultiply(a[i], u);
+        out[i] ^= static_cast<std::uint64_t>(product);
+        out[i + 1] ^= static_cast<std::uint64_t>(product >> 64);
     }
-    return {low, high};
+}
+
+#if defined(__x86_64__)
+__attribute__((target("pclmul,sse4.1"))) void
+AddProductClmul(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u) {
+    const __m128i factor = _mm_cvtsi64_si128(static_cast<long long>(u));
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const __m128i product =
+            _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(a[i])), factor, 0);
+        out[i] ^= static_cast<std::uint64_t>(_mm_cvtsi128_si64(product)) ^ carry;
+        carry = static_cast<std::uint64_t>(_mm_extract_epi64(product, 1));
+    }
+    out[n] ^= carry;
+}
+#endif
+
+void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u) {
+#if defined(__x86_64__)
+    // The processor's carry-less multiply is some forty times faster than the bit loop.
+    static const bool hasClmul = __builtin_cpu_supports("pclmul") != 0;
+    if (hasClmul) {
+        AddProductClmul(out, a, n, u);
+        return;
+    }
+#endif
+    AddProductPortable(out, a, n, u);
+}
+
+// (a, b) = (ua a + va b, ub a + vb b) over n words, the top word of each zero to take the carry.
+void TransformPortable(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
+                       std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {
+    std::uint64_t carryA = 0;
+    std::uint64_t carryB = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const CrcValue x = CarrylessMultiply(a[i], ua) ^ CarrylessMultiply(b[i], va);
+        const CrcValue y = CarrylessMultiply(a[i], ub) ^ CarrylessMultiply(b[i], vb);
+        a[i] = static_cast<std::uint64_t>(x) ^ carryA;
+        b[i] = static_cast<std::uint64_t>(y) ^ carryB;
+        carryA = static_cast<std::uint64_t>(x >> 64);
+        carryB = static_cast<std::uint64_t>(y >> 64);
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("pclmul,sse4.1"))) void TransformClmul(std::uint64_t* a, std::uint64_t* b,
+                                                             std::size_t n, std::uint64_t ua,
+                                                             std::uint64_t va, std::uint64_t ub,
+                                                             std::uint64_t vb) {
+    const __m128i u = _mm_set_epi64x(static_cast<long long>(va), static_cast<long long>(ua));
+    const __m128i v = _mm_set_epi64x(static_cast<long long>(vb), static_cast<long long>(ub));
+    std::uint64_t carryA = 0;
+    std::uint64_t carryB = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const __m128i ab =
+            _mm_set_epi64x(static_cast<long long>(b[i]), static_cast<long long>(a[i]));
+        const __m128i x =
+            _mm_xor_si128(_mm_clmulepi64_si128(ab, u, 0x00), _mm_clmulepi64_si128(ab, u, 0x11));
+        const __m128i y =
+            _mm_xor_si128(_mm_clmulepi64_si128(ab, v, 0x00), _mm_clmulepi64_si128(ab, v, 0x11));
+        a[i] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(x)) ^ carryA;
+        b[i] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(y)) ^ carryB;
+        carryA = static_cast<std::uint64_t>(_mm_extract_epi64(x, 1));
+        carryB = static_cast<std::uint64_t>(_mm_extract_epi64(y, 1));
+    }
+}
+#endif
+
+void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
+                    std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {
+#if defined(__x86_64__)
+    static const bool hasClmul = __builtin_cpu_supports("pclmul") != 0;
+    if (hasClmul) {
+        TransformClmul(a, b, n, ua, va, ub, vb);
+        return;
+    }
+#endif
+    TransformPortable(a, b, n, ua, va, ub, vb);
+}
+
+// Below this many words Karatsuba's extra additions cost more than the products it saves.
+constexpr std::size_t kKaratsubaWords = 24;
+
+// out[0 .. na + nb) ^= a * b.
+void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                  std::uint64_t* out) {
+    if (na < nb) {
+        std::swap(a, b);
+        std::swap(na, nb);
+    }
+    if (nb == 0)
+        return;
+    if (nb < kKaratsubaWords) {
+        for (std::size_t j = 0; j < nb; ++j)
+            AddProduct(out + j, a, na, b[j]);
+        return;
+    }
+    if (na >= 2 * nb) {
+        // Unbalanced: pieces of a as long as b.
+        for (std::size_t at = 0; at < na; at += nb)
+            AddProductOf(a + at, std::min(nb, na - at), b, nb, out + at);
+        return;
+    }
+    // a = a0 + a1 X, b = b0 + b1 X with X = x^(64 half):
+    // a b = a0 b0 (1 + X) + a1 b1 (X + X^2) + (a0 + a1)(b0 + b1) X.
+    const std::size_t half = (na + 1) / 2;
+    const std::size_t na1 = na - half;
+    const std::size_t nb1 = nb > half ? nb - half : 0;
+    const std::size_t nb0 = std::min(nb, half);
+    Words low(2 * half, 0);
+    AddProductOf(a, half, b, nb0, low.data());
+    Words high(na1 + nb1, 0);
+    AddProductOf(a + half, na1, b + half, nb1, high.data());
+    Words sumA(a, a + half);
+    for (std::size_t i = 0; i < na1; ++i)
+        sumA[i] ^= a[half + i];
+    Words sumB(b, b + nb0);
+    for (std::size_t i = 0; i < nb1; ++i)
+        sumB[i] ^= b[half + i];
+    Words middle(2 * half, 0);
+    AddProductOf(sumA.data(), half, sumB.data(), nb0, middle.data());
+    for (std::size_t i = 0; i < low.size(); ++i) {
+        out[i] ^= low[i];
+        middle[i] ^= low[i];
+    }
+    for (std::size_t i = 0; i < high.size(); ++i) {
+        out[2 * half + i] ^= high[i];
+        middle[i] ^= high[i];
+    }
+    for (std::size_t i = 0; i < middle.size() && half + i < na + nb; ++i)
+        out[half + i] ^= middle[i];
 }
 
 int DegreeOf(const Words& words) {
@@ -170,7 +303,7 @@ Gf2Poly Gf2Poly::FromBytes(std::span<const std::uint8_t> bytes, bool lsbFirst) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         std::uint8_t byte = bytes[bytes.size() - 1 - i];
         if (lsbFirst)
-            byte = static_cast<std::uint8_t>(((byte * 0x0202020202ULL) & 0x010884422010ULL) % 1023);
+            byte = static_cast<std::uint8_t>(ReflectBits(std::uint64_t{byte}, 8));
         p.words_[i / 8] |= std::uint64_t{byte} << (8 * (i % 8));
     }
     p.Trim();
@@ -251,13 +384,8 @@ Gf2Poly operator*(const Gf2Poly& a, const Gf2Poly& b) {
     if (a.IsZero() || b.IsZero())
         return product;
     product.words_.assign(a.words_.size() + b.words_.size(), 0);
-    for (std::size_t i = 0; i < a.words_.size(); ++i) {
-        for (std::size_t j = 0; j < b.words_.size(); ++j) {
-            const auto [low, high] = CarrylessMultiply(a.words_[i], b.words_[j]);
-            product.words_[i + j] ^= low;
-            product.words_[i + j + 1] ^= high;
-        }
-    }
+    AddProductOf(a.words_.data(), a.words_.size(), b.words_.data(), b.words_.size(),
+                 product.words_.data());
     product.Trim();
     return product;
 }
@@ -265,19 +393,57 @@ Gf2Poly operator*(const Gf2Poly& a, const Gf2Poly& b) {
 void Gf2Poly::Divide(const Gf2Poly& dividend, const Gf2Poly& divisor, Gf2Poly& quotient,
                      Gf2Poly& remainder) {
     const int divisorDegree = divisor.Degree();
-    Words rest = dividend.words_;
-    Words quotientWords;
-    for (int degree = DegreeOf(rest); degree >= divisorDegree; degree = DegreeOf(rest)) {
-        const int shift = degree - divisorDegree;
-        XorShifted(rest, divisor.words_, shift);
-        if (quotientWords.size() <= static_cast<std::size_t>(shift) / 64)
-            quotientWords.resize(static_cast<std::size_t>(shift) / 64 + 1, 0);
-        quotientWords[static_cast<std::size_t>(shift) / 64] |= std::uint64_t{1} << (shift % 64);
+    if (dividend.Degree() < divisorDegree) {
+        remainder = dividend;
+        quotient = {};
+        return;
+    }
+    // Both shifted so that the divisor's top term is bit 0 of its top word: then each word of
+    // the quotient follows from the top two words of what is left, and one pass of word
+    // products takes it off.
+    const int align = (64 - divisorDegree % 64) % 64;
+    Words rest;
+    XorShifted(rest, dividend.words_, align);
+    Words divisorWords;
+    XorShifted(divisorWords, divisor.words_, align);
+    while (divisorWords.back() == 0)
+        divisorWords.pop_back();
+    while (rest.back() == 0)
+        rest.pop_back();
+    // Room for the top word of each product, which cancels.
+    rest.push_back(0);
+    const std::size_t nd = divisorWords.size();
+    // Word i of what is left cancels against q times the divisor's top two words x^64 + next
+    // alone: q = rest[i] x^64 / (x^64 + next), by Barrett's method with the reciprocal
+    // x^128 / (x^64 + next) = x^64 + low, computed once a bit at a time.
+    const std::uint64_t next = nd >= 2 ? divisorWords[nd - 2] : 0;
+    std::uint64_t low = 0;
+    CrcValue window = static_cast<CrcValue>(next) << 64;
+    const CrcValue top = (static_cast<CrcValue>(1) << 64) | next;
+    for (int bit = 63; bit >= 0; --bit) {
+        if (((window >> (64 + bit)) & 1) != 0) {
+            low |= std::uint64_t{1} << bit;
+            window ^= top << bit;
+        }
+    }
+    Words quotientWords(rest.size() - nd + 1, 0);
+    for (std::size_t i = rest.size(); i-- >= nd;) {
+        if (rest[i] == 0)
+            continue;
+        std::uint64_t product[2] = {0, 0};
+        AddProduct(product, &rest[i], 1, low);
+        const std::uint64_t q = rest[i] ^ product[1];
+        const std::size_t at = i + 1 - nd;
+        quotientWords[at] = q;
+        // The product's top word is zero and rest[i] cancels.
+        AddProduct(&rest[at], divisorWords.data(), nd, q);
     }
     quotient.words_ = std::move(quotientWords);
     quotient.Trim();
     remainder.words_ = std::move(rest);
     remainder.Trim();
+    if (align != 0)
+        remainder = remainder.ShiftedRight(align);
 }
 
 Gf2Poly operator%(const Gf2Poly& a, const Gf2Poly& m) {
@@ -294,24 +460,191 @@ Gf2Poly operator/(const Gf2Poly& a, const Gf2Poly& m) {
     return quotient;
 }
 
+Gf2Poly Gf2Poly::ShiftedRight(int powers) const {
+    const std::size_t wordShift = static_cast<std::size_t>(powers) / 64;
+    const int bitShift = powers % 64;
+    Gf2Poly shifted;
+    if (wordShift >= words_.size())
+        return shifted;
+    shifted.words_.assign(words_.size() - wordShift, 0);
+    for (std::size_t k = wordShift; k < words_.size(); ++k) {
+        shifted.words_[k - wordShift] |= words_[k] >> bitShift;
+        if (bitShift != 0 && k > wordShift)
+            shifted.words_[k - wordShift - 1] |= words_[k] << (64 - bitShift);
+    }
+    shifted.Trim();
+    return shifted;
+}
+
+void Gf2Poly::Transform(Gf2Poly& a, Gf2Poly& b, std::uint64_t ua, std::uint64_t va,
+                        std::uint64_t ub, std::uint64_t vb) {
+    const std::size_t n = std::max(a.words_.size(), b.words_.size()) + 1;
+    a.words_.resize(n, 0);
+    b.words_.resize(n, 0);
+    TransformWords(a.words_.data(), b.words_.data(), n, ua, va, ub, vb);
+    a.Trim();
+    b.Trim();
+}
+
+std::uint64_t Gf2Poly::Window(int lowest) const {
+    const std::size_t word = static_cast<std::size_t>(lowest) / 64;
+    const int bit = lowest % 64;
+    const auto at = [&](std::size_t k) { return k < words_.size() ? words_[k] : 0; };
+    return bit == 0 ? at(word) : (at(word) >> bit) | (at(word + 1) << (64 - bit));
+}
+
+namespace {
+
+int Degree128(CrcValue value) {
+    const auto high = static_cast<std::uint64_t>(value >> 64);
+    if (high != 0)
+        return 127 - std::countl_zero(high);
+    const auto low = static_cast<std::uint64_t>(value);
+    return low != 0 ? 63 - std::countl_zero(low) : -1;
+}
+
+// A step of Euclid's algorithm taken on the top 128 bits of a and b alone, as far as those
+// bits decide it, recorded as the matrix that takes (a, b) to the new pair: a' = ua a + va b,
+// b' = ub a + vb b, each entry below x^64 (Lehmer's idea, in GF(2)[x]).
+struct EuclidSteps {
+    std::uint64_t ua = 1, va = 0, ub = 0, vb = 1;
+    bool any = false;
+};
+
+EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
+    EuclidSteps m;
+    // The bits below the window change a' only below the degree of its row of the matrix; the
+    // rows' degrees are bounded from above, which only stops the steps sooner.
+    int rowA = 0;
+    int rowB = 0;
+    int da = Degree128(a);
+    int db = Degree128(b);
+    for (;;) {
+        if (da < 0 || db < 0 || da < rowA || db < rowB)
+            return m;
+        if (da >= db) {
+            const int shift = da - db;
+            if (rowB + shift > 63)
+                return m;
+            a ^= b << shift;
+            m.ua ^= m.ub << shift;
+            m.va ^= m.vb << shift;
+            rowA = std::max(rowA, rowB + shift);
+            da = Degree128(a);
+        } else {
+            const int shift = db - da;
+            if (rowA + shift > 63)
+                return m;
+            b ^= a << shift;
+            m.ub ^= m.ua << shift;
+            m.vb ^= m.va << shift;
+            rowB = std::max(rowB, rowA + shift);
+            db = Degree128(b);
+        }
+        m.any = true;
+    }
+}
+
+} // namespace
+
 Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
+    if (a.Degree() < b.Degree())
+        std::swap(a, b);
     while (!b.IsZero()) {
-        Gf2Poly r = a % b;
-        a = std::move(b);
-        b = std::move(r);
+        const int da = a.Degree();
+        if (da - b.Degree() >= 64) {
+            a = a % b;
+            std::swap(a, b);
+            continue;
+        }
+        const int lowest = std::max(0, da - 127);
+        const auto window = [&](const Gf2Poly& p) {
+            return (static_cast<CrcValue>(p.Window(lowest + 64)) << 64) | p.Window(lowest);
+        };
+        const EuclidSteps m = StepsFromTop(window(a), window(b));
+        if (!m.any) {
+            a = a % b;
+            std::swap(a, b);
+            continue;
+        }
+        Gf2Poly::Transform(a, b, m.ua, m.va, m.ub, m.vb);
+        if (a.Degree() < b.Degree())
+            std::swap(a, b);
     }
     return a;
 }
 
+Gf2Modulus::Gf2Modulus(Gf2Poly m)
+    : modulus_(std::move(m)), reciprocal_(Gf2Poly::Monomial(2 * modulus_.Degree()) / modulus_),
+      degree_(modulus_.Degree()) {}
+
+Gf2Poly Gf2Modulus::Reduce(const Gf2Poly& a) const {
+    if (a.Degree() < degree_)
+        return a;
+    // a = q m + r: q is the top of (a / x^n) (x^(2n) / m), exact for polynomials.
+    const Gf2Poly quotient = (a.ShiftedRight(degree_) * reciprocal_).ShiftedRight(degree_);
+    return a ^ quotient * modulus_;
+}
+
+Gf2Poly PowerOfX(std::uint64_t n, const Gf2Poly& m) {
+    Gf2Poly power = Gf2Poly::FromValue(1) % m;
+    for (int bit = 63 - std::countl_zero(n | 1); bit >= 0; --bit) {
+        power = power.Squared() % m;
+        if (((n >> bit) & 1) != 0)
+            power = power.ShiftedLeft(1) % m;
+    }
+    return power;
+}
+
 Gf2Poly Derivative(const Gf2Poly& a) {
     // d/dx x^n = n x^(n-1): only odd powers survive, each moving down by one.
-    Gf2Poly derivative;
-    for (int power = 1; power <= a.Degree(); power += 2) {
-        if (a.Coefficient(power))
-            derivative ^= Gf2Poly::Monomial(power - 1);
-    }
+    Gf2Poly derivative = a.ShiftedRight(1);
+    derivative.KeepEvenPowers();
     return derivative;
 }
+
+void Gf2Poly::KeepEvenPowers() {
+    for (std::uint64_t& word : words_)
+        word &= 0x5555555555555555ULL;
+    Trim();
+}
+
+namespace {
+
+// The part of p made of its irreducible factors of degree at most `degree`, each with its full
+// multiplicity: every divisor of p of that degree divides it. The factors of degree d divide
+// x^(2^d) - x, and each d up to `degree` divides one in (degree/2, degree], so one gcd with the
+// product of those x^(2^d) - x modulo p finds them all.
+Gf2Poly SmoothPart(const Gf2Poly& p, int degree) {
+    const Gf2Modulus modulus(p);
+    Gf2Poly power = kX;
+    Gf2Poly product = kOne;
+    for (int d = 1; d <= degree; ++d) {
+        power = modulus.Reduce(power.Squared());
+        if (2 * d <= degree)
+            continue;
+        if (d < 31 && (1 << d) < p.Degree()) {
+            // Still x^(2^d) itself, below p: the product by x^(2^d) - x is two shifts.
+            product = modulus.Reduce(product.ShiftedLeft(1 << d) ^ product.ShiftedLeft(1));
+        } else {
+            product = modulus.Multiply(product, power ^ kX);
+        }
+    }
+    Gf2Poly factors = Gcd(p, product);
+    Gf2Poly smooth = kOne;
+    Gf2Poly rest = p;
+    while (factors.Degree() > 0) {
+        smooth = smooth * factors;
+        rest = rest / factors;
+        factors = Gcd(rest, factors);
+    }
+    return smooth;
+}
+
+// Above this degree the factors are searched for in the smooth part alone.
+constexpr int kSmoothPartFrom = 1024;
+
+} // namespace
 
 std::vector<Gf2Poly> DivisorsOfDegree(const Gf2Poly& p, int degree, std::size_t limit, bool* more) {
     std::vector<Gf2Poly> divisors;
@@ -321,7 +654,7 @@ std::vector<Gf2Poly> DivisorsOfDegree(const Gf2Poly& p, int degree, std::size_t 
     if (p.Degree() < degree || degree < 1)
         return divisors;
     std::vector<Factor> parts;
-    SquareFreeParts(p, 1, parts);
+    SquareFreeParts(p.Degree() > kSmoothPartFrom ? SmoothPart(p, degree) : p, 1, parts);
     std::vector<Factor> factors;
     for (const auto& [part, multiplicity] : parts) {
         // Distinct-degree split: gcd(x^(2^d) - x, s) is the product of the factors of degree d.

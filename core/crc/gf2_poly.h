@@ -26,11 +26,22 @@ class Gf2Poly {
 
     Gf2Poly& operator^=(const Gf2Poly& other);
     [[nodiscard]] Gf2Poly ShiftedLeft(int powers) const;
+    // Divided by x^powers, the lower terms dropped.
+    [[nodiscard]] Gf2Poly ShiftedRight(int powers) const;
+    // (a, b) becomes (ua a + va b, ub a + vb b), the u and v below x^64: some steps of a gcd at
+    // once on long operands.
+    static void Transform(Gf2Poly& a, Gf2Poly& b, std::uint64_t ua, std::uint64_t va,
+                          std::uint64_t ub, std::uint64_t vb);
+    // The coefficients of x^lowest to x^(lowest + 63).
+    [[nodiscard]] std::uint64_t Window(int lowest) const;
+    // Drops the odd powers.
+    void KeepEvenPowers();
     // Divided by the highest power of x that divides it.
     [[nodiscard]] Gf2Poly WithoutFactorsOfX() const;
     [[nodiscard]] friend Gf2Poly operator^(Gf2Poly a, const Gf2Poly& b) { return a ^= b; }
     friend Gf2Poly operator*(const Gf2Poly& a, const Gf2Poly& b);
-    // Quotient and remainder; the divisor must not be zero.
+    // Quotient and remainder; the divisor must not be zero. A word of the quotient at a time,
+    // so that a long division costs (quotient words) x (divisor words) word products.
     static void Divide(const Gf2Poly& dividend, const Gf2Poly& divisor, Gf2Poly& quotient,
                        Gf2Poly& remainder);
     friend Gf2Poly operator%(const Gf2Poly& a, const Gf2Poly& m);
@@ -45,7 +56,31 @@ class Gf2Poly {
     std::vector<std::uint64_t> words_;
 };
 
+// Euclid's algorithm, up to 63 of its steps at a time decided from the top words alone.
 [[nodiscard]] Gf2Poly Gcd(Gf2Poly a, Gf2Poly b);
+
+// Remainders modulo one long polynomial by Barrett's method: the quotient from two products with
+// a precomputed reciprocal, so that each costs two fast multiplications instead of a long
+// division.
+class Gf2Modulus {
+  public:
+    // m must not be zero.
+    explicit Gf2Modulus(Gf2Poly m);
+    [[nodiscard]] const Gf2Poly& Value() const { return modulus_; }
+    // a mod m for a below x^(2 deg m).
+    [[nodiscard]] Gf2Poly Reduce(const Gf2Poly& a) const;
+    [[nodiscard]] Gf2Poly Multiply(const Gf2Poly& a, const Gf2Poly& b) const {
+        return Reduce(a * b);
+    }
+
+  private:
+    Gf2Poly modulus_;
+    // x^(2n) / m, n the degree of m.
+    Gf2Poly reciprocal_;
+    int degree_;
+};
+// x^n mod m, by squaring and multiplying; m must not be zero.
+[[nodiscard]] Gf2Poly PowerOfX(std::uint64_t n, const Gf2Poly& m);
 // The formal derivative.
 [[nodiscard]] Gf2Poly Derivative(const Gf2Poly& a);
 

@@ -1,48 +1,25 @@
 #include "core/identification/crc_solver.h"
 
+#include <bit>
 #include <optional>
 
+#include "core/crc/crc_arith.h"
 #include "core/crc/gf2_poly.h"
 
 namespace kelvo {
 namespace {
 
-// Arithmetic modulo a polynomial of degree `width` given without its top term.
-class Modulus {
-  public:
-    Modulus(std::uint64_t poly, int width)
-        : poly_(poly), width_(width), mask_(static_cast<std::uint64_t>(CrcMask(width))) {}
+// A polynomial P = x^width + poly of degree 1 to 64, given without its top term.
+struct WordModulus {
+    std::uint64_t poly;
+    int width;
 
-    [[nodiscard]] std::uint64_t TimesX(std::uint64_t a) const {
-        const bool carry = ((a >> (width_ - 1)) & 1) != 0;
-        a = (a << 1) & mask_;
-        return carry ? a ^ poly_ : a;
-    }
     [[nodiscard]] std::uint64_t Multiply(std::uint64_t a, std::uint64_t b) const {
-        std::uint64_t product = 0;
-        for (int bit = width_ - 1; bit >= 0; --bit) {
-            product = TimesX(product);
-            if (((b >> bit) & 1) != 0)
-                product ^= a;
-        }
-        return product;
+        return static_cast<std::uint64_t>(MultiplyModulo(a, b, width, poly));
     }
-    // x^power mod P by repeated squaring.
-    [[nodiscard]] std::uint64_t PowerOfX(std::uint64_t power) const {
-        std::uint64_t result = 1 & mask_;
-        std::uint64_t base = width_ == 1 ? poly_ : 2;
-        for (; power != 0; power >>= 1) {
-            if ((power & 1) != 0)
-                result = Multiply(result, base);
-            base = Multiply(base, base);
-        }
-        return result;
+    [[nodiscard]] std::uint64_t PowerOfX(std::uint64_t n) const {
+        return static_cast<std::uint64_t>(PowerOfXModulo(n, width, poly));
     }
-
-  private:
-    std::uint64_t poly_;
-    int width_;
-    std::uint64_t mask_;
 };
 
 // The samples as polynomials A = M x^width + c, where c is the register the stored CRC came
@@ -53,6 +30,145 @@ Gf2Poly Augmented(const CrcSample& sample, int width, bool refin, bool refout) {
     return Gf2Poly::FromBytes(sample.message, refin).ShiftedLeft(width) ^
            Gf2Poly::FromValue(register_);
 }
+
+// The gcd of the multiples of P met so far. While it is long, each multiple is formed in full;
+// once it is short, the frames are reduced modulo it and each further multiple is formed from
+// those residues, so that a frame's length is paid for once; and once it fits a word, a multiple
+// costs two word products.
+class CommonFactor {
+  public:
+    CommonFactor(const std::vector<Gf2Poly>& augmented, std::vector<std::uint64_t> bits, int width)
+        : augmented_(augmented), bits_(std::move(bits)), width_(width) {}
+
+    [[nodiscard]] bool Any() const { return any_; }
+    [[nodiscard]] const Gf2Poly& Value() const { return common_; }
+    // Whether no further multiple can change the gcd.
+    [[nodiscard]] bool Complete() const { return complete_; }
+
+    // A_j - A_k, for frames of one length.
+    void IncludeDifference(std::size_t j, std::size_t k) {
+        if (modulus_) {
+            IncludeWord(differences_[j] ^ differences_[k]);
+        } else if (!residues_.empty()) {
+            Include(residues_[j] ^ residues_[k]);
+        } else {
+            Include(augmented_[j] ^ augmented_[k]);
+        }
+    }
+
+    // (A_0 - A_j)(t_0 - t_k) - (A_0 - A_k)(t_0 - t_j), with t_i = x^(bits of frame i).
+    void IncludeMinor(std::size_t j, std::size_t k) {
+        if (modulus_) {
+            IncludeWord(modulus_->Multiply(differences_[j], shifts_[k]) ^
+                        modulus_->Multiply(differences_[k], shifts_[j]));
+            return;
+        }
+        if (!residues_.empty()) {
+            const Gf2Poly t0 = PowerOfX(bits_[0], common_);
+            const Gf2Poly dj = residues_[0] ^ residues_[j];
+            const Gf2Poly dk = residues_[0] ^ residues_[k];
+            Include((dj * (t0 ^ PowerOfX(bits_[k], common_)) ^
+                     dk * (t0 ^ PowerOfX(bits_[j], common_))) %
+                    common_);
+            return;
+        }
+        const Gf2Poly dj = augmented_[0] ^ augmented_[j];
+        const Gf2Poly dk = augmented_[0] ^ augmented_[k];
+        const auto shift = [&](const Gf2Poly& p, std::size_t frame) {
+            return p.ShiftedLeft(static_cast<int>(bits_[frame]));
+        };
+        Include(shift(dj, 0) ^ shift(dj, k) ^ shift(dk, 0) ^ shift(dk, j));
+    }
+
+  private:
+    // Beyond this degree the gcd is kept from whole multiples.
+    static constexpr int kShort = 2048;
+
+    void IncludeWord(std::uint64_t multiple) {
+        if (multiple != 0)
+            Include(Gf2Poly::FromValue(multiple));
+    }
+
+    void Include(const Gf2Poly& multiple) {
+        const int before = common_.Degree();
+        common_ = any_ ? Gcd(common_, multiple) : multiple.WithoutFactorsOfX();
+        any_ = true;
+        const int degree = common_.Degree();
+        if (common_.IsZero() || degree > kShort || degree < width_ || degree == before)
+            return;
+        if (residues_.empty()) {
+            for (const Gf2Poly& a : augmented_)
+                residues_.push_back(a % common_);
+        } else {
+            for (Gf2Poly& r : residues_)
+                r = r % common_;
+        }
+        modulus_.reset();
+        complete_ = false;
+        if (degree > 64)
+            return;
+        // The frames' residues relative to frame 0, and the shifts x^(bits) - x^(bits of 0).
+        modulus_ =
+            WordModulus{common_.Low64() & static_cast<std::uint64_t>(CrcMask(degree)), degree};
+        differences_.clear();
+        shifts_.clear();
+        const std::uint64_t t0 = modulus_->PowerOfX(bits_[0]);
+        for (std::size_t i = 0; i < residues_.size(); ++i) {
+            differences_.push_back((residues_[i] ^ residues_[0]).Low64());
+            shifts_.push_back(modulus_->PowerOfX(bits_[i]) ^ t0);
+        }
+        complete_ = OneInitFitsAll();
+    }
+
+    // Whether one init gives every frame's difference from frame 0 modulo the gcd c,
+    // differences_[i] = init shifts_[i] (mod c): then every multiple is a multiple of c too.
+    // Elimination on the bits of init, a row per bit of each frame's equation.
+    [[nodiscard]] bool OneInitFitsAll() const {
+        const int degree = modulus_->width;
+        const std::uint64_t x = modulus_->PowerOfX(1);
+        // basis[b]: a row whose highest bit is b, with its right-hand side.
+        std::vector<std::pair<std::uint64_t, bool>> basis(64, {0, false});
+        std::vector<std::uint64_t> columns(static_cast<std::size_t>(degree));
+        for (std::size_t i = 0; i < shifts_.size(); ++i) {
+            std::uint64_t column = shifts_[i];
+            for (int b = 0; b < degree; ++b) {
+                columns[static_cast<std::size_t>(b)] = column;
+                column = modulus_->Multiply(column, x);
+            }
+            for (int bit = 0; bit < degree; ++bit) {
+                std::uint64_t row = 0;
+                for (int b = 0; b < degree; ++b)
+                    row |= ((columns[static_cast<std::size_t>(b)] >> bit) & 1) << b;
+                bool rhs = ((differences_[i] >> bit) & 1) != 0;
+                while (row != 0) {
+                    auto& [pivotRow, pivotRhs] =
+                        basis[static_cast<std::size_t>(63 - std::countl_zero(row))];
+                    if (pivotRow == 0) {
+                        pivotRow = row;
+                        pivotRhs = rhs;
+                        break;
+                    }
+                    row ^= pivotRow;
+                    rhs = rhs != pivotRhs;
+                }
+                if (row == 0 && rhs)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    const std::vector<Gf2Poly>& augmented_;
+    std::vector<std::uint64_t> bits_;
+    int width_;
+    Gf2Poly common_;
+    bool any_ = false;
+    std::vector<Gf2Poly> residues_;
+    std::optional<WordModulus> modulus_;
+    std::vector<std::uint64_t> differences_;
+    std::vector<std::uint64_t> shifts_;
+    bool complete_ = false;
+};
 
 // Solutions x of the rows (mask . x = rhs over GF(2)): a particular one and a basis of the
 // homogeneous ones; nothing when inconsistent.
@@ -114,7 +230,8 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
                                             const Gf2Poly& generator, int width, bool refin,
                                             bool refout) {
     const std::uint64_t poly = generator.Low64() & static_cast<std::uint64_t>(CrcMask(width));
-    const Modulus modulus(poly, width);
+    const WordModulus modulus{poly, width};
+    const std::uint64_t x = modulus.PowerOfX(1);
     std::vector<std::uint64_t> residues;
     std::vector<std::uint64_t> shifts;
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -136,7 +253,7 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
         std::uint64_t column = factor;
         for (int b = 0; b < width; ++b) {
             columns[static_cast<std::size_t>(b)] = column;
-            column = modulus.TimesX(column);
+            column = modulus.Multiply(column, x);
         }
         for (int bit = 0; bit < width; ++bit) {
             std::uint64_t row = 0;
@@ -181,46 +298,48 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
 
     // Multiples of P: A_0 - A_j for frames of one length, and for two frames j, k of other
     // lengths (A_0 - A_j)(t_0 - t_k) - (A_0 - A_k)(t_0 - t_j), where init cancels too.
-    Gf2Poly common;
-    bool any = false;
-    const auto include = [&](const Gf2Poly& multiple) {
-        common = any ? Gcd(common, multiple) : multiple.WithoutFactorsOfX();
-        any = true;
-    };
-    const int n0 = 8 * static_cast<int>(samples[0].message.size());
+    std::vector<std::uint64_t> bits;
+    for (const auto& sample : samples)
+        bits.push_back(8 * std::uint64_t{sample.message.size()});
+    CommonFactor common(augmented, std::move(bits), width);
+    const std::size_t n0 = samples[0].message.size();
     std::vector<std::size_t> otherLength;
-    for (std::size_t j = 1;
-         j < samples.size() && (!any || common.IsZero() || common.Degree() >= width); ++j) {
-        const Gf2Poly difference = augmented[0] ^ augmented[j];
-        if (samples[j].message.size() == samples[0].message.size()) {
-            include(difference);
+    // Once the gcd is down to the width, more multiples could only rule out its one divisor,
+    // which the solve for init and xorout does as well.
+    const auto settled = [&] {
+        return common.Any() && !common.Value().IsZero() &&
+               (common.Value().Degree() < width || common.Complete() ||
+                (common.Value().Degree() == width && limit > 0));
+    };
+    for (std::size_t j = 1; j < samples.size() && !settled(); ++j) {
+        const std::size_t nj = samples[j].message.size();
+        if (nj == n0) {
+            common.IncludeDifference(0, j);
             continue;
         }
         for (const std::size_t k : otherLength) {
-            const Gf2Poly other = augmented[0] ^ augmented[k];
-            if (samples[k].message.size() == samples[j].message.size()) {
-                include(augmented[j] ^ augmented[k]);
-                continue;
-            }
-            const int nj = 8 * static_cast<int>(samples[j].message.size());
-            const int nk = 8 * static_cast<int>(samples[k].message.size());
-            include(difference.ShiftedLeft(n0) ^ difference.ShiftedLeft(nk) ^
-                    other.ShiftedLeft(n0) ^ other.ShiftedLeft(nj));
+            if (settled())
+                break;
+            const std::size_t nk = samples[k].message.size();
+            if (nk == nj)
+                common.IncludeDifference(j, k);
+            else
+                common.IncludeMinor(j, k);
         }
         otherLength.push_back(j);
     }
-    if (!any) {
+    if (!common.Any()) {
         solution.polynomialOpen = true;
         return solution;
     }
-    if (common.IsZero()) {
+    if (common.Value().IsZero()) {
         // Every combination vanished: the samples are copies of one another.
         solution.polynomialOpen = true;
         return solution;
     }
-    common = common.WithoutFactorsOfX();
     bool more = false;
-    for (const Gf2Poly& generator : DivisorsOfDegree(common, width, limit, &more)) {
+    for (const Gf2Poly& generator :
+         DivisorsOfDegree(common.Value().WithoutFactorsOfX(), width, limit, &more)) {
         if (!generator.Coefficient(0))
             continue;
         if (auto solved = SolveInitAndXorout(samples, augmented, generator, width, refin, refout)) {

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/crc/gf2_poly.h"
+
+namespace kelvo {
+namespace {
+
+unsigned SeedFromEnvironment(unsigned fallback) {
+    const char* text = std::getenv("KELVO_SEED");
+    return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
+}
+
+Gf2Poly RandomPoly(std::mt19937_64& random, int degree) {
+    if (degree < 0)
+        return {};
+    Gf2Poly p = Gf2Poly::Monomial(degree);
+    for (int power = 0; power < degree; power += 64) {
+        std::uint64_t bits = random();
+        if (degree - power < 64)
+            bits &= (std::uint64_t{1} << (degree - power)) - 1;
+        p ^= Gf2Poly::FromValue(bits).ShiftedLeft(power);
+    }
+    return p;
+}
+
+// The schoolbook ways, a bit at a time, built on nothing but shifts and sums.
+Gf2Poly PlainProduct(const Gf2Poly& a, const Gf2Poly& b) {
+    Gf2Poly product;
+    for (int power = 0; power <= b.Degree(); ++power) {
+        if (b.Coefficient(power))
+            product ^= a.ShiftedLeft(power);
+    }
+    return product;
+}
+
+Gf2Poly PlainRemainder(Gf2Poly a, const Gf2Poly& m) {
+    while (a.Degree() >= m.Degree())
+        a ^= m.ShiftedLeft(a.Degree() - m.Degree());
+    return a;
+}
+
+Gf2Poly PlainGcd(Gf2Poly a, Gf2Poly b) {
+    while (!b.IsZero()) {
+        Gf2Poly r = PlainRemainder(a, b);
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// Whether m (degree 1 to 63) divides p, by running p through an m-register as a CRC does.
+bool RegisterDivides(const Gf2Poly& p, std::uint64_t m) {
+    const int degree = 63 - __builtin_clzll(m);
+    const std::uint64_t low = m & ((std::uint64_t{1} << degree) - 1);
+    std::uint64_t reg = 0;
+    for (int power = p.Degree(); power >= 0; --power) {
+        const bool carry = ((reg >> (degree - 1)) & 1) != 0;
+        reg = ((reg << 1) & ((std::uint64_t{1} << degree) - 1)) | (p.Coefficient(power) ? 1 : 0);
+        if (carry)
+            reg ^= low;
+    }
+    return reg == 0;
+}
+
+// Operand sizes in bits around the word edges, the product's Karatsuba threshold and beyond.
+struct SizePair {
+    int a;
+    int b;
+};
+constexpr SizePair kSizes[] = {
+    {0, 0},       {5, 3},       {63, 63},     {64, 64},     {65, 1},    {127, 64},
+    {128, 129},   {500, 70},    {1000, 999},  {1600, 1600}, {1700, 40}, {3000, 1540},
+    {5000, 5000}, {9000, 1800}, {12000, 200}, {20000, 65},
+};
+
+TEST(Gf2PolyArithmetic, AgreesWithTheBitByBitWayOnRandomPolynomials) {
+    const unsigned seed = SeedFromEnvironment(20261213);
+    std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
+    std::mt19937_64 random(seed);
+    for (const SizePair& size : kSizes) {
+        SCOPED_TRACE("degrees " + std::to_string(size.a) + " and " + std::to_string(size.b));
+        for (int round = 0; round < 3; ++round) {
+            const Gf2Poly a = RandomPoly(random, size.a);
+            const Gf2Poly b = RandomPoly(random, size.b);
+            EXPECT_EQ(a * b, PlainProduct(a, b));
+            Gf2Poly quotient;
+            Gf2Poly remainder;
+            Gf2Poly::Divide(a, b, quotient, remainder);
+            EXPECT_EQ(remainder, PlainRemainder(a, b));
+            EXPECT_EQ(PlainProduct(quotient, b) ^ remainder, a);
+            EXPECT_EQ(Gcd(a, b), PlainGcd(a, b));
+            if (!b.IsZero()) {
+                const Gf2Poly below = PlainRemainder(a * a, b.Squared());
+                EXPECT_EQ(Gf2Modulus(b).Reduce(below), PlainRemainder(below, b));
+            }
+            // A common factor planted in both.
+            const Gf2Poly common = RandomPoly(random, 1 + static_cast<int>(random() % 90));
+            const Gf2Poly x = a * common;
+            const Gf2Poly y = b * common;
+            EXPECT_EQ(Gcd(x, y), PlainGcd(x, y));
+            EXPECT_TRUE(PlainRemainder(Gcd(x, y), common).IsZero());
+        }
+    }
+}
+
+TEST(Gf2PolyArithmetic, DerivativeAndShifts) {
+    std::mt19937_64 random(SeedFromEnvironment(20261213));
+    for (const int degree : {0, 1, 63, 64, 65, 300}) {
+        SCOPED_TRACE("degree " + std::to_string(degree));
+        const Gf2Poly p = RandomPoly(random, degree);
+        Gf2Poly derivative;
+        for (int power = 1; power <= degree; power += 2) {
+            if (p.Coefficient(power))
+                derivative ^= Gf2Poly::Monomial(power - 1);
+        }
+        EXPECT_EQ(Derivative(p), derivative);
+        for (const int shift : {0, 1, 63, 64, 130}) {
+            EXPECT_EQ(p.ShiftedLeft(shift).ShiftedRight(shift), p);
+            EXPECT_EQ(p.ShiftedRight(shift).ShiftedLeft(shift) ^
+                          PlainRemainder(p, Gf2Poly::Monomial(shift)),
+                      p);
+        }
+    }
+}
+
+TEST(Gf2PolyArithmetic, PowersOfXAgreeWithTheBitByBitWay) {
+    std::mt19937_64 random(SeedFromEnvironment(20261213));
+    for (const std::uint64_t n : {0ULL, 1ULL, 63ULL, 64ULL, 1000ULL, 4099ULL}) {
+        SCOPED_TRACE("x^" + std::to_string(n));
+        for (const int degree : {1, 5, 64, 200}) {
+            const Gf2Poly m = RandomPoly(random, degree);
+            EXPECT_EQ(PowerOfX(n, m), PlainRemainder(Gf2Poly::Monomial(static_cast<int>(n)), m));
+        }
+    }
+}
+
+// Long polynomials made of known small factors and a long random part: the divisors of a small
+// degree are those trial division finds among all polynomials of that degree.
+TEST(Gf2PolyArithmetic, DivisorsOfLongPolynomialsAreThoseTrialDivisionFinds) {
+    const unsigned seed = SeedFromEnvironment(20261213);
+    std::mt19937_64 random(seed);
+    struct Row {
+        const char* what;
+        int longDegree;
+        int smallFactors;
+        int degree;
+    };
+    const Row rows[] = {
+        {"short, degree 6", 300, 4, 6},
+        {"long, degree 6", 3000, 5, 6},
+        {"long, degree 9", 2500, 6, 9},
+        {"long, degree 12 above the square roots", 1100, 6, 12},
+        {"long with squares, degree 8", 4000, 8, 8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Gf2Poly p = RandomPoly(random, row.longDegree);
+        for (int k = 0; k < row.smallFactors; ++k) {
+            const Gf2Poly factor = RandomPoly(random, 1 + static_cast<int>(random() % 5));
+            p = p * factor;
+            if (row.smallFactors > 6)
+                p = p * factor;
+        }
+        bool more = true;
+        std::vector<std::uint64_t> found;
+        for (const Gf2Poly& divisor : DivisorsOfDegree(p, row.degree, 1000, &more))
+            found.push_back(divisor.Low64());
+        std::sort(found.begin(), found.end());
+        std::vector<std::uint64_t> expected;
+        for (std::uint64_t candidate = std::uint64_t{1} << row.degree;
+             candidate < std::uint64_t{2} << row.degree; ++candidate) {
+            if (RegisterDivides(p, candidate))
+                expected.push_back(candidate);
+        }
+        EXPECT_EQ(found, expected);
+        EXPECT_FALSE(more);
+    }
+}
+
+} // namespace
+} // namespace kelvo
