@@ -8,6 +8,7 @@
 #include "cli/text_arguments.h"
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_engine.h"
+#include "core/crc/crc_feed.h"
 
 namespace kelvo::cli {
 namespace {
@@ -27,7 +28,22 @@ struct CrcOptions {
     std::vector<std::string> data;
     std::vector<std::string> files;
     std::string check;
+    std::string feed = "bytes";
 };
+
+CrcFeed FeedOf(const CrcOptions& options) {
+    if (const std::optional<CrcFeed> feed = ParseCrcFeed(options.feed))
+        return *feed;
+    throw CLI::ValidationError("--feed", "'" + options.feed +
+                                             "' is not one of bytes, le16, be16, le32, be32");
+}
+
+// The word-fed CRC of data whose length must be a whole number of the feed's words.
+std::string WholeWordsText(CrcFeed feed, std::size_t size) {
+    return std::to_string(size) + " bytes are no whole number of " +
+           std::to_string(CrcFeedWordSize(feed)) + "-byte words (--feed " +
+           std::string(CrcFeedName(feed)) + ")";
+}
 
 CrcModel ModelOf(const CrcOptions& options) {
     if (!options.model.empty()) {
@@ -77,11 +93,17 @@ void ListModels(Session& session, const CrcOptions& options, bool json) {
 }
 
 // The CRC of a file ("-": standard input), read in pieces.
-CrcValue CrcOfFile(Session& session, const CrcModel& model, const std::string& path) {
-    CrcEngine engine(model);
-    ReadPieces(session, path,
-               [&](std::string_view piece) { engine.Update(piece.data(), piece.size()); });
-    return engine.Value();
+CrcValue CrcOfFile(Session& session, const CrcModel& model, CrcFeed feed, const std::string& path) {
+    FedCrc crc(model, feed);
+    std::size_t size = 0;
+    ReadPieces(session, path, [&](std::string_view piece) {
+        crc.Update({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+        size += piece.size();
+    });
+    if (!crc.WholeWords())
+        throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
+                         WholeWordsText(feed, size));
+    return crc.Value();
 }
 
 [[nodiscard]] std::string Upper(std::string text) {
@@ -94,7 +116,7 @@ CrcValue CrcOfFile(Session& session, const CrcModel& model, const std::string& p
 
 // Reads lines "CRC NAME" as `kelvo crc --file` prints them and checks each file, as sha256sum -c
 // does: "NAME: OK" or "NAME: FAILED", exit status 1 when any failed or a line is not such a line.
-void CheckSums(Session& session, const CrcModel& model, const std::string& sums) {
+void CheckSums(Session& session, const CrcModel& model, CrcFeed feed, const std::string& sums) {
     const std::vector<std::string> lines = LinesOf(ReadWholeFile(session, sums));
     int checked = 0;
     for (std::size_t number = 1; number <= lines.size(); ++number) {
@@ -116,7 +138,7 @@ void CheckSums(Session& session, const CrcModel& model, const std::string& sums)
         ++checked;
         try {
             const bool same =
-                Upper(expected) == FormatCrcHex(model, CrcOfFile(session, model, path));
+                Upper(expected) == FormatCrcHex(model, CrcOfFile(session, model, feed, path));
             session.out << path << (same ? ": OK" : ": FAILED") << '\n';
             if (!same)
                 session.status = 1;
@@ -141,16 +163,23 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
     if (std::count(options.files.begin(), options.files.end(), "-") > 1)
         throw CLI::ValidationError("--file", "standard input ('-') can be read only once");
     const CrcModel model = ModelOf(options);
+    const CrcFeed feed = FeedOf(options);
     if (!options.code.empty()) {
+        if (feed != CrcFeed::Bytes)
+            throw CLI::ValidationError("--code", "the C code reads bytes; it has no --feed");
         session.out << GenerateCCode(model, options.name);
         return;
     }
     if (!options.check.empty())
-        return CheckSums(session, model, options.check);
+        return CheckSums(session, model, feed, options.check);
     // Every DATA is checked before any result is printed.
     std::vector<std::string> bytes;
-    for (const std::string& argument : options.data)
+    for (const std::string& argument : options.data) {
         bytes.push_back(BytesOfStrictHexData(session, "DATA", argument));
+        if (bytes.back().size() % CrcFeedWordSize(feed) != 0)
+            throw CLI::ValidationError(
+                "DATA", "'" + argument + "': " + WholeWordsText(feed, bytes.back().size()));
+    }
     // With neither DATA nor --file, standard input's bytes, as cksum reads them.
     const bool fromStandardInput = options.data.empty() && options.files.empty();
     const std::vector<std::string> files =
@@ -171,10 +200,12 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
             session.out << FormatCrcHex(model, crc) << (name ? " " + *name : std::string()) << '\n';
     };
     for (const std::string& data : bytes)
-        print(ComputeCrc(model, data), nullptr);
+        print(ComputeFedCrc(model, feed,
+                            {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}),
+              nullptr);
     for (const std::string& path : files) {
         try {
-            const CrcValue crc = CrcOfFile(session, model, path);
+            const CrcValue crc = CrcOfFile(session, model, feed, path);
             print(crc, fromStandardInput ? nullptr : &path);
         } catch (const InputError& error) {
             // As cksum: the other files are still read; the status tells of the one that failed.
@@ -185,6 +216,8 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
     }
     if (json) {
         nlohmann::ordered_json object = ModelJson(model);
+        if (feed != CrcFeed::Bytes)
+            object["feed"] = std::string(CrcFeedName(feed));
         object["crc"] = crcs;
         object["bytes"] = appended;
         if (!options.files.empty())
@@ -241,6 +274,11 @@ void AddCrcCommand(CLI::App& kelvo, Session& session) {
     CLI::Option* code = app.add_option("--code", options->code, "Print a C function for the model")
                             ->check(CLI::IsMember({"c"}))
                             ->type_name("c");
+    app.add_option("--feed", options->feed,
+                   "How the register reads the data: bytes (default), or 16- or 32-bit words in "
+                   "either byte order, as a microcontroller's CRC unit reads memory: le16, be16, "
+                   "le32, be32")
+        ->type_name("F");
     app.add_option("--name", options->name, "With --code, the C function's name")
         ->type_name("NAME")
         ->needs(code)
