@@ -15,7 +15,7 @@ constexpr void (*kCommands[])(CLI::App&, kelvo::cli::Session&) = {
     kelvo::cli::AddHex2TextCommand,   kelvo::cli::AddText2HexCommand,
     kelvo::cli::AddCellCommand,       kelvo::cli::AddSegmentsCommand,
     kelvo::cli::AddColumnsCommand,    kelvo::cli::AddDividerCommand,
-    kelvo::cli::AddRegressionCommand,
+    kelvo::cli::AddRegressionCommand, kelvo::cli::AddImageCommand,
 };
 
 } // namespace

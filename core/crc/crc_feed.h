@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/crc/crc_engine.h"
+
+namespace kelvo {
+
+// How the data reaches the CRC register. Bytes: one byte at a time, as the model says. The word
+// feeds read 16- or 32-bit words from memory in that byte order and shift each word in as one
+// unit, most significant bit first unless the model reflects its input (then least significant
+// bit first), as a microcontroller's CRC unit reads flash.
+enum class CrcFeed { Bytes, Le16, Be16, Le32, Be32 };
+
+// "bytes", "le16", "be16", "le32", "be32", any case; nullopt for another text.
+[[nodiscard]] std::optional<CrcFeed> ParseCrcFeed(std::string_view name);
+[[nodiscard]] std::string_view CrcFeedName(CrcFeed feed);
+// 1 for bytes, else 2 or 4: the data's length must be a multiple of it.
+[[nodiscard]] std::size_t CrcFeedWordSize(CrcFeed feed);
+
+// A word-fed CRC as an ordinary byte CRC over the bytes of each word put in the order the
+// register takes them; feeding the data whole or in pieces of any length gives the same value.
+class FedCrc {
+  public:
+    FedCrc(const CrcModel& model, CrcFeed feed);
+
+    void Update(std::span<const std::uint8_t> bytes);
+    // The bytes fed so far make whole words.
+    [[nodiscard]] bool WholeWords() const { return pending_ == 0; }
+    // The CRC of the whole words fed so far.
+    [[nodiscard]] CrcValue Value() const { return engine_.Value(); }
+
+  private:
+    void FeedWords(const std::uint8_t* data, std::size_t size);
+
+    CrcEngine engine_;
+    std::size_t wordSize_;
+    // Whether each word's bytes go to the engine in the reverse of their memory order.
+    bool reverse_;
+    std::uint8_t partial_[4] = {};
+    std::size_t pending_ = 0;
+};
+
+// The word-fed CRC of whole data; throws std::invalid_argument when its length is not a
+// multiple of the word.
+[[nodiscard]] CrcValue ComputeFedCrc(const CrcModel& model, CrcFeed feed,
+                                     std::span<const std::uint8_t> bytes);
+
+} // namespace kelvo
