@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,33 +15,30 @@ using ChunkSink = std::function<void(std::string_view)>;
 // Collects a writer's output in a buffer and hands it on in pieces of about a megabyte.
 class ChunkedOutput {
   public:
-    explicit ChunkedOutput(const ChunkSink& sink) : sink_(sink) { buffer_.reserve(kPiece + 1024); }
-    ChunkedOutput(const ChunkedOutput&) = delete;
-    ChunkedOutput& operator=(const ChunkedOutput&) = delete;
-    ~ChunkedOutput() = default;
+    // The most a writer asks room for at once.
+    static constexpr std::size_t kMaxRoom = 1024;
 
-    // Room for `size` more characters (at most 1024) at the end of the buffer; Commit says how
-    // many were written.
-    [[nodiscard]] char* Room(std::size_t size) {
-        used_ = buffer_.size();
-        buffer_.resize(used_ + size);
-        return buffer_.data() + used_;
-    }
+    explicit ChunkedOutput(const ChunkSink& sink)
+        : sink_(sink), buffer_(std::make_unique<char[]>(kPiece + kMaxRoom)) {}
+
+    // Room for up to kMaxRoom characters at the end of the buffer; Commit says where the
+    // characters written there end.
+    [[nodiscard]] char* Room() { return buffer_.get() + used_; }
     void Commit(const char* end) {
-        buffer_.resize(static_cast<std::size_t>(end - buffer_.data()));
-        if (buffer_.size() >= kPiece)
+        used_ = static_cast<std::size_t>(end - buffer_.get());
+        if (used_ >= kPiece)
             Flush();
     }
     void Flush() {
-        if (!buffer_.empty())
-            sink_(buffer_);
-        buffer_.clear();
+        if (used_ > 0)
+            sink_(std::string_view(buffer_.get(), used_));
+        used_ = 0;
     }
 
   private:
     static constexpr std::size_t kPiece = std::size_t{1} << 20;
     const ChunkSink& sink_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,10 +23,45 @@ inline constexpr std::array<std::int8_t, 256> kValues = [] {
 
 inline constexpr char kUpper[] = "0123456789ABCDEF";
 
+// Decodes `size` characters, two per byte, into `out` (an odd last character is checked, not
+// stored) and adds the bytes to `sum`. Returns false when one is not a hex digit.
+inline bool Decode(const char* text, std::size_t size, std::uint8_t* out, unsigned& sum) {
+    int bad = 0;
+    const std::size_t pairs = size / 2;
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const int high = kValues[static_cast<unsigned char>(text[2 * i])];
+        const int low = kValues[static_cast<unsigned char>(text[2 * i + 1])];
+        bad |= high | low;
+        out[i] = static_cast<std::uint8_t>(high << 4 | low);
+        sum += out[i];
+    }
+    if (size % 2 != 0)
+        bad |= kValues[static_cast<unsigned char>(text[size - 1])];
+    return bad >= 0;
+}
+
+// The first character of `text` that is not a hex digit.
+[[nodiscard]] inline char FirstNonHex(const char* text, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        if (kValues[static_cast<unsigned char>(text[i])] < 0)
+            return text[i];
+    return '0';
+}
+
+// The two uppercase digits of each byte.
+inline constexpr std::array<char, 512> kPairs = [] {
+    std::array<char, 512> pairs{};
+    for (int byte = 0; byte < 256; ++byte) {
+        pairs[static_cast<std::size_t>(2 * byte)] = kUpper[byte >> 4];
+        pairs[static_cast<std::size_t>(2 * byte + 1)] = kUpper[byte & 0xF];
+    }
+    return pairs;
+}();
+
 // Two uppercase digits of a byte at `out`.
 inline char* Put(char* out, std::uint8_t byte) {
-    out[0] = kUpper[byte >> 4];
-    out[1] = kUpper[byte & 0xF];
+    out[0] = kPairs[2u * byte];
+    out[1] = kPairs[2u * byte + 1];
     return out + 2;
 }
 

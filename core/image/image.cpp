@@ -111,7 +111,11 @@ void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
         runs_.back().bytes.insert(runs_.back().bytes.end(), bytes.begin(), bytes.end());
         return;
     }
-    runs_.push_back({address, {bytes.begin(), bytes.end()}});
+    Segment run{address, {}};
+    if (runs_.empty())
+        run.bytes.reserve(expected_);
+    run.bytes.assign(bytes.begin(), bytes.end());
+    runs_.push_back(std::move(run));
 }
 
 void ImageBuilder::Add(Image image) {

@@ -75,6 +75,9 @@ class ImageBuilder {
     // `source` names the data in the error message ("a.hex", "a.hex and b.hex").
     explicit ImageBuilder(std::string source) : source_(std::move(source)) {}
     void Add(Address address, std::span<const std::uint8_t> bytes);
+    // The first run of data takes memory for this many bytes at once: address space only, as
+    // pages never written cost nothing, and no run is copied as it grows.
+    void Expect(std::size_t bytes) { expected_ = bytes; }
     // Takes the segments of an image whole.
     void Add(Image image);
     // Throws ImageError("SOURCE: different bytes at 0x10-0x1F").
@@ -86,6 +89,7 @@ class ImageBuilder {
     std::string source_;
     // Runs of data in the order they came; each Add continuing the last run appends to it.
     std::vector<Segment> runs_;
+    std::size_t expected_ = 0;
 };
 
 // "0x" and 8 uppercase hex digits (more when the address needs them).

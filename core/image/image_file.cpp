@@ -142,6 +142,9 @@ Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
         return BinaryImage({content.begin(), content.end()}, source.binaryAddress);
     }
     const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode))
+        reader->ExpectText(static_cast<std::size_t>(status.st_size));
     while (held > 0) {
         const bool more = held == buffer.size();
         // Whole lines only; the unfinished last line waits for the next piece.

@@ -24,13 +24,16 @@ namespace {
     return joined;
 }
 
-// The part of a segment inside [first, last], moved out of it when it is all of it.
-void KeepPart(Segment& segment, Address first, Address last, std::vector<Segment>& kept) {
+// The part of a segment inside [first, last]. When no later range needs the segment, a part
+// that starts where it starts takes its memory rather than a copy.
+void KeepPart(Segment& segment, Address first, Address last, bool lastUse,
+              std::vector<Segment>& kept) {
     const Address from = std::max(first, segment.address);
     const Address to = std::min(last, segment.End() - 1);
     if (from > to)
         return;
-    if (from == segment.address && to == segment.End() - 1) {
+    if (lastUse && from == segment.address) {
+        segment.bytes.resize(to - from + 1);
         kept.push_back(std::move(segment));
         return;
     }
@@ -120,10 +123,14 @@ Image Crop(Image image, std::span<const AddressRange> ranges) {
     const std::vector<AddressRange> kept = Union(ranges);
     const std::optional<Address> start = image.start;
     std::vector<Segment> segments;
-    for (Segment& segment : image.TakeSegments())
-        for (const AddressRange& range : kept)
-            if (!segment.bytes.empty()) // else moved whole into the result
-                KeepPart(segment, range.first, range.last, segments);
+    for (Segment& segment : image.TakeSegments()) {
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const bool lastUse = i + 1 == kept.size() || kept[i + 1].first >= segment.End();
+            KeepPart(segment, kept[i].first, kept[i].last, lastUse, segments);
+            if (lastUse && kept[i].last >= segment.address)
+                break;
+        }
+    }
     Image result(std::move(segments));
     result.start = start;
     return result;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "core/checksums.h"
 #include "core/image/hex_digits.h"
 
 namespace kelvo {
@@ -49,7 +48,7 @@ void PutWordRecord(ChunkedOutput& output, std::uint8_t type, std::uint32_t value
     for (int i = 0; i < bytes; ++i)
         data[static_cast<std::size_t>(i)] =
             static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
-    char* out = output.Room(32);
+    char* out = output.Room();
     output.Commit(PutRecord(
         out, type, 0, std::span<const std::uint8_t>(data).first(static_cast<std::size_t>(bytes))));
 }
@@ -65,25 +64,21 @@ void IntelHexReader::Record(std::string_view line) {
     const std::size_t digits = line.size() - 1;
     if (digits > 2 * record.bytes.size())
         Fail("a record of " + std::to_string(digits) + " hex digits is longer than any record");
-    for (std::size_t i = 1; i < line.size(); ++i)
-        if (hex_digits::kValues[static_cast<unsigned char>(line[i])] < 0)
-            Fail(hex_digits::Shown(line[i]) + " is not a hex digit");
+    unsigned sum = 0;
+    if (!hex_digits::Decode(line.data() + 1, digits, record.bytes.data(), sum))
+        Fail(hex_digits::Shown(hex_digits::FirstNonHex(line.data() + 1, digits)) +
+             " is not a hex digit");
     if (digits % 2 != 0)
         Fail("a record has an odd number of hex digits (" + std::to_string(digits) + ")");
     if (digits < 10)
         Fail("a record of " + std::to_string(digits) + " hex digits is shorter than any record");
     record.size = digits / 2;
-    for (std::size_t i = 0; i < record.size; ++i)
-        record.bytes[i] = static_cast<std::uint8_t>(
-            hex_digits::kValues[static_cast<unsigned char>(line[1 + 2 * i])] << 4 |
-            hex_digits::kValues[static_cast<unsigned char>(line[2 + 2 * i])]);
     const std::size_t count = record.bytes[0];
     if (count != record.size - 5)
         Fail("the record length is " + Hex2(static_cast<unsigned>(count)) +
              " but the record holds " + std::to_string(record.size - 5) + " data bytes");
-    const std::uint8_t expected =
-        IntelHexChecksumOf(std::span<const std::uint8_t>(record.bytes).first(record.size - 1));
     const std::uint8_t stored = record.bytes[record.size - 1];
+    const auto expected = static_cast<std::uint8_t>(stored - sum);
     if (stored != expected && !options_.ignoreRecordChecksums)
         Fail("the record checksum is " + Hex2(stored) + ", expected " + Hex2(expected));
     const auto offset = static_cast<Address>(record.bytes[1] << 8 | record.bytes[2]);
@@ -91,8 +86,8 @@ void IntelHexReader::Record(std::string_view line) {
     const std::span<const std::uint8_t> data(record.bytes.data() + 4, count);
     const auto needs = [&](std::size_t size, const char* what) {
         if (count != size)
-            Fail("a record of type " + Hex2(type) + " (" + what + ") holds " + std::to_string(size) +
-                 " data bytes, not " + std::to_string(count));
+            Fail("a record of type " + Hex2(type) + " (" + what + ") holds " +
+                 std::to_string(size) + " data bytes, not " + std::to_string(count));
     };
     const auto value = [&] {
         Address word = 0;
@@ -159,7 +154,7 @@ void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink) {
                     PutWordRecord(output, 0x02, static_cast<std::uint32_t>(base >> 4), 2);
             }
             const Address length = std::min({size, segment.End() - at, window + 0x10000 - at});
-            char* out = output.Room(2 * length + 16);
+            char* out = output.Room();
             output.Commit(PutRecord(out, 0x00, static_cast<std::uint16_t>(at & 0xFFFF),
                                     {data + (at - segment.address), length}));
             at += length;
@@ -174,7 +169,7 @@ void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink) {
                           static_cast<std::uint32_t>((start & 0xF0000) << 12 | (start & 0xFFFF)),
                           4);
     }
-    char* out = output.Room(16);
+    char* out = output.Room();
     output.Commit(PutRecord(out, 0x01, 0, {}));
     output.Flush();
 }

@@ -20,6 +20,8 @@ class RecordReader {
     virtual ~RecordReader() = default;
     // Whole lines, each ended by a line feed except possibly the input's last.
     void Read(std::string_view lines);
+    // The text's size, when known before reading: its data takes at most half as many bytes.
+    void ExpectText(std::size_t size) { builder_.Expect(size / 2); }
     // The image read; throws ImageError when the text ended too early.
     [[nodiscard]] virtual Image Finish() = 0;
 

@@ -53,9 +53,10 @@ void SRecordReader::Record(std::string_view line) {
     std::array<std::uint8_t, 256> bytes;
     if (digits > 2 * bytes.size())
         Fail("a record of " + std::to_string(digits) + " hex digits is longer than any record");
-    for (std::size_t i = 2; i < line.size(); ++i)
-        if (hex_digits::kValues[static_cast<unsigned char>(line[i])] < 0)
-            Fail(hex_digits::Shown(line[i]) + " is not a hex digit");
+    unsigned sum = 0;
+    if (!hex_digits::Decode(line.data() + 2, digits, bytes.data(), sum))
+        Fail(hex_digits::Shown(hex_digits::FirstNonHex(line.data() + 2, digits)) +
+             " is not a hex digit");
     if (digits % 2 != 0)
         Fail("a record has an odd number of hex digits (" + std::to_string(digits) + ")");
     const std::size_t size = digits / 2;
@@ -63,14 +64,7 @@ void SRecordReader::Record(std::string_view line) {
     if (size < addressBytes + 2)
         Fail("an S" + std::to_string(type) + " record of " + std::to_string(digits) +
              " hex digits is shorter than its address and checksum");
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(
-            hex_digits::kValues[static_cast<unsigned char>(line[2 + 2 * i])] << 4 |
-            hex_digits::kValues[static_cast<unsigned char>(line[3 + 2 * i])]);
-        if (i + 1 < size)
-            sum += bytes[i];
-    }
+    sum -= bytes[size - 1];
     if (bytes[0] != size - 1)
         Fail("the record length is " + Hex2(bytes[0]) + " but the record holds " +
              std::to_string(size - 1) + " bytes after it");
@@ -131,20 +125,20 @@ void WriteSRecords(const Image& image, int recordSize, const ChunkSink& sink) {
     const std::size_t addressBytes = kAddressBytes[static_cast<std::size_t>(type)];
     const auto size = static_cast<Address>(std::clamp(recordSize, 1, 250));
     ChunkedOutput output(sink);
-    output.Commit(PutRecord(output.Room(16), 0, 0, 2, {}));
+    output.Commit(PutRecord(output.Room(), 0, 0, 2, {}));
     long long records = 0;
     for (const Segment& segment : image.Segments()) {
         for (Address at = segment.address; at < segment.End(); at += size) {
             const Address length = std::min(size, segment.End() - at);
-            char* out = output.Room(2 * length + 20);
+            char* out = output.Room();
             output.Commit(PutRecord(out, type, at, addressBytes,
                                     {segment.bytes.data() + (at - segment.address), length}));
             ++records;
         }
     }
     if (records <= 0xFFFF)
-        output.Commit(PutRecord(output.Room(16), 5, static_cast<Address>(records), 2, {}));
-    output.Commit(PutRecord(output.Room(20), 10 - type, start, addressBytes, {}));
+        output.Commit(PutRecord(output.Room(), 5, static_cast<Address>(records), 2, {}));
+    output.Commit(PutRecord(output.Room(), 10 - type, start, addressBytes, {}));
     output.Flush();
 }
 
