@@ -50,16 +50,6 @@ RecordReaderFor(ImageFormat format, const std::string& name, const ReadOptions& 
     return File(std::fopen(path.c_str(), "rb"));
 }
 
-[[nodiscard]] std::string ReadWhole(std::FILE* file, const std::string& name) {
-    std::string content;
-    std::array<char, 65536> piece;
-    for (std::size_t n; (n = std::fread(piece.data(), 1, piece.size(), file)) > 0;)
-        content.append(piece.data(), n);
-    if (std::ferror(file))
-        throw ImageError(name + ": cannot be read: " + SystemError());
-    return content;
-}
-
 void WriteBinary(const Image& image, std::uint8_t fill, const ChunkSink& sink) {
     if (image.Empty())
         return;
@@ -133,17 +123,30 @@ Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
     std::size_t held = std::fread(buffer.data(), 1, buffer.size(), file.get());
     const ImageFormat format =
         source.format.value_or(DetectImageFormat(std::string_view(buffer.data(), held)));
+    struct stat status {};
+    const bool regular = fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode);
     if (format == ImageFormat::Binary || format == ImageFormat::Elf) {
-        buffer.resize(held);
-        std::string content = buffer + ReadWhole(file.get(), name);
+        // Read straight into the image's memory, sized from the file when it has a size.
+        std::vector<std::uint8_t> bytes(buffer.begin(),
+                                        buffer.begin() + static_cast<std::ptrdiff_t>(held));
         buffer = std::string();
+        if (regular)
+            bytes.reserve(static_cast<std::size_t>(status.st_size) + kReadPiece);
+        for (bool more = held == kReadPiece; more;) {
+            const std::size_t old = bytes.size();
+            bytes.resize(old + kReadPiece);
+            const std::size_t got = std::fread(bytes.data() + old, 1, kReadPiece, file.get());
+            bytes.resize(old + got);
+            more = got == kReadPiece;
+        }
+        if (std::ferror(file.get()))
+            throw ImageError(name + ": cannot be read: " + SystemError());
         if (format == ImageFormat::Elf)
-            return ReadElf(content, name);
-        return BinaryImage({content.begin(), content.end()}, source.binaryAddress);
+            return ReadElf({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, name);
+        return BinaryImage(std::move(bytes), source.binaryAddress);
     }
     const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
-    struct stat status {};
-    if (fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode))
+    if (regular)
         reader->ExpectText(static_cast<std::size_t>(status.st_size));
     while (held > 0) {
         const bool more = held == buffer.size();
