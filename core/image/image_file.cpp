@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include <fcntl.h>
@@ -198,7 +199,23 @@ void WriteImageFile(const Image& image, ImageFormat format, const WriteOptions& 
         std::fflush(stdout);
         return;
     }
-    std::string temporary = path + ".kelvo-XXXXXX";
+    // A device or a pipe is written as it is: only a file can be replaced.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        const File device(std::fopen(path.c_str(), "wb"));
+        if (!device)
+            throw ImageError(path + ": cannot be written: " + SystemError());
+        WriteImage(image, format, options, [&](std::string_view piece) {
+            if (std::fwrite(piece.data(), 1, piece.size(), device.get()) != piece.size())
+                throw ImageError(path + ": cannot be written: " + SystemError());
+        });
+        return;
+    }
+    // Through a symbolic link, the file it names is replaced, not the link.
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    std::string temporary = (error ? path : target.string()) + ".kelvo-XXXXXX";
+    const std::string destination = error ? path : target.string();
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0)
         throw ImageError(path + ": cannot be written: " + SystemError());
@@ -218,7 +235,7 @@ void WriteImageFile(const Image& image, ImageFormat format, const WriteOptions& 
         if (std::fflush(file.get()) != 0 || fchmod(fileno(file.get()), 0666 & ~mask) != 0 ||
             std::fclose(file.release()) != 0)
             throw ImageError(path + ": cannot be written: " + SystemError());
-        if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        if (std::rename(temporary.c_str(), destination.c_str()) != 0)
             throw ImageError(path + ": cannot be written: " + SystemError());
     } catch (...) {
         std::remove(temporary.c_str());

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace kelvo {
 namespace {
@@ -67,6 +69,35 @@ TEST(WritesImageFiles, AFailureLeavesTheOldFile) {
                  ImageError);
     EXPECT_EQ(Contents(path), ":03001000010203E7\n:00000001FF\n");
     EXPECT_EQ(folder.Count(), 1u);
+}
+
+// A pipe (or a device such as /dev/null) is written to, never replaced by a file.
+TEST(WritesImageFiles, IntoAPipeAsItIs) {
+    const TemporaryFolder folder;
+    const std::string path = folder.File("pipe");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = Contents(path); });
+    WriteImageFile(Small(), ImageFormat::IntelHex, {}, path);
+    reader.join();
+    EXPECT_EQ(received, ":03001000010203E7\n:00000001FF\n");
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(folder.Count(), 1u);
+}
+
+// Through a symbolic link the file it names is written and the link stays.
+TEST(WritesImageFiles, ThroughASymbolicLink) {
+    const TemporaryFolder folder;
+    const std::string file = folder.File("app.hex");
+    const std::string link = folder.File("latest.hex");
+    std::ofstream(file) << "old";
+    std::filesystem::create_symlink(file, link);
+    WriteImageFile(Small(), ImageFormat::IntelHex, {}, link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Contents(file), ":03001000010203E7\n:00000001FF\n");
+    EXPECT_EQ(folder.Count(), 2u);
 }
 
 // Text files are read through a buffer far smaller than they are: lines cut by the buffer's end
