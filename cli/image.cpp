@@ -222,7 +222,7 @@ void AddInputOptions(CLI::App& app, InputOptions& options) {
         ->type_name("");
     app.add_option("--from", options.from, "The inputs' format, instead of finding it")
         ->check(CLI::IsMember({"ihex", "srec", "bin", "elf"}))
-        ->type_name("ihex|srec|bin|elf");
+        ->type_name("FORMAT");
     app.add_flag("--ignore-checksums", options.ignoreChecksums,
                  "Read on past records whose checksum is wrong");
 }
@@ -265,10 +265,10 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
                    "The output's format; by default from its extension (.srec .s19 .s28 .s37 "
                    ".mot: srec, .bin: bin), else ihex")
         ->check(CLI::IsMember({"ihex", "srec", "bin"}))
-        ->type_name("ihex|srec|bin");
+        ->type_name("FORMAT");
     app.add_option("--record-size", options->recordSize, "Data bytes a record (default 16)")
         ->check(CLI::Range(1, 250))
-        ->type_name("16|32");
+        ->type_name("N");
     app.add_option("--offset", options->offset, "Move every address by N (may be negative)")
         ->check(Rule(
             [](const std::string& text) {
