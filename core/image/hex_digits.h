@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // Hex decoding and encoding for the record formats, by table: tens of megabytes of records are
@@ -23,20 +24,35 @@ inline constexpr std::array<std::int8_t, 256> kValues = [] {
 
 inline constexpr char kUpper[] = "0123456789ABCDEF";
 
+// The byte that two characters spell, indexed by the first plus 256 times the second; -1 when
+// either is not a hex digit. One lookup a byte instead of two.
+inline const std::array<std::int16_t, 65536> kPairValues = [] {
+    std::array<std::int16_t, 65536> values{};
+    for (int second = 0; second < 256; ++second) {
+        for (int first = 0; first < 256; ++first) {
+            const int high = kValues[static_cast<std::size_t>(first)];
+            const int low = kValues[static_cast<std::size_t>(second)];
+            values[static_cast<std::size_t>(first | second << 8)] =
+                static_cast<std::int16_t>(high < 0 || low < 0 ? -1 : high << 4 | low);
+        }
+    }
+    return values;
+}();
+
 // Decodes `size` characters, two per byte, into `out` (an odd last character is checked, not
 // stored) and adds the bytes to `sum`. Returns false when one is not a hex digit.
 inline bool Decode(const char* text, std::size_t size, std::uint8_t* out, unsigned& sum) {
     int bad = 0;
     const std::size_t pairs = size / 2;
+    const auto* chars = reinterpret_cast<const unsigned char*>(text);
     for (std::size_t i = 0; i < pairs; ++i) {
-        const int high = kValues[static_cast<unsigned char>(text[2 * i])];
-        const int low = kValues[static_cast<unsigned char>(text[2 * i + 1])];
-        bad |= high | low;
-        out[i] = static_cast<std::uint8_t>(high << 4 | low);
+        const int value = kPairValues[chars[2 * i] | static_cast<unsigned>(chars[2 * i + 1]) << 8];
+        bad |= value;
+        out[i] = static_cast<std::uint8_t>(value);
         sum += out[i];
     }
     if (size % 2 != 0)
-        bad |= kValues[static_cast<unsigned char>(text[size - 1])];
+        bad |= kValues[chars[size - 1]];
     return bad >= 0;
 }
 
@@ -60,8 +76,7 @@ inline constexpr std::array<char, 512> kPairs = [] {
 
 // Two uppercase digits of a byte at `out`.
 inline char* Put(char* out, std::uint8_t byte) {
-    out[0] = kPairs[2u * byte];
-    out[1] = kPairs[2u * byte + 1];
+    std::memcpy(out, kPairs.data() + 2u * byte, 2);
     return out + 2;
 }
 
