@@ -19,6 +19,7 @@ void AddDividerCommand(CLI::App& kelvo, Session& session);
 void AddRegressionCommand(CLI::App& kelvo, Session& session);
 void AddFindCommand(CLI::App& kelvo, Session& session);
 void AddCrcCommand(CLI::App& kelvo, Session& session);
+void AddImageCommand(CLI::App& kelvo, Session& session);
 // `kelvo crc find`, a subcommand of `kelvo crc`.
 CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session);
 

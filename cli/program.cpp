@@ -13,7 +13,7 @@ namespace {
 constexpr void (*kCommands[])(CLI::App&, Session&) = {
     AddChecksumCommand, AddFindCommand,     AddCrcCommand,        AddConvertCommand,
     AddHex2TextCommand, AddText2HexCommand, AddCellCommand,       AddSegmentsCommand,
-    AddColumnsCommand,  AddDividerCommand,  AddRegressionCommand,
+    AddColumnsCommand,  AddDividerCommand,  AddRegressionCommand, AddImageCommand,
 };
 
 // How many single-character edits turn one word into the other.

@@ -1,0 +1,196 @@
+// kelvo image against srec_cat on a 16 MiB firmware image, both run as child processes in the
+// same run, alternately: median wall time of each and their ratio, and each one's peak memory.
+//   kelvo-image-bench [RUNS]   (default 5; needs srec_cat, Debian package srecord)
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/image/image_file.h"
+
+namespace {
+
+struct Run {
+    double seconds = 0;
+    // User and system time: on a shared machine the wall time also counts waiting for a core.
+    double cpuSeconds = 0;
+    long peakKiB = 0;
+};
+
+double Seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6;
+}
+
+// Runs a command line (no shell), its output thrown away; exits the bench when it fails.
+Run RunCommand(const std::vector<std::string>& arguments) {
+    // Unflushed output would be printed again by the child.
+    std::fflush(stdout);
+    const auto begin = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        std::freopen("/dev/null", "w", stdout);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed:");
+        for (const std::string& argument : arguments)
+            std::fprintf(stderr, " %s", argument.c_str());
+        std::fprintf(stderr, "\n");
+        std::exit(1);
+    }
+    return {elapsed.count(), Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Pipeline {
+    const char* name;
+    std::vector<std::string> kelvo;
+    std::vector<std::string> srecCat;
+    // Both outputs, compared with srec_cmp after the runs.
+    std::string kelvoOutput;
+    std::string srecCatOutput;
+    std::string format; // srec_cmp's name of the outputs' format
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kelvo-image-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const auto file = [&](const char* name) { return (folder / name).string(); };
+
+    // 16 MiB at 0x08000000 less its last 64 KiB, left for the fill; random bytes.
+    constexpr kelvo::Address kBase = 0x08000000;
+    constexpr std::size_t kSize = std::size_t{16} << 20;
+    {
+        std::vector<std::uint8_t> data(kSize - 65536);
+        std::mt19937_64 rng(20261213);
+        for (std::uint8_t& byte : data)
+            byte = static_cast<std::uint8_t>(rng());
+        std::vector<kelvo::Segment> segments;
+        segments.push_back({kBase, std::move(data)});
+        const kelvo::Image image(std::move(segments));
+        kelvo::WriteImageFile(image, kelvo::ImageFormat::IntelHex, {16, 0xFF}, file("in.hex"));
+        kelvo::WriteImageFile(image, kelvo::ImageFormat::Binary, {16, 0xFF}, file("in.bin"));
+    } // freed, so that the children forked below start small: their peak counts from the fork
+    malloc_trim(0);
+
+    const std::string kelvo = KELVO_CLI;
+    const std::vector<Pipeline> pipelines{
+        {"ihex, fill, crop, CRC-32 at the last word, ihex",
+         {kelvo, "image", "convert", file("in.hex"), "--fill", "0xFF", "0x08000000-0x08FFFFFF",
+          "--crop", "0x08000000-0x08FFFFFB", "--insert",
+          "crc=CRC-32/ISO-HDLC,range=0x08000000-0x08FFFFFB,at=0x08FFFFFC,order=le", "-o",
+          file("kelvo-crc.hex")},
+         {"srec_cat", file("in.hex"), "-intel", "-fill", "0xFF", "0x08000000", "0x09000000",
+          "-crop", "0x08000000", "0x08FFFFFC", "-crc32-l-e", "0x08FFFFFC", "-o",
+          file("srec-crc.hex"), "-intel", "-output-block-size", "16"},
+         file("kelvo-crc.hex"),
+         file("srec-crc.hex"),
+         "-intel"},
+        {"ihex, fill, crop, STM32 CRC at the last word, ihex",
+         {kelvo, "image", "convert", file("in.hex"), "--fill", "0xFF", "0x08000000-0x08FFFFFF",
+          "--crop", "0x08000000-0x08FFFFFB", "--insert",
+          "crc=STM32,range=0x08000000-0x08FFFFFB,at=0x08FFFFFC", "-o", file("kelvo-stm32.hex")},
+         {"srec_cat", file("in.hex"), "-intel", "-fill", "0xFF", "0x08000000", "0x09000000",
+          "-crop", "0x08000000", "0x08FFFFFC", "-STM32", "0x08FFFFFC", "-o", file("srec-stm32.hex"),
+          "-intel", "-output-block-size", "16"},
+         file("kelvo-stm32.hex"),
+         file("srec-stm32.hex"),
+         "-intel"},
+        {"binary to ihex",
+         {kelvo, "image", "convert", file("in.bin") + "@0x08000000", "-o", file("kelvo-bin.hex")},
+         {"srec_cat", file("in.bin"), "-binary", "-offset", "0x08000000", "-o",
+          file("srec-bin.hex"), "-intel", "-output-block-size", "16"},
+         file("kelvo-bin.hex"),
+         file("srec-bin.hex"),
+         "-intel"},
+        {"ihex to binary",
+         {kelvo, "image", "convert", file("in.hex"), "--offset", "-0x08000000", "-o",
+          file("kelvo-back.bin")},
+         {"srec_cat", file("in.hex"), "-intel", "-offset", "-0x08000000", "-o",
+          file("srec-back.bin"), "-binary"},
+         file("kelvo-back.bin"),
+         file("srec-back.bin"),
+         "-binary"},
+    };
+
+    std::printf("%d runs each, alternately; medians\n", runs);
+    std::printf("%-50s %8s %8s %6s | %8s %8s %6s | %9s %9s\n", "pipeline", "kelvo", "srec_cat",
+                "ratio", "kelvo", "srec_cat", "ratio", "kelvo", "srec_cat");
+    std::printf("%-50s %24s | %24s | %19s\n", "", "wall time, s", "CPU time (user+sys), s",
+                "peak memory, MiB");
+    bool agree = true;
+    for (const Pipeline& pipeline : pipelines) {
+        std::vector<double> kelvoTimes;
+        std::vector<double> srecTimes;
+        std::vector<double> kelvoCpu;
+        std::vector<double> srecCpu;
+        long kelvoPeak = 0;
+        long srecPeak = 0;
+        for (int run = 0; run < runs; ++run) {
+            const Run ours = RunCommand(pipeline.kelvo);
+            const Run theirs = RunCommand(pipeline.srecCat);
+            kelvoTimes.push_back(ours.seconds);
+            srecTimes.push_back(theirs.seconds);
+            kelvoCpu.push_back(ours.cpuSeconds);
+            srecCpu.push_back(theirs.cpuSeconds);
+            kelvoPeak = std::max(kelvoPeak, ours.peakKiB);
+            srecPeak = std::max(srecPeak, theirs.peakKiB);
+        }
+        const double kelvoMedian = Median(kelvoTimes);
+        const double srecMedian = Median(srecTimes);
+        const double kelvoCpuMedian = Median(kelvoCpu);
+        const double srecCpuMedian = Median(srecCpu);
+        std::printf("%-50s %8.3f %8.3f %5.1fx | %8.3f %8.3f %5.1fx | %9.1f %9.1f\n", pipeline.name,
+                    kelvoMedian, srecMedian, srecMedian / kelvoMedian, kelvoCpuMedian,
+                    srecCpuMedian, srecCpuMedian / kelvoCpuMedian, kelvoPeak / 1024.0,
+                    srecPeak / 1024.0);
+        const std::vector<std::string> compare{"srec_cmp", pipeline.kelvoOutput, pipeline.format,
+                                               pipeline.srecCatOutput, pipeline.format};
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            std::vector<char*> args;
+            for (const std::string& argument : compare)
+                args.push_back(const_cast<char*>(argument.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::printf("  the outputs differ (srec_cmp)\n");
+            agree = false;
+        }
+    }
+    std::printf("data size %.1f MiB; peak memory is the largest of the runs (ru_maxrss)\n",
+                kSize / 1048576.0);
+    std::filesystem::remove_all(folder);
+    return agree ? 0 : 1;
+}

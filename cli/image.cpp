@@ -1,0 +1,323 @@
+#include <filesystem>
+#include <memory>
+
+#include "cli/commands.h"
+#include "core/image/image_check.h"
+#include "core/image/image_file.h"
+#include "core/image/image_operations.h"
+
+namespace kelvo::cli {
+namespace {
+
+struct InputOptions {
+    std::vector<std::string> inputs;
+    std::string from;
+    bool ignoreChecksums = false;
+};
+
+struct ConvertOptions {
+    std::string output;
+    std::string to;
+    int recordSize = 16;
+    std::string offset;
+    std::vector<std::string> crops;
+    std::vector<std::string> excludes;
+    std::vector<std::string> fill;
+    std::vector<std::string> inserts;
+};
+
+[[nodiscard]] std::string RangeProblem(const std::string& text) {
+    return ParseRange(text) ? std::string()
+                            : "'" + text +
+                                  "' is not START-END (hex with 0x or decimal, START "
+                                  "not after END)";
+}
+
+[[nodiscard]] std::string SpecProblem(const std::string& text) {
+    try {
+        (void)ParseCheckSpec(text);
+        return {};
+    } catch (const CheckSpecError& error) {
+        return "'" + text + "': " + error.what();
+    }
+}
+
+// FILE, or FILE@ADDRESS for a raw binary placed at ADDRESS; a file whose own name holds '@' is
+// taken whole.
+[[nodiscard]] ImageSource SourceOf(const std::string& argument, std::optional<ImageFormat> format) {
+    const std::size_t at = argument.rfind('@');
+    if (at == std::string::npos || argument == "-" || std::filesystem::exists(argument))
+        return {argument, format, 0};
+    const std::optional<std::uint64_t> address = ParseNumber(argument.substr(at + 1));
+    if (!address)
+        throw CLI::ValidationError("INPUT", "'" + argument +
+                                                "': the address after '@' is not "
+                                                "a number");
+    if (format && *format != ImageFormat::Binary)
+        throw CLI::ValidationError("INPUT", "'" + argument + "': FILE@ADDRESS is a raw binary");
+    return {argument.substr(0, at), ImageFormat::Binary, *address};
+}
+
+[[nodiscard]] Image ReadInputs(const InputOptions& options) {
+    const std::optional<ImageFormat> format =
+        options.from.empty() ? std::nullopt : ParseImageFormat(options.from);
+    std::vector<ImageSource> sources;
+    std::string names;
+    for (const std::string& input : options.inputs) {
+        sources.push_back(SourceOf(input, format));
+        names += (names.empty() ? "" : " and ") + sources.back().path;
+    }
+    const ReadOptions read{options.ignoreChecksums};
+    if (sources.size() == 1)
+        return ReadImageFile(sources.front(), read);
+    ImageBuilder merged(names);
+    for (const ImageSource& source : sources)
+        merged.Add(ReadImageFile(source, read));
+    return merged.Build();
+}
+
+[[nodiscard]] ImageFormat OutputFormat(const ConvertOptions& options) {
+    if (!options.to.empty())
+        return *ParseImageFormat(options.to);
+    const std::string extension = std::filesystem::path(options.output).extension().string();
+    for (const char* srec : {".srec", ".s19", ".s28", ".s37", ".mot", ".s"})
+        if (extension == srec)
+            return ImageFormat::SRecord;
+    return extension == ".bin" ? ImageFormat::Binary : ImageFormat::IntelHex;
+}
+
+// Runs the reading and the changes; an image or file error ends the run with status 1.
+void Guarded(Session& session, const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const ImageError& error) {
+        session.out.flush();
+        session.err << "kelvo: " << error.what() << '\n';
+        session.status = 1;
+    }
+}
+
+void RunInfo(Session& session, const InputOptions& options, bool json) {
+    Guarded(session, [&] {
+        const Image image = ReadInputs(options);
+        Results results;
+        std::vector<std::string> ranges;
+        for (const AddressRange& range : image.Ranges())
+            ranges.push_back(FormatRange(range));
+        std::vector<std::string> gaps;
+        for (const AddressRange& gap : image.Gaps())
+            gaps.push_back(FormatRange(gap));
+        results.Lines("ranges", ranges, Plain::Named);
+        results.Number("size", static_cast<long long>(image.Size()));
+        results.Lines("gaps", gaps, Plain::Named);
+        if (image.start)
+            results.Text("start", FormatAddress(*image.start));
+        Report(session, json, results, std::nullopt);
+    });
+}
+
+void RunConvert(Session& session, const InputOptions& input, const ConvertOptions& options,
+                bool json) {
+    std::vector<CheckSpec> inserts;
+    for (const std::string& text : options.inserts)
+        inserts.push_back(ParseCheckSpec(text));
+    std::vector<AddressRange> crops;
+    for (const std::string& text : options.crops)
+        crops.push_back(*ParseRange(text));
+    std::vector<AddressRange> excludes;
+    for (const std::string& text : options.excludes)
+        excludes.push_back(*ParseRange(text));
+    std::optional<std::uint8_t> fill;
+    std::optional<AddressRange> fillRange;
+    if (!options.fill.empty()) {
+        const std::optional<std::uint64_t> byte = ParseNumber(options.fill[0]);
+        if (!byte || *byte > 0xFF)
+            throw CLI::ValidationError("--fill", "'" + options.fill[0] + "' is not a byte");
+        fill = static_cast<std::uint8_t>(*byte);
+        if (options.fill.size() > 1) {
+            fillRange = ParseRange(options.fill[1]);
+            if (!fillRange)
+                throw CLI::ValidationError("--fill", RangeProblem(options.fill[1]));
+        }
+    }
+    const ImageFormat format = OutputFormat(options);
+    Guarded(session, [&] {
+        Image image = ReadInputs(input);
+        if (!options.offset.empty())
+            image = Offset(std::move(image), *ParseOffset(options.offset));
+        if (!crops.empty())
+            image = Crop(std::move(image), crops);
+        if (!excludes.empty())
+            image = Exclude(std::move(image), excludes);
+        if (fill)
+            image = Fill(std::move(image), *fill, fillRange);
+        Results results;
+        std::vector<std::string> inserted;
+        for (const CheckSpec& spec : inserts) {
+            InsertCheck(image, spec);
+            const auto stored = image.Bytes(spec.ValueRange());
+            CrcValue value = 0;
+            for (int i = 0; i < spec.ValueBytes(); ++i)
+                value = value << 8 | (*stored)[static_cast<std::size_t>(
+                                         spec.littleEndian ? spec.ValueBytes() - 1 - i : i)];
+            inserted.push_back(spec.name + " " + FormatAddress(spec.at) + " " +
+                               FormatCheckValue(spec, value));
+        }
+        WriteImageFile(image, format, {options.recordSize, fill.value_or(0xFF)}, options.output);
+        // Standard output holds the image itself with "-o -".
+        if (options.output != "-" && (json || !inserted.empty())) {
+            results.Lines("inserted", inserted);
+            Report(session, json, results, std::nullopt);
+        }
+    });
+}
+
+void RunVerify(Session& session, const InputOptions& input, const std::vector<std::string>& checks,
+               bool json) {
+    std::vector<CheckSpec> specs;
+    for (const std::string& text : checks)
+        specs.push_back(ParseCheckSpec(text));
+    Guarded(session, [&] {
+        const Image image = ReadInputs(input);
+        std::vector<std::string> lines;
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        int mismatches = 0;
+        for (const CheckSpec& spec : specs) {
+            const CheckOutcome outcome = VerifyCheck(image, spec);
+            const std::string stored = FormatCheckValue(spec, outcome.stored);
+            const std::string computed = FormatCheckValue(spec, outcome.computed);
+            std::string line = spec.name + " " + FormatAddress(spec.at) + " ";
+            if (outcome.Matches()) {
+                line += "ok " + stored;
+            } else {
+                line += "mismatch stored " + stored + " computed " + computed;
+                ++mismatches;
+            }
+            lines.push_back(line);
+            list.push_back({{"check", spec.name},
+                            {"at", FormatAddress(spec.at)},
+                            {"stored", stored},
+                            {"computed", computed},
+                            {"match", outcome.Matches()}});
+        }
+        if (json)
+            session.out << nlohmann::ordered_json{{"checks", list}}.dump() << '\n';
+        else
+            for (const std::string& line : lines)
+                session.out << line << '\n';
+        session.out.flush();
+        if (mismatches > 0) {
+            session.err << "kelvo: " << mismatches << " of " << specs.size()
+                        << " stored values do not match\n";
+            session.status = 1;
+        }
+    });
+}
+
+void AddInputOptions(CLI::App& app, InputOptions& options) {
+    app.add_option("INPUT", options.inputs,
+                   "Image files, the format found from the content; FILE@ADDRESS: a raw binary "
+                   "placed at ADDRESS; \"-\": standard input")
+        ->required()
+        ->type_name("");
+    app.add_option("--from", options.from, "The inputs' format, instead of finding it")
+        ->check(CLI::IsMember({"ihex", "srec", "bin", "elf"}))
+        ->type_name("FORMAT");
+    app.add_flag("--ignore-checksums", options.ignoreChecksums,
+                 "Read on past records whose checksum is wrong");
+}
+
+} // namespace
+
+void AddImageCommand(CLI::App& kelvo, Session& session) {
+    const Command command = AddCommand(
+        kelvo, "image",
+        "Firmware images: read Intel HEX, S-records, binaries and ELF, fill, crop, put CRCs and "
+        "checksums where the bootloader looks for them, verify and write",
+        "  $ kelvo image convert app.hex --fill 0xFF 0x08000000-0x0800FFFF --insert "
+        "crc=CRC-32/ISO-HDLC,range=0x08000000-0x0800FFFB,at=0x0800FFFC,order=le -o app-crc.hex\n"
+        "Subcommands: info, convert, verify; 'kelvo image SUBCOMMAND --help' for each.");
+    CLI::App& image = *command.app;
+    image.require_subcommand(1);
+    const auto json = [parent = command.json](const Command& own) {
+        return [parent, own = own.json] { return *parent || *own; };
+    };
+
+    const Command info = AddCommand(image, "info", "The ranges, size, gaps and start address",
+                                    "  $ kelvo image info app.hex\n");
+    auto infoInput = std::make_shared<InputOptions>();
+    AddInputOptions(*info.app, *infoInput);
+    info.app->callback(
+        [&session, infoInput, isJson = json(info)] { RunInfo(session, *infoInput, isJson()); });
+
+    const Command convert = AddCommand(
+        image, "convert",
+        "Read, move, crop, exclude, fill, insert checksums in the order given, and write",
+        "  $ kelvo image convert app.hex --offset -0x08000000 -o app.bin\n");
+    auto convertInput = std::make_shared<InputOptions>();
+    auto options = std::make_shared<ConvertOptions>();
+    CLI::App& app = *convert.app;
+    AddInputOptions(app, *convertInput);
+    app.add_option("-o,--output", options->output, "The file written (\"-\": standard output)")
+        ->required()
+        ->type_name("OUTPUT");
+    app.add_option("--to", options->to,
+                   "The output's format; by default from its extension (.srec .s19 .s28 .s37 "
+                   ".mot: srec, .bin: bin), else ihex")
+        ->check(CLI::IsMember({"ihex", "srec", "bin"}))
+        ->type_name("FORMAT");
+    app.add_option("--record-size", options->recordSize, "Data bytes a record (default 16)")
+        ->check(CLI::Range(1, 250))
+        ->type_name("N");
+    app.add_option("--offset", options->offset, "Move every address by N (may be negative)")
+        ->check(Rule(
+            [](const std::string& text) {
+                return ParseOffset(text) ? std::string() : "'" + text + "' is not a number";
+            },
+            "N"))
+        ->type_name("N")
+        ->allow_extra_args(false);
+    app.add_option("--crop", options->crops, "Keep only the bytes in START-END (both included)")
+        ->check(Rule(RangeProblem, "RANGE"))
+        ->type_name("START-END")
+        ->allow_extra_args(false);
+    app.add_option("--exclude", options->excludes, "Drop the bytes in START-END")
+        ->check(Rule(RangeProblem, "RANGE"))
+        ->type_name("START-END")
+        ->allow_extra_args(false);
+    app.add_option("--fill", options->fill,
+                   "Fill the gaps (within START-END when given) with BYTE; a binary output's "
+                   "gaps too")
+        ->expected(1, 2)
+        ->type_name("BYTE [START-END]");
+    app.add_option("--insert", options->inserts,
+                   "Compute a checksum over a range and store it: crc=MODEL|STM32|custom "
+                   "(width= poly= init= refin= refout= xorout=), sum=8|16|32 (complement="
+                   "none|ones|twos), xor=8, fletcher=16|32, adler=32 or length=N; range=START-END, "
+                   "at=ADDRESS, order=le|be, feed=bytes|le16|be16|le32|be32. STM32: CRC-32/MPEG-2 "
+                   "fed 32-bit little-endian words, stored little-endian")
+        ->check(Rule(SpecProblem, "SPEC"))
+        ->type_name("SPEC")
+        ->allow_extra_args(false);
+    app.callback([&session, convertInput, options, isJson = json(convert)] {
+        RunConvert(session, *convertInput, *options, isJson());
+    });
+
+    const Command verify = AddCommand(
+        image, "verify", "Check the values stored in an image; status 1 when one does not match",
+        "  $ kelvo image verify app-crc.hex --check "
+        "crc=CRC-32/ISO-HDLC,range=0x08000000-0x0800FFFB,at=0x0800FFFC,order=le\n");
+    auto verifyInput = std::make_shared<InputOptions>();
+    auto checks = std::make_shared<std::vector<std::string>>();
+    AddInputOptions(*verify.app, *verifyInput);
+    verify.app->add_option("--check", *checks, "A SPEC as --insert of 'kelvo image convert' takes")
+        ->required()
+        ->check(Rule(SpecProblem, "SPEC"))
+        ->type_name("SPEC")
+        ->allow_extra_args(false);
+    verify.app->callback([&session, verifyInput, checks, isJson = json(verify)] {
+        RunVerify(session, *verifyInput, *checks, isJson());
+    });
+}
+
+} // namespace kelvo::cli

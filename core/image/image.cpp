@@ -1,0 +1,176 @@
+#include "core/image/image.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kelvo {
+
+Image::Image(std::vector<Segment> sorted) {
+    for (Segment& segment : sorted) {
+        if (segment.bytes.empty())
+            continue;
+        if (!segments_.empty() && segments_.back().End() == segment.address) {
+            std::vector<std::uint8_t>& joined = segments_.back().bytes;
+            joined.insert(joined.end(), segment.bytes.begin(), segment.bytes.end());
+        } else {
+            segments_.push_back(std::move(segment));
+        }
+    }
+}
+
+std::uint64_t Image::Size() const {
+    std::uint64_t size = 0;
+    for (const Segment& segment : segments_)
+        size += segment.bytes.size();
+    return size;
+}
+
+AddressRange Image::Span() const {
+    return {segments_.front().address, segments_.back().End() - 1};
+}
+
+std::vector<AddressRange> Image::Ranges() const {
+    std::vector<AddressRange> ranges;
+    for (const Segment& segment : segments_)
+        ranges.push_back({segment.address, segment.End() - 1});
+    return ranges;
+}
+
+std::vector<AddressRange> Image::Gaps() const {
+    std::vector<AddressRange> gaps;
+    for (std::size_t i = 1; i < segments_.size(); ++i)
+        gaps.push_back({segments_[i - 1].End(), segments_[i].address - 1});
+    return gaps;
+}
+
+std::optional<std::span<const std::uint8_t>> Image::Bytes(AddressRange range) const {
+    const auto after = std::upper_bound(
+        segments_.begin(), segments_.end(), range.first,
+        [](Address address, const Segment& segment) { return address < segment.address; });
+    if (after == segments_.begin())
+        return std::nullopt;
+    const Segment& segment = *std::prev(after);
+    if (range.last >= segment.End())
+        return std::nullopt;
+    return std::span<const std::uint8_t>(segment.bytes)
+        .subspan(range.first - segment.address, range.Size());
+}
+
+void Image::Overwrite(Address address, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty())
+        return;
+    const Address end = address + bytes.size();
+    // A value stored inside data or right after it is written in place, copying nothing else.
+    auto after =
+        std::upper_bound(segments_.begin(), segments_.end(), address,
+                         [](Address at, const Segment& segment) { return at < segment.address; });
+    if (after != segments_.begin()) {
+        Segment& segment = *std::prev(after);
+        const bool nextClear = after == segments_.end() || after->address > end;
+        if (end <= segment.End()) {
+            std::copy(bytes.begin(), bytes.end(),
+                      segment.bytes.begin() +
+                          static_cast<std::ptrdiff_t>(address - segment.address));
+            return;
+        }
+        if (address == segment.End() && nextClear) {
+            segment.bytes.insert(segment.bytes.end(), bytes.begin(), bytes.end());
+            return;
+        }
+    }
+    // Outside the written range the image keeps its bytes; inside, the new ones win.
+    std::vector<Segment> kept;
+    for (Segment& segment : segments_) {
+        if (segment.End() <= address || segment.address >= end) {
+            kept.push_back(std::move(segment));
+            continue;
+        }
+        if (segment.address < address)
+            kept.push_back(
+                {segment.address,
+                 {segment.bytes.begin(),
+                  segment.bytes.begin() + static_cast<std::ptrdiff_t>(address - segment.address)}});
+        if (segment.End() > end)
+            kept.push_back(
+                {end,
+                 {segment.bytes.begin() + static_cast<std::ptrdiff_t>(end - segment.address),
+                  segment.bytes.end()}});
+    }
+    kept.push_back({address, {bytes.begin(), bytes.end()}});
+    std::sort(kept.begin(), kept.end(),
+              [](const Segment& a, const Segment& b) { return a.address < b.address; });
+    const std::optional<Address> keptStart = start;
+    *this = Image(std::move(kept));
+    start = keptStart;
+}
+
+void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty())
+        return;
+    if (!runs_.empty() && runs_.back().End() == address) {
+        runs_.back().bytes.insert(runs_.back().bytes.end(), bytes.begin(), bytes.end());
+        return;
+    }
+    Segment run{address, {}};
+    if (runs_.empty())
+        run.bytes.reserve(expected_);
+    run.bytes.assign(bytes.begin(), bytes.end());
+    runs_.push_back(std::move(run));
+}
+
+void ImageBuilder::Add(Image image) {
+    if (image.start && !start)
+        start = image.start;
+    for (Segment& segment : image.TakeSegments())
+        runs_.push_back(std::move(segment));
+}
+
+Image ImageBuilder::Build() {
+    std::stable_sort(runs_.begin(), runs_.end(),
+                     [](const Segment& a, const Segment& b) { return a.address < b.address; });
+    std::vector<Segment> merged;
+    for (Segment& run : runs_) {
+        if (run.bytes.empty())
+            continue;
+        if (merged.empty() || run.address > merged.back().End()) {
+            merged.push_back(std::move(run));
+            continue;
+        }
+        Segment& last = merged.back();
+        // The run starts inside or right after the last segment: the shared part must agree.
+        const Address overlapEnd = std::min(last.End(), run.End());
+        std::optional<Address> firstDifferent;
+        Address lastDifferent = 0;
+        for (Address at = run.address; at < overlapEnd; ++at) {
+            if (last.bytes[at - last.address] != run.bytes[at - run.address]) {
+                if (!firstDifferent)
+                    firstDifferent = at;
+                lastDifferent = at;
+            }
+        }
+        if (firstDifferent)
+            throw ImageError(source_ + ": different bytes at " +
+                             FormatRange({*firstDifferent, lastDifferent}));
+        if (run.End() > last.End())
+            last.bytes.insert(last.bytes.end(),
+                              run.bytes.begin() +
+                                  static_cast<std::ptrdiff_t>(last.End() - run.address),
+                              run.bytes.end());
+    }
+    runs_.clear();
+    Image image(std::move(merged));
+    image.start = start;
+    return image;
+}
+
+std::string FormatAddress(Address address) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%08llX", static_cast<unsigned long long>(address));
+    return text;
+}
+
+std::string FormatRange(AddressRange range) {
+    return FormatAddress(range.first) + "-" + FormatAddress(range.last);
+}
+
+} // namespace kelvo

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kelvo {
+
+// Raised for an image that cannot be read, changed or written; what() is the one-line message
+// shown to the user, naming the file and line where there is one.
+class ImageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Addresses are kept wider than 32 bits so that an offset or an ELF file's addresses past 4 GiB
+// are seen, and refused, where a format cannot hold them.
+using Address = std::uint64_t;
+
+// Both ends included.
+struct AddressRange {
+    Address first = 0;
+    Address last = 0;
+    [[nodiscard]] std::uint64_t Size() const { return last - first + 1; }
+    friend bool operator==(const AddressRange&, const AddressRange&) = default;
+};
+
+// Bytes from `address` on, without a gap.
+struct Segment {
+    Address address = 0;
+    std::vector<std::uint8_t> bytes;
+    [[nodiscard]] Address End() const { return address + bytes.size(); }
+};
+
+// A memory image: sorted segments that neither overlap nor touch, so it costs memory for its
+// data and not for its address span, and a range without gaps lies in one segment.
+class Image {
+  public:
+    Image() = default;
+    // From segments sorted by address that do not overlap; touching ones are joined and empty
+    // ones dropped.
+    explicit Image(std::vector<Segment> sorted);
+
+    [[nodiscard]] const std::vector<Segment>& Segments() const { return segments_; }
+    [[nodiscard]] bool Empty() const { return segments_.empty(); }
+    // The number of data bytes.
+    [[nodiscard]] std::uint64_t Size() const;
+    // From the lowest to the highest address holding data; the image must not be empty.
+    [[nodiscard]] AddressRange Span() const;
+    // The ranges holding data and the gaps between them.
+    [[nodiscard]] std::vector<AddressRange> Ranges() const;
+    [[nodiscard]] std::vector<AddressRange> Gaps() const;
+
+    // The bytes of a range wholly held; nullopt when part of it holds no data.
+    [[nodiscard]] std::optional<std::span<const std::uint8_t>> Bytes(AddressRange range) const;
+    // The segments, leaving the image empty.
+    [[nodiscard]] std::vector<Segment> TakeSegments() { return std::move(segments_); }
+    // Sets bytes, over what was there.
+    void Overwrite(Address address, std::span<const std::uint8_t> bytes);
+
+    // Where execution starts, when the file says.
+    std::optional<Address> start;
+
+  private:
+    std::vector<Segment> segments_;
+};
+
+// Collects data in any order and makes an image of it. Bytes given twice for one address are
+// fine when they agree; different ones end the build with an error naming the address range.
+class ImageBuilder {
+  public:
+    // `source` names the data in the error message ("a.hex", "a.hex and b.hex").
+    explicit ImageBuilder(std::string source) : source_(std::move(source)) {}
+    void Add(Address address, std::span<const std::uint8_t> bytes);
+    // The first run of data takes memory for this many bytes at once: address space only, as
+    // pages never written cost nothing, and no run is copied as it grows.
+    void Expect(std::size_t bytes) { expected_ = bytes; }
+    // Takes the segments of an image whole.
+    void Add(Image image);
+    // Throws ImageError("SOURCE: different bytes at 0x10-0x1F").
+    [[nodiscard]] Image Build();
+
+    std::optional<Address> start;
+
+  private:
+    std::string source_;
+    // Runs of data in the order they came; each Add continuing the last run appends to it.
+    std::vector<Segment> runs_;
+    std::size_t expected_ = 0;
+};
+
+// "0x" and 8 uppercase hex digits (more when the address needs them).
+[[nodiscard]] std::string FormatAddress(Address address);
+// "0x08000000-0x0800FFFF".
+[[nodiscard]] std::string FormatRange(AddressRange range);
+
+} // namespace kelvo

@@ -1,0 +1,318 @@
+#include "core/image/image_check.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/image/image_operations.h"
+
+namespace kelvo {
+namespace {
+
+[[nodiscard]] std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// The key=value pairs of a spec, in order, keys lower-cased.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> Pairs(std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        const std::size_t equals = item.find('=');
+        if (equals == std::string_view::npos || equals == 0)
+            throw CheckSpecError("'" + std::string(item) + "' is not KEY=VALUE");
+        const std::string key = Lower(item.substr(0, equals));
+        for (const auto& [seen, value] : pairs)
+            if (seen == key)
+                throw CheckSpecError("'" + key + "' is given twice");
+        pairs.emplace_back(key, std::string(item.substr(equals + 1)));
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    return pairs;
+}
+
+[[nodiscard]] bool ParseFlag(const std::string& key, const std::string& value) {
+    const std::string lower = Lower(value);
+    if (lower == "true" || lower == "1" || lower == "yes")
+        return true;
+    if (lower == "false" || lower == "0" || lower == "no")
+        return false;
+    throw CheckSpecError(key + "=" + value + ": expected true or false");
+}
+
+[[nodiscard]] CrcValue ParseHexParameter(const std::string& key, const std::string& value) {
+    try {
+        return ParseCrcHex(value);
+    } catch (const CrcModelError& error) {
+        throw CheckSpecError(key + "=" + value + ": " + error.what());
+    }
+}
+
+[[nodiscard]] int ParseWidthIn(const std::string& key, const std::string& value,
+                               std::initializer_list<int> widths) {
+    for (const int width : widths)
+        if (value == std::to_string(width))
+            return width;
+    std::string choices;
+    for (const int width : widths)
+        choices += (choices.empty() ? "" : ", ") + std::to_string(width);
+    throw CheckSpecError(key + "=" + value + ": expected one of " + choices);
+}
+
+[[nodiscard]] WordOrder WordsOf(CrcFeed feed) {
+    if (feed == CrcFeed::Le16)
+        return WordOrder::LittleEndian;
+    if (feed == CrcFeed::Be16)
+        return WordOrder::BigEndian;
+    return WordOrder::Bytes;
+}
+
+// Whether two ranges share an address.
+[[nodiscard]] bool Overlap(AddressRange a, AddressRange b) {
+    return a.first <= b.last && b.first <= a.last;
+}
+
+// The first addresses of `range` that hold no data; there must be some.
+[[nodiscard]] AddressRange FirstHole(const Image& image, AddressRange range) {
+    Address at = range.first;
+    for (const AddressRange& held : image.Ranges()) {
+        if (held.last < at)
+            continue;
+        if (held.first > at)
+            return {at, std::min(held.first - 1, range.last)};
+        at = held.last + 1;
+    }
+    return {at, range.last};
+}
+
+} // namespace
+
+int CheckSpec::ValueBytes() const {
+    switch (kind) {
+    case Kind::Crc:
+        return (model.width + 7) / 8;
+    case Kind::Arithmetic:
+        return (checksum.width + 7) / 8;
+    case Kind::Length:
+        break;
+    }
+    return lengthBytes;
+}
+
+AddressRange CheckSpec::ValueRange() const {
+    return {at, at + static_cast<Address>(ValueBytes()) - 1};
+}
+
+CheckSpec ParseCheckSpec(std::string_view text) {
+    const auto pairs = Pairs(text);
+    const auto find = [&](std::string_view key) -> const std::string* {
+        for (const auto& [name, value] : pairs)
+            if (name == key)
+                return &value;
+        return nullptr;
+    };
+    static constexpr std::string_view kKinds[] = {"crc",      "sum",   "xor",
+                                                  "fletcher", "adler", "length"};
+    static constexpr std::string_view kKeys[] = {
+        "crc",   "sum",    "xor",    "fletcher", "adler", "length",     "width", "poly", "init",
+        "refin", "refout", "xorout", "range",    "at",    "complement", "order", "feed"};
+    for (const auto& [key, value] : pairs)
+        if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
+            throw CheckSpecError("unknown key '" + key + "'");
+    std::string kindKey;
+    for (const std::string_view kind : kKinds) {
+        if (!find(kind))
+            continue;
+        if (!kindKey.empty())
+            throw CheckSpecError("both " + kindKey + "= and " + std::string(kind) + "= are given");
+        kindKey = kind;
+    }
+    if (kindKey.empty())
+        throw CheckSpecError("no checksum: give crc=, sum=, xor=, fletcher=, adler= or length=");
+    const std::string& kindValue = *find(kindKey);
+    const bool custom = kindKey == "crc" && Lower(kindValue) == "custom";
+    for (const char* parameter : {"width", "poly", "init", "refin", "refout", "xorout"})
+        if (find(parameter) && !custom)
+            throw CheckSpecError(std::string(parameter) + "= belongs to crc=custom");
+    if (find("complement") && kindKey != "sum")
+        throw CheckSpecError("complement= belongs to sum=");
+
+    CheckSpec spec;
+    std::optional<CrcFeed> feed;
+    std::optional<bool> littleEndian;
+    if (kindKey == "crc") {
+        spec.kind = CheckSpec::Kind::Crc;
+        if (custom) {
+            const std::string* width = find("width");
+            const std::string* poly = find("poly");
+            if (!width || !poly)
+                throw CheckSpecError("crc=custom needs width= and poly=");
+            const std::optional<std::uint64_t> bits = ParseNumber(*width);
+            if (!bits || *bits < 1 || *bits > kMaxCrcWidth)
+                throw CheckSpecError("width=" + *width + ": expected 1 to 128");
+            try {
+                spec.model =
+                    MakeCrcModel(static_cast<int>(*bits), ParseHexParameter("poly", *poly),
+                                 find("init") ? ParseHexParameter("init", *find("init")) : 0,
+                                 find("refin") && ParseFlag("refin", *find("refin")),
+                                 find("refout") && ParseFlag("refout", *find("refout")),
+                                 find("xorout") ? ParseHexParameter("xorout", *find("xorout")) : 0);
+            } catch (const CrcModelError& error) {
+                throw CheckSpecError(error.what());
+            }
+            spec.name = "custom";
+        } else if (Lower(kindValue) == Lower(kStm32Preset)) {
+            spec.model = *FindModel("CRC-32/MPEG-2");
+            spec.name = std::string(kStm32Preset);
+            feed = CrcFeed::Le32;
+            littleEndian = true;
+        } else if (const CrcModel* model = FindModel(kindValue)) {
+            spec.model = *model;
+            spec.name = model->name;
+        } else {
+            throw CheckSpecError("crc=" + kindValue +
+                                 ": unknown model (kelvo crc --list shows the catalogue)");
+        }
+        littleEndian = littleEndian.value_or(spec.model.refout);
+    } else if (kindKey == "length") {
+        spec.kind = CheckSpec::Kind::Length;
+        const std::optional<std::uint64_t> bytes = ParseNumber(kindValue);
+        if (!bytes || *bytes < 1 || *bytes > 8)
+            throw CheckSpecError("length=" + kindValue + ": expected 1 to 8 bytes");
+        spec.lengthBytes = static_cast<int>(*bytes);
+        spec.name = "LENGTH-" + std::to_string(*bytes * 8);
+    } else {
+        spec.kind = CheckSpec::Kind::Arithmetic;
+        ArithmeticChecksum& checksum = spec.checksum;
+        if (kindKey == "sum") {
+            checksum.family = ChecksumFamily::Sum;
+            checksum.width = ParseWidthIn("sum", kindValue, {8, 16, 32});
+            if (const std::string* complement = find("complement")) {
+                const std::string lower = Lower(*complement);
+                if (lower == "ones")
+                    checksum.complement = Complement::Ones;
+                else if (lower == "twos")
+                    checksum.complement = Complement::Twos;
+                else if (lower != "none")
+                    throw CheckSpecError("complement=" + *complement +
+                                         ": expected none, ones or twos");
+            }
+        } else if (kindKey == "xor") {
+            checksum.family = ChecksumFamily::Xor;
+            checksum.width = ParseWidthIn("xor", kindValue, {8});
+        } else if (kindKey == "fletcher") {
+            checksum.width = ParseWidthIn("fletcher", kindValue, {16, 32});
+            checksum.family =
+                checksum.width == 16 ? ChecksumFamily::Fletcher16 : ChecksumFamily::Fletcher32;
+        } else {
+            checksum.family = ChecksumFamily::Adler32;
+            checksum.width = ParseWidthIn("adler", kindValue, {32});
+        }
+    }
+
+    if (const std::string* name = find("feed")) {
+        feed = ParseCrcFeed(*name);
+        if (!feed)
+            throw CheckSpecError("feed=" + *name + ": expected bytes, le16, be16, le32 or be32");
+    }
+    spec.feed = feed.value_or(CrcFeed::Bytes);
+    const bool wordSum = spec.kind == CheckSpec::Kind::Arithmetic &&
+                         (spec.checksum.family == ChecksumFamily::Sum ||
+                          spec.checksum.family == ChecksumFamily::Fletcher32);
+    if (spec.kind == CheckSpec::Kind::Arithmetic &&
+        spec.checksum.family == ChecksumFamily::Fletcher32 && !feed)
+        spec.feed = CrcFeed::Le16;
+    if (spec.kind != CheckSpec::Kind::Crc && spec.feed != CrcFeed::Bytes &&
+        !(wordSum && CrcFeedWordSize(spec.feed) == 2))
+        throw CheckSpecError("feed=" + std::string(CrcFeedName(spec.feed)) + " belongs to " +
+                             "CRCs; sums take feed=le16 or be16, Fletcher-32 too");
+    if (spec.kind == CheckSpec::Kind::Arithmetic &&
+        spec.checksum.family == ChecksumFamily::Fletcher32 && spec.feed == CrcFeed::Bytes)
+        throw CheckSpecError("fletcher=32 reads 16-bit words: feed=le16 or be16");
+    if (spec.kind == CheckSpec::Kind::Arithmetic)
+        spec.checksum.words = WordsOf(spec.feed);
+    if (spec.kind == CheckSpec::Kind::Arithmetic)
+        spec.name = ChecksumName(spec.checksum);
+
+    if (const std::string* order = find("order")) {
+        const std::string lower = Lower(*order);
+        if (lower != "le" && lower != "be")
+            throw CheckSpecError("order=" + *order + ": expected le or be");
+        littleEndian = lower == "le";
+    }
+    spec.littleEndian = littleEndian.value_or(false);
+
+    const std::string* range = find("range");
+    const std::string* at = find("at");
+    if (!range || !at)
+        throw CheckSpecError("range= and at= are needed");
+    const std::optional<AddressRange> parsedRange = ParseRange(*range);
+    if (!parsedRange)
+        throw CheckSpecError("range=" + *range + ": expected START-END, START not after END");
+    spec.range = *parsedRange;
+    const std::optional<std::uint64_t> parsedAt = ParseNumber(*at);
+    if (!parsedAt || *parsedAt > ~Address{0} - 16)
+        throw CheckSpecError("at=" + *at + ": expected an address");
+    spec.at = *parsedAt;
+    if (spec.range.Size() % CrcFeedWordSize(spec.feed) != 0)
+        throw CheckSpecError("range=" + *range + " holds " + std::to_string(spec.range.Size()) +
+                             " bytes, not a whole number of " +
+                             std::to_string(CrcFeedWordSize(spec.feed)) + "-byte words");
+    if (Overlap(spec.range, spec.ValueRange()))
+        throw CheckSpecError("the value at " + FormatRange(spec.ValueRange()) +
+                             " lies inside the range " + FormatRange(spec.range) + " it covers");
+    return spec;
+}
+
+CrcValue ComputeCheckValue(const Image& image, const CheckSpec& spec) {
+    if (spec.kind == CheckSpec::Kind::Length)
+        return static_cast<CrcValue>(spec.range.Size()) &
+               CrcMask(std::min(8 * spec.lengthBytes, 64));
+    const std::optional<std::span<const std::uint8_t>> bytes = image.Bytes(spec.range);
+    if (!bytes)
+        throw ImageError("the range " + FormatRange(spec.range) + " of " + spec.name +
+                         " holds no data at " + FormatRange(FirstHole(image, spec.range)) +
+                         "; fill it with --fill");
+    if (spec.kind == CheckSpec::Kind::Arithmetic)
+        return ComputeChecksum(spec.checksum, *bytes);
+    return ComputeFedCrc(spec.model, spec.feed, *bytes);
+}
+
+std::vector<std::uint8_t> StoredBytes(const CheckSpec& spec, CrcValue value) {
+    const int count = spec.ValueBytes();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto byte = static_cast<std::uint8_t>(value >> (8 * i));
+        bytes[static_cast<std::size_t>(spec.littleEndian ? i : count - 1 - i)] = byte;
+    }
+    return bytes;
+}
+
+void InsertCheck(Image& image, const CheckSpec& spec) {
+    image.Overwrite(spec.at, StoredBytes(spec, ComputeCheckValue(image, spec)));
+}
+
+CheckOutcome VerifyCheck(const Image& image, const CheckSpec& spec) {
+    const std::optional<std::span<const std::uint8_t>> stored = image.Bytes(spec.ValueRange());
+    if (!stored)
+        throw ImageError("no value is stored at " + FormatRange(spec.ValueRange()) + " for " +
+                         spec.name);
+    CheckOutcome outcome;
+    const int count = spec.ValueBytes();
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t byte =
+            (*stored)[static_cast<std::size_t>(spec.littleEndian ? count - 1 - i : i)];
+        outcome.stored = outcome.stored << 8 | byte;
+    }
+    outcome.computed = ComputeCheckValue(image, spec);
+    return outcome;
+}
+
+std::string FormatCheckValue(const CheckSpec& spec, CrcValue value) {
+    return FormatCrcHex(8 * spec.ValueBytes(), value);
+}
+
+} // namespace kelvo

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/crc/crc_feed.h"
+#include "core/crc/crc_model.h"
+#include "core/identification/families.h"
+#include "core/image/image.h"
+
+namespace kelvo {
+
+// Raised for a check specification that cannot be read; what() is the message.
+class CheckSpecError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A value computed over a range of the image and stored at an address, as a bootloader checks
+// it: a CRC (any model, fed bytes or words), a sum, XOR, Fletcher, Adler or the range's length.
+struct CheckSpec {
+    enum class Kind { Crc, Arithmetic, Length };
+    Kind kind = Kind::Crc;
+    CrcModel model;                // Kind::Crc
+    ArithmeticChecksum checksum;   // Kind::Arithmetic
+    int lengthBytes = 4;           // Kind::Length
+    CrcFeed feed = CrcFeed::Bytes; // CRCs; sums and Fletcher-32 read 16-bit words by le16/be16
+    AddressRange range;
+    Address at = 0;
+    // Stored least significant byte first; by default a CRC as its model sends it (least
+    // significant first when refout), every other value most significant first.
+    bool littleEndian = false;
+    // The name shown: the model's name, "custom" or the checksum's name.
+    std::string name;
+
+    // The bytes the stored value takes.
+    [[nodiscard]] int ValueBytes() const;
+    [[nodiscard]] AddressRange ValueRange() const;
+};
+
+// The name of the preset for the CRC unit of STM32 microcontrollers with its defaults:
+// CRC-32/MPEG-2 fed 32-bit little-endian words, stored little-endian.
+inline constexpr std::string_view kStm32Preset = "STM32";
+
+// Reads "crc=CRC-32/ISO-HDLC,range=0x08000000-0x0800FFFB,at=0x0800FFFC,order=le" and the like.
+// Throws CheckSpecError for an unknown key or value, a missing range or at, a range that is not
+// a whole number of fed words, or a value stored inside the range it covers.
+[[nodiscard]] CheckSpec ParseCheckSpec(std::string_view text);
+
+// The value over the spec's range. Throws ImageError when part of the range holds no data.
+[[nodiscard]] CrcValue ComputeCheckValue(const Image& image, const CheckSpec& spec);
+// The value as stored: ValueBytes() bytes in the spec's order.
+[[nodiscard]] std::vector<std::uint8_t> StoredBytes(const CheckSpec& spec, CrcValue value);
+// Computes the value and writes it at the spec's address.
+void InsertCheck(Image& image, const CheckSpec& spec);
+
+struct CheckOutcome {
+    CrcValue stored = 0;
+    CrcValue computed = 0;
+    [[nodiscard]] bool Matches() const { return stored == computed; }
+};
+// The value stored in the image against the one computed. Throws ImageError when the image holds
+// no data where the value is stored.
+[[nodiscard]] CheckOutcome VerifyCheck(const Image& image, const CheckSpec& spec);
+// The value in hex, two digits a stored byte.
+[[nodiscard]] std::string FormatCheckValue(const CheckSpec& spec, CrcValue value);
+
+} // namespace kelvo

@@ -1,0 +1,246 @@
+#include "core/image/image_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/image/elf_reader.h"
+#include "core/image/intel_hex.h"
+#include "core/image/s_record.h"
+
+namespace kelvo {
+namespace {
+
+constexpr std::array<std::string_view, 4> kFormatNames{"ihex", "srec", "bin", "elf"};
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+[[nodiscard]] std::string SystemError() {
+    return std::strerror(errno);
+}
+
+[[nodiscard]] std::unique_ptr<RecordReader>
+RecordReaderFor(ImageFormat format, const std::string& name, const ReadOptions& options) {
+    if (format == ImageFormat::IntelHex)
+        return std::make_unique<IntelHexReader>(name, options);
+    return std::make_unique<SRecordReader>(name, options);
+}
+
+[[nodiscard]] Image BinaryImage(std::vector<std::uint8_t> bytes, Address address) {
+    std::vector<Segment> segments;
+    segments.push_back({address, std::move(bytes)});
+    return Image(std::move(segments));
+}
+
+[[nodiscard]] File OpenInput(const std::string& path) {
+    if (path == "-")
+        return File(fdopen(dup(STDIN_FILENO), "rb"));
+    return File(std::fopen(path.c_str(), "rb"));
+}
+
+void WriteBinary(const Image& image, std::uint8_t fill, const ChunkSink& sink) {
+    if (image.Empty())
+        return;
+    const AddressRange span = image.Span();
+    if (span.Size() > kMaxFilledBytes)
+        throw ImageError("a binary file from " + FormatAddress(span.first) + " to " +
+                         FormatAddress(span.last) + " would be " + std::to_string(span.Size()) +
+                         " bytes, more than kelvo writes (" + std::to_string(kMaxFilledBytes) +
+                         "); crop the image or write Intel HEX or S-records");
+    const std::string gap(65536, static_cast<char>(fill));
+    Address at = span.first;
+    for (const Segment& segment : image.Segments()) {
+        for (; at < segment.address; at += std::min<Address>(gap.size(), segment.address - at))
+            sink(std::string_view(gap).substr(0,
+                                              std::min<Address>(gap.size(), segment.address - at)));
+        sink({reinterpret_cast<const char*>(segment.bytes.data()), segment.bytes.size()});
+        at = segment.End();
+    }
+}
+
+} // namespace
+
+std::optional<ImageFormat> ParseImageFormat(std::string_view name) {
+    for (std::size_t i = 0; i < kFormatNames.size(); ++i)
+        if (name == kFormatNames[i])
+            return static_cast<ImageFormat>(i);
+    return std::nullopt;
+}
+
+std::string_view ImageFormatName(ImageFormat format) {
+    return kFormatNames[static_cast<std::size_t>(format)];
+}
+
+ImageFormat DetectImageFormat(std::string_view start) {
+    if (start.substr(0, 4) == "\x7F"
+                              "ELF")
+        return ImageFormat::Elf;
+    const std::size_t first = start.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return ImageFormat::Binary;
+    if (start[first] == ':')
+        return ImageFormat::IntelHex;
+    if (start[first] == 'S' && first + 1 < start.size() && start[first + 1] >= '0' &&
+        start[first + 1] <= '9')
+        return ImageFormat::SRecord;
+    return ImageFormat::Binary;
+}
+
+Image ReadImageContent(std::string_view content, const std::string& name, ImageFormat format,
+                       Address binaryAddress, const ReadOptions& options) {
+    switch (format) {
+    case ImageFormat::Binary:
+        return BinaryImage({content.begin(), content.end()}, binaryAddress);
+    case ImageFormat::Elf:
+        return ReadElf(content, name);
+    case ImageFormat::IntelHex:
+    case ImageFormat::SRecord:
+        break;
+    }
+    const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
+    reader->Read(content);
+    return reader->Finish();
+}
+
+Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
+    const std::string& name = source.path == "-" ? std::string("standard input") : source.path;
+    const File file = OpenInput(source.path);
+    if (!file)
+        throw ImageError(name + ": cannot be opened: " + SystemError());
+    std::string buffer(kReadPiece, '\0');
+    std::size_t held = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    const ImageFormat format =
+        source.format.value_or(DetectImageFormat(std::string_view(buffer.data(), held)));
+    struct stat status {};
+    const bool regular = fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode);
+    if (format == ImageFormat::Binary || format == ImageFormat::Elf) {
+        // Read straight into the image's memory, sized from the file when it has a size.
+        std::vector<std::uint8_t> bytes(buffer.begin(),
+                                        buffer.begin() + static_cast<std::ptrdiff_t>(held));
+        buffer = std::string();
+        if (regular)
+            bytes.reserve(static_cast<std::size_t>(status.st_size) + kReadPiece);
+        for (bool more = held == kReadPiece; more;) {
+            const std::size_t old = bytes.size();
+            bytes.resize(old + kReadPiece);
+            const std::size_t got = std::fread(bytes.data() + old, 1, kReadPiece, file.get());
+            bytes.resize(old + got);
+            more = got == kReadPiece;
+        }
+        if (std::ferror(file.get()))
+            throw ImageError(name + ": cannot be read: " + SystemError());
+        if (format == ImageFormat::Elf)
+            return ReadElf({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, name);
+        return BinaryImage(std::move(bytes), source.binaryAddress);
+    }
+    const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
+    if (regular)
+        reader->ExpectText(static_cast<std::size_t>(status.st_size));
+    while (held > 0) {
+        const bool more = held == buffer.size();
+        // Whole lines only; the unfinished last line waits for the next piece.
+        std::size_t whole = held;
+        if (more) {
+            const char* last = static_cast<const char*>(memrchr(buffer.data(), '\n', held));
+            whole = last ? static_cast<std::size_t>(last - buffer.data()) + 1 : 0;
+            if (whole == 0)
+                buffer.resize(buffer.size() * 2);
+        }
+        reader->Read(std::string_view(buffer.data(), whole));
+        std::memmove(buffer.data(), buffer.data() + whole, held - whole);
+        held -= whole;
+        held += std::fread(buffer.data() + held, 1, buffer.size() - held, file.get());
+        if (!more && held == 0)
+            break;
+    }
+    if (std::ferror(file.get()))
+        throw ImageError(name + ": cannot be read: " + SystemError());
+    return reader->Finish();
+}
+
+void WriteImage(const Image& image, ImageFormat format, const WriteOptions& options,
+                const ChunkSink& sink) {
+    switch (format) {
+    case ImageFormat::IntelHex:
+        WriteIntelHex(image, options.recordSize, sink);
+        return;
+    case ImageFormat::SRecord:
+        WriteSRecords(image, options.recordSize, sink);
+        return;
+    case ImageFormat::Binary:
+        WriteBinary(image, options.fill, sink);
+        return;
+    case ImageFormat::Elf:
+        break;
+    }
+    throw ImageError("kelvo does not write ELF files");
+}
+
+void WriteImageFile(const Image& image, ImageFormat format, const WriteOptions& options,
+                    const std::string& path) {
+    if (path == "-") {
+        WriteImage(image, format, options, [](std::string_view piece) {
+            if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
+                throw ImageError("standard output: cannot be written: " + SystemError());
+        });
+        std::fflush(stdout);
+        return;
+    }
+    // A device or a pipe is written as it is: only a file can be replaced.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        const File device(std::fopen(path.c_str(), "wb"));
+        if (!device)
+            throw ImageError(path + ": cannot be written: " + SystemError());
+        WriteImage(image, format, options, [&](std::string_view piece) {
+            if (std::fwrite(piece.data(), 1, piece.size(), device.get()) != piece.size())
+                throw ImageError(path + ": cannot be written: " + SystemError());
+        });
+        return;
+    }
+    // Through a symbolic link, the file it names is replaced, not the link.
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    std::string temporary = (error ? path : target.string()) + ".kelvo-XXXXXX";
+    const std::string destination = error ? path : target.string();
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0)
+        throw ImageError(path + ": cannot be written: " + SystemError());
+    File file(fdopen(descriptor, "wb"));
+    try {
+        if (!file) {
+            close(descriptor);
+            throw ImageError(path + ": cannot be written: " + SystemError());
+        }
+        WriteImage(image, format, options, [&](std::string_view piece) {
+            if (std::fwrite(piece.data(), 1, piece.size(), file.get()) != piece.size())
+                throw ImageError(path + ": cannot be written: " + SystemError());
+        });
+        // mkstemp makes the file readable by its owner only; give it the usual permissions.
+        const mode_t mask = umask(0);
+        umask(mask);
+        if (std::fflush(file.get()) != 0 || fchmod(fileno(file.get()), 0666 & ~mask) != 0 ||
+            std::fclose(file.release()) != 0)
+            throw ImageError(path + ": cannot be written: " + SystemError());
+        if (std::rename(temporary.c_str(), destination.c_str()) != 0)
+            throw ImageError(path + ": cannot be written: " + SystemError());
+    } catch (...) {
+        std::remove(temporary.c_str());
+        throw;
+    }
+}
+
+} // namespace kelvo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/image/chunk_sink.h"
+#include "core/image/record_reader.h"
+
+namespace kelvo {
+
+enum class ImageFormat { IntelHex, SRecord, Binary, Elf };
+
+// "ihex", "srec", "bin", "elf"; nullopt for another text.
+[[nodiscard]] std::optional<ImageFormat> ParseImageFormat(std::string_view name);
+[[nodiscard]] std::string_view ImageFormatName(ImageFormat format);
+// From the first bytes of a file: the ELF magic, a ':' or an 'S' and a digit after leading
+// blanks, else raw binary.
+[[nodiscard]] ImageFormat DetectImageFormat(std::string_view start);
+
+// The most bytes a fill or a binary output may make: more is surely a mistaken range, and would
+// exhaust memory or disk.
+inline constexpr std::uint64_t kMaxFilledBytes = std::uint64_t{1} << 29;
+
+// One input: a file (or "-" for standard input), its format when given, and the address a raw
+// binary is placed at.
+struct ImageSource {
+    std::string path;
+    std::optional<ImageFormat> format;
+    Address binaryAddress = 0;
+};
+
+// An image from text or bytes held whole; `name` is what the messages call it.
+[[nodiscard]] Image ReadImageContent(std::string_view content, const std::string& name,
+                                     ImageFormat format, Address binaryAddress,
+                                     const ReadOptions& options);
+// An image from a file; the text formats are read through a small buffer.
+[[nodiscard]] Image ReadImageFile(const ImageSource& source, const ReadOptions& options);
+
+struct WriteOptions {
+    int recordSize = 16;
+    // What a binary output holds in the gaps.
+    std::uint8_t fill = 0xFF;
+};
+
+// Throws ImageError when the format cannot hold the image.
+void WriteImage(const Image& image, ImageFormat format, const WriteOptions& options,
+                const ChunkSink& sink);
+// Writes a temporary file beside `path` and renames it into place, so that a failure leaves no
+// half-written file and `path` may be one of the inputs. "-" writes to standard output.
+void WriteImageFile(const Image& image, ImageFormat format, const WriteOptions& options,
+                    const std::string& path);
+
+} // namespace kelvo

@@ -1,0 +1,240 @@
+#include "core/image/image_operations.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/image/image_file.h"
+
+namespace kelvo {
+namespace {
+
+// The ranges sorted and joined where they overlap or touch.
+[[nodiscard]] std::vector<AddressRange> Union(std::span<const AddressRange> ranges) {
+    std::vector<AddressRange> sorted(ranges.begin(), ranges.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const AddressRange& a, const AddressRange& b) { return a.first < b.first; });
+    std::vector<AddressRange> joined;
+    for (const AddressRange& range : sorted) {
+        if (!joined.empty() && (joined.back().last == std::numeric_limits<Address>::max() ||
+                                range.first <= joined.back().last + 1))
+            joined.back().last = std::max(joined.back().last, range.last);
+        else
+            joined.push_back(range);
+    }
+    return joined;
+}
+
+// The part of a segment inside [first, last]. When no later range needs the segment, a part
+// that starts where it starts takes its memory rather than a copy.
+void KeepPart(Segment& segment, Address first, Address last, bool lastUse,
+              std::vector<Segment>& kept) {
+    const Address from = std::max(first, segment.address);
+    const Address to = std::min(last, segment.End() - 1);
+    if (from > to)
+        return;
+    if (lastUse && from == segment.address) {
+        segment.bytes.resize(to - from + 1);
+        kept.push_back(std::move(segment));
+        return;
+    }
+    const auto begin = segment.bytes.begin() + static_cast<std::ptrdiff_t>(from - segment.address);
+    kept.push_back({from, {begin, begin + static_cast<std::ptrdiff_t>(to - from + 1)}});
+}
+
+// The end (one past the last address) of the gap that starts at `first`.
+[[nodiscard]] Address GapEnd(const std::vector<AddressRange>& gaps, Address first) {
+    const auto gap = std::lower_bound(
+        gaps.begin(), gaps.end(), first,
+        [](const AddressRange& range, Address address) { return range.first < address; });
+    return gap->last + 1;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> ParseNumber(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        if (value > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(digit)) /
+                        static_cast<unsigned>(base))
+            return std::nullopt;
+        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+    }
+    return value;
+}
+
+std::optional<AddressRange> ParseRange(std::string_view text) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<std::uint64_t> first = ParseNumber(text.substr(0, dash));
+    const std::optional<std::uint64_t> last = ParseNumber(text.substr(dash + 1));
+    if (!first || !last || *first > *last)
+        return std::nullopt;
+    return AddressRange{*first, *last};
+}
+
+std::optional<std::int64_t> ParseOffset(std::string_view text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::optional<std::uint64_t> size = ParseNumber(negative ? text.substr(1) : text);
+    if (!size || *size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    return negative ? -static_cast<std::int64_t>(*size) : static_cast<std::int64_t>(*size);
+}
+
+Image Offset(Image image, std::int64_t offset) {
+    const auto moved = [offset](Address address) {
+        const bool down = offset < 0;
+        const Address distance =
+            down ? Address{0} - static_cast<Address>(offset) : static_cast<Address>(offset);
+        if (down ? address < distance : address > std::numeric_limits<Address>::max() - distance)
+            throw ImageError("the offset moves " + FormatAddress(address) +
+                             (down ? " below 0" : " past the last address"));
+        return down ? address - distance : address + distance;
+    };
+    const std::optional<Address> start = image.start;
+    std::vector<Segment> segments = image.TakeSegments();
+    for (Segment& segment : segments) {
+        moved(segment.End() - 1);
+        segment.address = moved(segment.address);
+    }
+    Image result(std::move(segments));
+    if (start)
+        result.start = moved(*start);
+    return result;
+}
+
+Image Crop(Image image, std::span<const AddressRange> ranges) {
+    const std::vector<AddressRange> kept = Union(ranges);
+    const std::optional<Address> start = image.start;
+    std::vector<Segment> segments;
+    for (Segment& segment : image.TakeSegments()) {
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const bool lastUse = i + 1 == kept.size() || kept[i + 1].first >= segment.End();
+            KeepPart(segment, kept[i].first, kept[i].last, lastUse, segments);
+            if (lastUse && kept[i].last >= segment.address)
+                break;
+        }
+    }
+    Image result(std::move(segments));
+    result.start = start;
+    return result;
+}
+
+Image Exclude(Image image, std::span<const AddressRange> ranges) {
+    // The complement of the excluded ranges, cropped to.
+    std::vector<AddressRange> kept;
+    Address from = 0;
+    bool open = true;
+    for (const AddressRange& range : Union(ranges)) {
+        if (range.first > from)
+            kept.push_back({from, range.first - 1});
+        if (range.last == std::numeric_limits<Address>::max()) {
+            open = false;
+            break;
+        }
+        from = range.last + 1;
+    }
+    if (open)
+        kept.push_back({from, std::numeric_limits<Address>::max()});
+    return Crop(std::move(image), kept);
+}
+
+Image Fill(Image image, std::uint8_t byte, std::optional<AddressRange> range) {
+    if (!range) {
+        if (image.Empty())
+            return image;
+        range = image.Span();
+    }
+    const std::optional<Address> start = image.start;
+    std::vector<Segment> segments = image.TakeSegments();
+    // The gaps inside the range, first counted so that a huge fill is refused before any memory
+    // is taken.
+    std::vector<AddressRange> gaps;
+    Address at = range->first;
+    bool done = false;
+    for (const Segment& segment : segments) {
+        if (segment.End() <= at)
+            continue;
+        if (segment.address > range->last)
+            break;
+        if (segment.address > at)
+            gaps.push_back({at, segment.address - 1});
+        if (segment.End() - 1 >= range->last) {
+            done = true;
+            break;
+        }
+        at = segment.End();
+    }
+    if (!done && at <= range->last)
+        gaps.push_back({at, range->last});
+    std::uint64_t filled = 0;
+    for (const AddressRange& gap : gaps) {
+        filled += gap.Size();
+        if (gap.Size() > kMaxFilledBytes || filled > kMaxFilledBytes)
+            throw ImageError("filling " + FormatRange(*range) + " would add more than " +
+                             std::to_string(kMaxFilledBytes) + " bytes; fill a smaller range");
+    }
+    // The segments and the filled gaps in address order; touching ones become one segment whose
+    // memory is taken once, at its final size.
+    std::vector<Segment> pieces;
+    std::size_t next = 0;
+    for (const AddressRange& gap : gaps) {
+        while (next < segments.size() && segments[next].address < gap.first)
+            pieces.push_back(std::move(segments[next++]));
+        pieces.push_back({gap.first, {}});
+    }
+    while (next < segments.size())
+        pieces.push_back(std::move(segments[next++]));
+    std::vector<Segment> joined;
+    for (std::size_t first = 0; first < pieces.size();) {
+        std::size_t last = first;
+        Address end = 0;
+        std::vector<Address> ends;
+        for (std::size_t i = first;; ++i) {
+            const bool isGap = pieces[i].bytes.empty();
+            const Address pieceEnd = isGap ? GapEnd(gaps, pieces[i].address) : pieces[i].End();
+            ends.push_back(pieceEnd);
+            end = pieceEnd;
+            last = i;
+            if (i + 1 == pieces.size() || pieces[i + 1].address != end)
+                break;
+        }
+        Segment block = std::move(pieces[first]);
+        const Address blockStart = block.address;
+        const bool startsWithGap = block.bytes.empty();
+        block.bytes.reserve(end - blockStart);
+        if (startsWithGap)
+            block.bytes.assign(ends[0] - blockStart, byte);
+        for (std::size_t i = first + 1; i <= last; ++i) {
+            if (pieces[i].bytes.empty())
+                block.bytes.resize(ends[i - first] - blockStart, byte);
+            else
+                block.bytes.insert(block.bytes.end(), pieces[i].bytes.begin(),
+                                   pieces[i].bytes.end());
+            std::vector<std::uint8_t>().swap(pieces[i].bytes);
+        }
+        joined.push_back(std::move(block));
+        first = last + 1;
+    }
+    Image result(std::move(joined));
+    result.start = start;
+    return result;
+}
+
+} // namespace kelvo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/image/image.h"
+
+namespace kelvo {
+
+// A number in hex with "0x" or in decimal; nullopt for another text or one past 64 bits.
+[[nodiscard]] std::optional<std::uint64_t> ParseNumber(std::string_view text);
+// "START-END", both included, START not after END; nullopt otherwise.
+[[nodiscard]] std::optional<AddressRange> ParseRange(std::string_view text);
+// An offset: a number with an optional '-' before it.
+[[nodiscard]] std::optional<std::int64_t> ParseOffset(std::string_view text);
+
+// Every address, the start address too, moved by `offset`; throws ImageError when one would go
+// below 0 or past 64 bits.
+[[nodiscard]] Image Offset(Image image, std::int64_t offset);
+// Only the bytes inside any of the ranges.
+[[nodiscard]] Image Crop(Image image, std::span<const AddressRange> ranges);
+// Only the bytes outside all of the ranges.
+[[nodiscard]] Image Exclude(Image image, std::span<const AddressRange> ranges);
+// The gaps inside `range` (by default from the lowest to the highest address) filled with
+// `byte`; throws ImageError when that would add more than kMaxFilledBytes.
+[[nodiscard]] Image Fill(Image image, std::uint8_t byte, std::optional<AddressRange> range);
+
+} // namespace kelvo

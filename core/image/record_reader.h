@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/image/image.h"
+
+namespace kelvo {
+
+// How strictly the text formats are read.
+struct ReadOptions {
+    // Take records whose checksum is wrong rather than stopping at the first.
+    bool ignoreRecordChecksums = false;
+};
+
+// A reader of a line-based record format (Intel HEX, S-records): the text comes in pieces of
+// whole lines so that a file of any size is read through a small buffer.
+class RecordReader {
+  public:
+    virtual ~RecordReader() = default;
+    // Whole lines, each ended by a line feed except possibly the input's last.
+    void Read(std::string_view lines);
+    // The text's size, when known before reading: its data takes at most half as many bytes.
+    void ExpectText(std::size_t size) { builder_.Expect(size / 2); }
+    // The image read; throws ImageError when the text ended too early.
+    [[nodiscard]] virtual Image Finish() = 0;
+
+  protected:
+    RecordReader(std::string name, ReadOptions options)
+        : name_(std::move(name)), options_(options), builder_(name_) {}
+    // One line without its line break; never empty.
+    virtual void Record(std::string_view line) = 0;
+    // Throws ImageError("NAME:LINE: what").
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    std::string name_;
+    ReadOptions options_;
+    ImageBuilder builder_;
+    long long line_ = 0;
+};
+
+} // namespace kelvo

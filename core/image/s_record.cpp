@@ -1,0 +1,145 @@
+#include "core/image/s_record.h"
+
+#include <algorithm>
+#include <array>
+
+#include "core/image/hex_digits.h"
+
+namespace kelvo {
+namespace {
+
+// The address bytes of each record type, S0 to S9; 0 for S4, which does not exist.
+constexpr std::array<std::size_t, 10> kAddressBytes{2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
+
+[[nodiscard]] std::string Hex2(unsigned value) {
+    std::string text = "0x00";
+    hex_digits::Put(text.data() + 2, static_cast<std::uint8_t>(value));
+    return text;
+}
+
+char* PutRecord(char* out, int type, Address address, std::size_t addressBytes,
+                std::span<const std::uint8_t> data) {
+    *out++ = 'S';
+    *out++ = static_cast<char>('0' + type);
+    const auto count = static_cast<std::uint8_t>(addressBytes + data.size() + 1);
+    unsigned sum = count;
+    out = hex_digits::Put(out, count);
+    for (std::size_t i = addressBytes; i-- > 0;) {
+        const auto byte = static_cast<std::uint8_t>(address >> (8 * i));
+        sum += byte;
+        out = hex_digits::Put(out, byte);
+    }
+    for (const std::uint8_t byte : data) {
+        sum += byte;
+        out = hex_digits::Put(out, byte);
+    }
+    out = hex_digits::Put(out, static_cast<std::uint8_t>(~sum));
+    *out++ = '\n';
+    return out;
+}
+
+} // namespace
+
+void SRecordReader::Record(std::string_view line) {
+    if (ended_)
+        Fail("a record after the end record");
+    if (line[0] != 'S')
+        Fail("a record starts with 'S', not " + hex_digits::Shown(line[0]));
+    if (line.size() < 2 || line[1] < '0' || line[1] > '9' || line[1] == '4')
+        Fail("unknown record type " +
+             (line.size() < 2 ? std::string("(none)") : hex_digits::Shown(line[1])));
+    const int type = line[1] - '0';
+    const std::size_t digits = line.size() - 2;
+    std::array<std::uint8_t, 256> bytes;
+    if (digits > 2 * bytes.size())
+        Fail("a record of " + std::to_string(digits) + " hex digits is longer than any record");
+    unsigned sum = 0;
+    if (!hex_digits::Decode(line.data() + 2, digits, bytes.data(), sum))
+        Fail(hex_digits::Shown(hex_digits::FirstNonHex(line.data() + 2, digits)) +
+             " is not a hex digit");
+    if (digits % 2 != 0)
+        Fail("a record has an odd number of hex digits (" + std::to_string(digits) + ")");
+    const std::size_t size = digits / 2;
+    const std::size_t addressBytes = kAddressBytes[static_cast<std::size_t>(type)];
+    if (size < addressBytes + 2)
+        Fail("an S" + std::to_string(type) + " record of " + std::to_string(digits) +
+             " hex digits is shorter than its address and checksum");
+    sum -= bytes[size - 1];
+    if (bytes[0] != size - 1)
+        Fail("the record length is " + Hex2(bytes[0]) + " but the record holds " +
+             std::to_string(size - 1) + " bytes after it");
+    const auto expected = static_cast<std::uint8_t>(~sum);
+    if (bytes[size - 1] != expected && !options_.ignoreRecordChecksums)
+        Fail("the record checksum is " + Hex2(bytes[size - 1]) + ", expected " + Hex2(expected));
+    Address address = 0;
+    for (std::size_t i = 1; i <= addressBytes; ++i)
+        address = address << 8 | bytes[i];
+    const std::span<const std::uint8_t> data(bytes.data() + 1 + addressBytes,
+                                             size - 2 - addressBytes);
+    switch (type) {
+    case 1:
+    case 2:
+    case 3:
+        builder_.Add(address, data);
+        ++dataRecords_;
+        counted_ = false;
+        return;
+    case 5:
+    case 6:
+        if (!data.empty())
+            Fail("a count record holds no data");
+        if (static_cast<long long>(address) != dataRecords_ % (1LL << (8 * addressBytes)))
+            Fail("the count record says " + std::to_string(address) + " data records, not " +
+                 std::to_string(dataRecords_));
+        counted_ = true;
+        return;
+    case 7:
+    case 8:
+    case 9:
+        if (!data.empty())
+            Fail("an end record holds no data");
+        builder_.start = address;
+        ended_ = true;
+        return;
+    default:
+        return; // S0: the header, free text
+    }
+}
+
+Image SRecordReader::Finish() {
+    // Files without a start address often end with the count record: it shows that nothing was
+    // cut off just as well.
+    if (!ended_ && !counted_)
+        Fail("the file ends without an end record (S7, S8 or S9) or a count record (S5, S6)");
+    return builder_.Build();
+}
+
+void WriteSRecords(const Image& image, int recordSize, const ChunkSink& sink) {
+    const Address highest = image.Empty() ? 0 : image.Span().last;
+    const Address start = image.start.value_or(0);
+    if (highest > 0xFFFFFFFF || start > 0xFFFFFFFF)
+        throw ImageError("S-records hold addresses up to 0xFFFFFFFF, not " +
+                         FormatAddress(std::max(highest, start)));
+    const Address top = std::max(highest, start);
+    const int type = top <= 0xFFFF ? 1 : top <= 0xFFFFFF ? 2 : 3;
+    const std::size_t addressBytes = kAddressBytes[static_cast<std::size_t>(type)];
+    const auto size = static_cast<Address>(std::clamp(recordSize, 1, 250));
+    ChunkedOutput output(sink);
+    output.Commit(PutRecord(output.Room(), 0, 0, 2, {}));
+    long long records = 0;
+    for (const Segment& segment : image.Segments()) {
+        for (Address at = segment.address; at < segment.End(); at += size) {
+            const Address length = std::min(size, segment.End() - at);
+            char* out = output.Room();
+            output.Commit(PutRecord(out, type, at, addressBytes,
+                                    {segment.bytes.data() + (at - segment.address), length}));
+            ++records;
+        }
+    }
+    if (records <= 0xFFFF)
+        output.Commit(PutRecord(output.Room(), 5, static_cast<Address>(records), 2, {}));
+    output.Commit(PutRecord(output.Room(), 10 - type, start, addressBytes, {}));
+    output.Flush();
+}
+
+} // namespace kelvo

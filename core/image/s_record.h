@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/image/chunk_sink.h"
+#include "core/image/record_reader.h"
+
+namespace kelvo {
+
+// Motorola S-records: header (S0), data with 16-, 24- and 32-bit addresses (S1, S2, S3), record
+// counts (S5, S6) and the end records with the start address (S9, S8, S7).
+class SRecordReader final : public RecordReader {
+  public:
+    explicit SRecordReader(std::string name, ReadOptions options = {})
+        : RecordReader(std::move(name), options) {}
+    [[nodiscard]] Image Finish() override;
+
+  private:
+    void Record(std::string_view line) override;
+
+    long long dataRecords_ = 0;
+    bool ended_ = false;
+    // The last record read is a count record that matched.
+    bool counted_ = false;
+};
+
+// S1, S2 or S3 records as the highest address needs, `recordSize` data bytes each (1 to 250), an
+// empty S0 header, an S5 count when the count fits 16 bits, and the matching end record with the
+// start address (0 without one). Throws ImageError for addresses past 0xFFFFFFFF.
+void WriteSRecords(const Image& image, int recordSize, const ChunkSink& sink);
+
+} // namespace kelvo

@@ -1,0 +1,159 @@
+#include "core/image/elf_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "core/image/image_file.h"
+
+namespace kelvo {
+namespace {
+
+// Program headers of a test ELF file.
+struct ProgramHeader {
+    std::uint32_t type;
+    std::uint64_t vaddr;
+    std::uint64_t paddr;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t memsz;
+};
+
+constexpr std::uint32_t kLoad = 1;
+constexpr std::uint32_t kNote = 4;
+
+// An executable with the given program headers and no sections, laid out by hand from the ELF
+// specification: header, program header table, then each segment's bytes.
+std::string ElfFile(bool is64, bool bigEndian, std::uint64_t entry,
+                    const std::vector<ProgramHeader>& headers) {
+    std::string file;
+    const auto put = [&](std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            const int shift = 8 * (bigEndian ? size - 1 - i : i);
+            file += static_cast<char>(value >> shift);
+        }
+    };
+    const int word = is64 ? 8 : 4;
+    const std::uint64_t headerSize = is64 ? 64 : 52;
+    const std::uint64_t entrySize = is64 ? 56 : 32;
+    file += "\x7F"
+            "ELF";
+    file += static_cast<char>(is64 ? 2 : 1);
+    file += static_cast<char>(bigEndian ? 2 : 1);
+    file += '\x01';
+    file.append(9, '\0');
+    put(2, 2);              // executable
+    put(is64 ? 62 : 40, 2); // x86-64 or ARM
+    put(1, 4);              // version
+    put(entry, word);
+    put(headerSize, word); // program headers right after this header
+    put(0, word);          // no section headers
+    put(0, 4);             // flags
+    put(headerSize, 2);
+    put(entrySize, 2);
+    put(headers.size(), 2);
+    put(is64 ? 64 : 40, 2);
+    put(0, 2);
+    put(0, 2);
+    std::uint64_t offset = headerSize + entrySize * headers.size();
+    for (const ProgramHeader& header : headers) {
+        put(header.type, 4);
+        if (is64)
+            put(5, 4);
+        put(offset, word);
+        put(header.vaddr, word);
+        put(header.paddr, word);
+        put(header.bytes.size(), word);
+        put(header.memsz, word);
+        if (!is64)
+            put(5, 4);
+        put(4, word);
+        offset += header.bytes.size();
+    }
+    for (const ProgramHeader& header : headers)
+        file.append(header.bytes.begin(), header.bytes.end());
+    return file;
+}
+
+std::string Ranges(const Image& image) {
+    std::string text;
+    for (const AddressRange& range : image.Ranges())
+        text += (text.empty() ? "" : " ") + FormatRange(range);
+    return text;
+}
+
+// Initialised data runs at its virtual address in RAM but is flashed at its physical address;
+// .bss has no bytes in the file and a note is not loaded.
+const std::vector<ProgramHeader> kFirmware{
+    {kLoad, 0x08000000, 0x08000000, {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17}, 8},
+    {kLoad, 0x20000000, 0x08000008, {0xD0, 0xD1, 0xD2, 0xD3}, 4},
+    {kLoad, 0x20000004, 0x2000000C, {}, 64},
+    {kNote, 0, 0x30000000, {0xEE, 0xEE}, 2},
+};
+
+// Built without libelf, kelvo reads no ELF files and says so.
+class ReadsElf : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!ElfReadable())
+            GTEST_SKIP() << "this build reads no ELF files";
+    }
+};
+
+TEST(ElfWithoutLibelf, SaysSo) {
+    if (ElfReadable())
+        GTEST_SKIP() << "this build reads ELF files";
+    try {
+        (void)ReadElf(ElfFile(false, false, 0x08000005, kFirmware), "app.elf");
+        ADD_FAILURE() << "read without libelf";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(),
+                     "app.elf: this kelvo was built without libelf and reads no ELF files");
+    }
+}
+
+TEST_F(ReadsElf, LoadableSegmentsAtPhysicalAddresses) {
+    for (const bool is64 : {false, true}) {
+        for (const bool bigEndian : {false, true}) {
+            SCOPED_TRACE(std::to_string(is64 ? 64 : 32) + (bigEndian ? " big" : " little"));
+            const std::string file = ElfFile(is64, bigEndian, 0x08000005, kFirmware);
+            EXPECT_EQ(DetectImageFormat(file), ImageFormat::Elf);
+            const Image image = ReadElf(file, "app.elf");
+            EXPECT_EQ(Ranges(image), "0x08000000-0x0800000B");
+            EXPECT_EQ(image.Segments()[0].bytes[8], 0xD0);
+            EXPECT_EQ(image.start, 0x08000005u);
+        }
+    }
+}
+
+TEST_F(ReadsElf, RefusesASegmentPastTheEndOfTheFile) {
+    std::string file = ElfFile(false, false, 0, kFirmware);
+    file.resize(file.size() - 4);
+    try {
+        (void)ReadElf(file, "cut.elf");
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), "cut.elf: loadable segment 1 lies past the end of the file");
+    }
+}
+
+TEST_F(ReadsElf, RefusesOverlappingSegmentsThatDisagree) {
+    const std::vector<ProgramHeader> headers{{kLoad, 0, 0x100, {1, 2}, 2},
+                                             {kLoad, 0, 0x101, {3}, 1}};
+    try {
+        (void)ReadElf(ElfFile(false, false, 0, headers), "app.elf");
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), "app.elf: different bytes at 0x00000101-0x00000101");
+    }
+}
+
+TEST_F(ReadsElf, RefusesWhatIsNotElf) {
+    for (const char* text : {"",
+                             "\x7F"
+                             "ELF",
+                             "\x7F"
+                             "ELF\x01\x01\x01"}) {
+        EXPECT_THROW((void)ReadElf(text, "x"), ImageError) << text;
+    }
+}
+
+} // namespace
+} // namespace kelvo

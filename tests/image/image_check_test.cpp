@@ -1,0 +1,177 @@
+#include "core/image/image_check.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvo {
+namespace {
+
+std::string HexOf(std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
+    return text;
+}
+
+// The text at 0x1000 and nothing else.
+Image ImageOfText(std::string_view text) {
+    std::vector<Segment> segments;
+    segments.push_back({0x1000, {text.begin(), text.end()}});
+    return Image(std::move(segments));
+}
+
+struct InsertCase {
+    const char* name;
+    const char* data;
+    const char* spec;
+    const char* stored; // the bytes at `at`, in memory order
+};
+
+// Published check values of "123456789", Fletcher's and Adler's worked examples, sums by hand.
+constexpr InsertCase kInsertCases[] = {
+    {"Crc32DefaultOrderIsLittleAsRefout", "123456789",
+     "crc=CRC-32/ISO-HDLC,range=0x1000-0x1008,at=0x2000", "2639F4CB"},
+    {"Crc32BigEndian", "123456789", "crc=crc-32,range=0x1000-0x1008,at=0x2000,order=be",
+     "CBF43926"},
+    {"Crc16DefaultOrderIsBigWithoutRefout", "123456789",
+     "crc=CRC-16/XMODEM,range=0x1000-0x1008,at=0x2000", "31C3"},
+    {"CustomCrcIsModbus", "123456789",
+     "crc=custom,width=16,poly=0x8005,init=0xFFFF,refin=true,refout=true,range=4096-4104,at=0",
+     "374B"},
+    {"Stm32PresetOneWord", "\x78\x56\x34\x12", "crc=stm32,range=0x1000-0x1003,at=0x1004",
+     "2B8A8ADF"},
+    {"Stm32PresetBigEndianOrder", "\x78\x56\x34\x12",
+     "crc=STM32,range=0x1000-0x1003,at=0x1004,order=be", "DF8A8A2B"},
+    {"Mpeg2FedBigEndianWordsIsPlainCrc", "123456789012",
+     "crc=CRC-32/MPEG-2,feed=be32,range=0x1000-0x100B,at=0x1010",
+     ""}, // compared with the byte-fed value below
+    {"Sum8", "123456789", "sum=8,range=0x1000-0x1008,at=0x2000", "DD"},
+    {"Sum8Twos", "123456789", "sum=8,complement=twos,range=0x1000-0x1008,at=0x2000", "23"},
+    {"Sum8Ones", "123456789", "sum=8,complement=ones,range=0x1000-0x1008,at=0x2000", "22"},
+    {"Sum16LittleOrder", "123456789", "sum=16,range=0x1000-0x1008,at=0x2000,order=le", "DD01"},
+    {"Sum16OfBigEndianWords", "12345678", "sum=16,feed=be16,range=0x1000-0x1007,at=0x2000", "D0D4"},
+    {"Xor8", "123456789", "xor=8,range=0x1000-0x1008,at=0x2000", "31"},
+    {"Fletcher16", "abcde", "fletcher=16,range=0x1000-0x1004,at=0x2000", "C8F0"},
+    {"Fletcher32", "abcdef", "fletcher=32,range=0x1000-0x1005,at=0x2000", "56502D2A"},
+    {"Adler32", "Wikipedia", "adler=32,range=0x1000-0x1008,at=0x2000", "11E60398"},
+    {"Length2", "123456789", "length=2,range=0x1000-0x1008,at=0x2000,order=le", "0900"},
+};
+
+class InsertsChecks : public testing::TestWithParam<InsertCase> {};
+
+TEST_P(InsertsChecks, StoresTheKnownValue) {
+    const CheckSpec spec = ParseCheckSpec(GetParam().spec);
+    Image image = ImageOfText(GetParam().data);
+    InsertCheck(image, spec);
+    const auto stored = image.Bytes(spec.ValueRange());
+    ASSERT_TRUE(stored);
+    if (*GetParam().stored == '\0') {
+        const std::string_view data = GetParam().data;
+        const std::vector<std::uint8_t> bytes(data.begin(), data.end());
+        EXPECT_EQ(HexOf(*stored), HexOf(StoredBytes(spec, ComputeCrc(spec.model, bytes))));
+    } else {
+        EXPECT_EQ(HexOf(*stored), GetParam().stored);
+    }
+    const CheckOutcome outcome = VerifyCheck(image, spec);
+    EXPECT_TRUE(outcome.Matches());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, InsertsChecks, testing::ValuesIn(kInsertCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InsertsChecks, ALaterInsertSeesAnEarlierOne) {
+    Image image = ImageOfText("123456789");
+    InsertCheck(image, ParseCheckSpec("crc=CRC-16/XMODEM,range=0x1000-0x1008,at=0x1009"));
+    InsertCheck(image, ParseCheckSpec("crc=CRC-16/XMODEM,range=0x1000-0x100A,at=0x100B"));
+    // A CRC over data followed by its own CRC (sent most significant bit first) is zero.
+    EXPECT_EQ(HexOf(*image.Bytes({0x1009, 0x100C})), "31C30000");
+}
+
+TEST(VerifiesChecks, ReportsBothValues) {
+    Image image = ImageOfText("123456789\x01\x02\x03\x04");
+    const CheckSpec spec = ParseCheckSpec("crc=CRC-32/ISO-HDLC,range=0x1000-0x1008,at=0x1009");
+    const CheckOutcome outcome = VerifyCheck(image, spec);
+    EXPECT_FALSE(outcome.Matches());
+    EXPECT_EQ(FormatCheckValue(spec, outcome.stored), "04030201");
+    EXPECT_EQ(FormatCheckValue(spec, outcome.computed), "CBF43926");
+    try {
+        (void)VerifyCheck(image, ParseCheckSpec("sum=32,range=0x1000-0x1008,at=0x100A"));
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), "no value is stored at 0x0000100A-0x0000100D for SUM-32");
+    }
+}
+
+TEST(InsertsChecks, RefusesARangeWithGaps) {
+    std::vector<Segment> segments;
+    segments.push_back({0x00, {1, 2}});
+    segments.push_back({0x04, {5, 6}});
+    Image image{std::move(segments)};
+    try {
+        InsertCheck(image, ParseCheckSpec("crc=CRC-32/ISO-HDLC,range=0-7,at=8"));
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), "the range 0x00000000-0x00000007 of CRC-32/ISO-HDLC holds no "
+                                   "data at 0x00000002-0x00000003; fill it with --fill");
+    }
+}
+
+struct SpecErrorCase {
+    const char* name;
+    const char* spec;
+    const char* message;
+};
+
+constexpr SpecErrorCase kSpecErrors[] = {
+    {"ValueInsideItsRange", "crc=CRC-32/ISO-HDLC,range=0x08000000-0x0800FFFF,at=0x0800FFFC",
+     "the value at 0x0800FFFC-0x0800FFFF lies inside the range 0x08000000-0x0800FFFF it covers"},
+    {"ValueOverlapsRangeStart", "sum=16,range=0x10-0x20,at=0x0F",
+     "the value at 0x0000000F-0x00000010 lies inside the range 0x00000010-0x00000020 it covers"},
+    {"PartialWord", "crc=STM32,range=0x0-0x5,at=0x8",
+     "range=0x0-0x5 holds 6 bytes, not a whole number of 4-byte words"},
+    {"UnknownModel", "crc=CRC-33,range=0-3,at=4",
+     "crc=CRC-33: unknown model (kelvo crc --list shows the catalogue)"},
+    {"UnknownKey", "crc=CRC-32,range=0-3,at=4,colour=red", "unknown key 'colour'"},
+    {"NoChecksum", "range=0-3,at=4",
+     "no checksum: give crc=, sum=, xor=, fletcher=, adler= or length="},
+    {"TwoChecksums", "crc=CRC-32,sum=8,range=0-3,at=4", "both crc= and sum= are given"},
+    {"KeyTwice", "crc=CRC-32,at=4,at=5", "'at' is given twice"},
+    {"NotKeyValue", "crc=CRC-32,range", "'range' is not KEY=VALUE"},
+    {"MissingAt", "crc=CRC-32,range=0-3", "range= and at= are needed"},
+    {"BackwardRange", "crc=CRC-32,range=3-0,at=4",
+     "range=3-0: expected START-END, START not after END"},
+    {"ParameterOfCatalogueModel", "crc=CRC-32,poly=0x07,range=0-3,at=4",
+     "poly= belongs to crc=custom"},
+    {"CustomWithoutPoly", "crc=custom,width=8,range=0-3,at=4", "crc=custom needs width= and poly="},
+    {"CustomPolyTooWide", "crc=custom,width=8,poly=0x1FF,range=0-3,at=4",
+     "poly 0x1FF is wider than 8 bits"},
+    {"BadRefin", "crc=custom,width=8,poly=7,refin=maybe,range=0-3,at=4",
+     "refin=maybe: expected true or false"},
+    {"BadOrder", "crc=CRC-32,order=middle,range=0-3,at=4", "order=middle: expected le or be"},
+    {"BadFeed", "crc=CRC-32,feed=le64,range=0-7,at=8",
+     "feed=le64: expected bytes, le16, be16, le32 or be32"},
+    {"WordFeedOfXor", "xor=8,feed=le16,range=0-3,at=4",
+     "feed=le16 belongs to CRCs; sums take feed=le16 or be16, Fletcher-32 too"},
+    {"SumWidth", "sum=24,range=0-3,at=4", "sum=24: expected one of 8, 16, 32"},
+    {"ComplementOfXor", "xor=8,complement=ones,range=0-3,at=4", "complement= belongs to sum="},
+    {"LengthTooWide", "length=9,range=0-3,at=4", "length=9: expected 1 to 8 bytes"},
+};
+
+class RefusesSpecs : public testing::TestWithParam<SpecErrorCase> {};
+
+TEST_P(RefusesSpecs, WithItsMessage) {
+    try {
+        (void)ParseCheckSpec(GetParam().spec);
+        FAIL() << "no error";
+    } catch (const CheckSpecError& error) {
+        EXPECT_STREQ(error.what(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusesSpecs, testing::ValuesIn(kSpecErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kelvo

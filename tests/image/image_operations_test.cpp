@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "core/image/image_file.h"
+#include "core/image/image_operations.h"
+
+namespace kelvo {
+namespace {
+
+std::string Ranges(const Image& image) {
+    std::string text;
+    for (const AddressRange& range : image.Ranges())
+        text += (text.empty() ? "" : " ") + FormatRange(range);
+    return text;
+}
+
+Image ImageOf(std::vector<Segment> segments) {
+    return Image(std::move(segments));
+}
+
+std::vector<std::uint8_t> Counting(std::size_t size, std::uint8_t from = 0) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(from + i);
+    return bytes;
+}
+
+TEST(ParsesNumbers, HexAndDecimal) {
+    EXPECT_EQ(ParseNumber("0x08000000"), 0x08000000u);
+    EXPECT_EQ(ParseNumber("0XfF"), 255u);
+    EXPECT_EQ(ParseNumber("4096"), 4096u);
+    EXPECT_EQ(ParseNumber("0x"), std::nullopt);
+    EXPECT_EQ(ParseNumber("12a"), std::nullopt);
+    EXPECT_EQ(ParseNumber("0x10000000000000000"), std::nullopt);
+    EXPECT_EQ(ParseRange("0x08000000-0x0800FFFF"), (AddressRange{0x08000000, 0x0800FFFF}));
+    EXPECT_EQ(ParseRange("16-16"), (AddressRange{16, 16}));
+    EXPECT_EQ(ParseRange("17-16"), std::nullopt);
+    EXPECT_EQ(ParseRange("16"), std::nullopt);
+    EXPECT_EQ(ParseOffset("-0x100"), -256);
+    EXPECT_EQ(ParseOffset("0x100"), 256);
+}
+
+TEST(BuildsImages, JoinsTouchingDataAndNamesConflicts) {
+    ImageBuilder builder("a.hex and b.hex");
+    builder.Add(0x10, Counting(4, 0x10));
+    builder.Add(0x00, Counting(16));
+    builder.Add(0x12, Counting(2, 0x12)); // the same bytes again
+    builder.Add(0x100, Counting(1));
+    const Image image = builder.Build();
+    EXPECT_EQ(Ranges(image), "0x00000000-0x00000013 0x00000100-0x00000100");
+    EXPECT_EQ(image.Size(), 21u);
+
+    ImageBuilder conflicting("a.hex and b.hex");
+    conflicting.Add(0x00, Counting(16));
+    conflicting.Add(0x04, {std::vector<std::uint8_t>{4, 5, 0, 0, 8, 0}});
+    try {
+        (void)conflicting.Build();
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), "a.hex and b.hex: different bytes at 0x00000006-0x00000009");
+    }
+}
+
+// Data at both ends of the 32-bit space costs memory for its bytes only.
+TEST(BuildsImages, SparseDataCostsItsBytesOnly) {
+    ImageBuilder builder("sparse");
+    builder.Add(0xFFFFFFF0, Counting(16));
+    builder.Add(0, Counting(16));
+    const Image image = builder.Build();
+    std::size_t held = 0;
+    for (const Segment& segment : image.Segments())
+        held += segment.bytes.capacity();
+    EXPECT_EQ(Ranges(image), "0x00000000-0x0000000F 0xFFFFFFF0-0xFFFFFFFF");
+    EXPECT_LE(held, 64u);
+    EXPECT_EQ(image.Gaps(), (std::vector<AddressRange>{{0x10, 0xFFFFFFEF}}));
+}
+
+TEST(ChangesImages, OffsetMovesDataAndStart) {
+    Image image = ImageOf({{0x08000000, Counting(4)}});
+    image.start = 0x08000001;
+    const Image moved = Offset(std::move(image), -0x08000000);
+    EXPECT_EQ(Ranges(moved), "0x00000000-0x00000003");
+    EXPECT_EQ(moved.start, 1u);
+    EXPECT_THROW((void)Offset(ImageOf({{0x10, Counting(4)}}), -0x11), ImageError);
+}
+
+struct RangeCase {
+    const char* name;
+    std::vector<AddressRange> ranges;
+    const char* cropped;
+    const char* excluded;
+};
+
+// The image 0x00-0x0F and 0x20-0x2F throughout.
+const RangeCase kRangeCases[] = {
+    {"Inside",
+     {{0x04, 0x07}},
+     "0x00000004-0x00000007",
+     "0x00000000-0x00000003 0x00000008-0x0000000F 0x00000020-0x0000002F"},
+    {"AcrossTheGap",
+     {{0x0C, 0x23}},
+     "0x0000000C-0x0000000F 0x00000020-0x00000023",
+     "0x00000000-0x0000000B 0x00000024-0x0000002F"},
+    {"OverlappingRanges",
+     {{0x00, 0x05}, {0x03, 0x08}},
+     "0x00000000-0x00000008",
+     "0x00000009-0x0000000F 0x00000020-0x0000002F"},
+    {"TouchingRanges",
+     {{0x20, 0x21}, {0x22, 0x2F}},
+     "0x00000020-0x0000002F",
+     "0x00000000-0x0000000F"},
+    {"Nothing", {{0x10, 0x1F}}, "", "0x00000000-0x0000000F 0x00000020-0x0000002F"},
+    {"Everything", {{0, 0xFFFFFFFFFFFFFFFF}}, "0x00000000-0x0000000F 0x00000020-0x0000002F", ""},
+};
+
+class CropsAndExcludes : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(CropsAndExcludes, Ranges) {
+    const auto image = [] { return ImageOf({{0x00, Counting(16)}, {0x20, Counting(16, 0x20)}}); };
+    const Image cropped = Crop(image(), GetParam().ranges);
+    EXPECT_EQ(Ranges(cropped), GetParam().cropped);
+    EXPECT_EQ(Ranges(Exclude(image(), GetParam().ranges)), GetParam().excluded);
+    // Bytes stay at their addresses.
+    for (const Segment& segment : cropped.Segments())
+        EXPECT_EQ(segment.bytes.front(), static_cast<std::uint8_t>(segment.address));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CropsAndExcludes, testing::ValuesIn(kRangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChangesImages, FillsGapsOnly) {
+    const Image filled = Fill(ImageOf({{0x00, {1, 2}}, {0x04, {5}}}), 0xEE, std::nullopt);
+    ASSERT_EQ(filled.Segments().size(), 1u);
+    EXPECT_EQ(filled.Segments()[0].bytes, (std::vector<std::uint8_t>{1, 2, 0xEE, 0xEE, 5}));
+
+    const Image ranged = Fill(ImageOf({{0x04, {5}}}), 0xFF, AddressRange{0x02, 0x07});
+    EXPECT_EQ(Ranges(ranged), "0x00000002-0x00000007");
+    EXPECT_EQ(ranged.Segments()[0].bytes,
+              (std::vector<std::uint8_t>{0xFF, 0xFF, 5, 0xFF, 0xFF, 0xFF}));
+
+    const Image empty = Fill(Image(), 0x00, AddressRange{0x10, 0x11});
+    EXPECT_EQ(Ranges(empty), "0x00000010-0x00000011");
+    EXPECT_EQ(Ranges(Fill(ImageOf({{0x10, {1}}, {0x20, {2}}}), 0, AddressRange{0x12, 0x13})),
+              "0x00000010-0x00000010 0x00000012-0x00000013 0x00000020-0x00000020");
+}
+
+TEST(ChangesImages, RefusesAHugeFill) {
+    try {
+        (void)Fill(ImageOf({{0, {1}}, {0xFFFFFFF0, {2}}}), 0xFF, std::nullopt);
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), "filling 0x00000000-0xFFFFFFF0 would add more than 536870912 "
+                                   "bytes; fill a smaller range");
+    }
+}
+
+TEST(ChangesImages, OverwriteInPlaceAndAcrossGaps) {
+    Image image = ImageOf({{0x00, Counting(4)}, {0x08, Counting(2, 8)}});
+    image.Overwrite(0x02, std::vector<std::uint8_t>{0xAA});
+    image.Overwrite(0x04, std::vector<std::uint8_t>{0xBB});
+    image.Overwrite(0x06, std::vector<std::uint8_t>{0xCC, 0xDD, 0xEE});
+    EXPECT_EQ(Ranges(image), "0x00000000-0x00000004 0x00000006-0x00000009");
+    EXPECT_EQ(image.Segments()[0].bytes, (std::vector<std::uint8_t>{0, 1, 0xAA, 3, 0xBB}));
+    EXPECT_EQ(image.Segments()[1].bytes, (std::vector<std::uint8_t>{0xCC, 0xDD, 0xEE, 9}));
+    EXPECT_FALSE(image.Bytes({0x03, 0x06}));
+    EXPECT_EQ(image.Bytes({0x07, 0x08})->size(), 2u);
+}
+
+} // namespace
+} // namespace kelvo

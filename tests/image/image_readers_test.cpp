@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include "core/image/elf_reader.h"
+#include "core/image/image_file.h"
+#include "core/image/intel_hex.h"
+#include "core/image/s_record.h"
+
+namespace kelvo {
+namespace {
+
+// An image as "ADDRESS: HEX BYTES" per segment and the start address, for comparing.
+std::string Describe(const Image& image) {
+    std::string text;
+    for (const Segment& segment : image.Segments()) {
+        text += FormatAddress(segment.address) + ":";
+        for (const std::uint8_t byte : segment.bytes) {
+            static constexpr char kDigits[] = "0123456789ABCDEF";
+            text += ' ';
+            text += kDigits[byte >> 4];
+            text += kDigits[byte & 0xF];
+        }
+        text += '\n';
+    }
+    if (image.start)
+        text += "start " + FormatAddress(*image.start) + "\n";
+    return text;
+}
+
+Image Read(std::string_view text, ImageFormat format, ReadOptions options = {}) {
+    return ReadImageContent(text, "in", format, 0, options);
+}
+
+struct ReadCase {
+    const char* name;
+    ImageFormat format;
+    const char* text;
+    const char* image;
+};
+
+constexpr ReadCase kReadCases[] = {
+    {"IhexDataAndEnd", ImageFormat::IntelHex, ":03001000010203E7\n:00000001FF\n",
+     "0x00000010: 01 02 03\n"},
+    {"IhexLinearAddressAndStart", ImageFormat::IntelHex,
+     ":020000040800F2\n:0400000001020304F2\n:0400000508000131BD\n:00000001FF\n",
+     "0x08000000: 01 02 03 04\nstart 0x08000131\n"},
+    {"IhexSegmentAddressAndSegmentStart", ImageFormat::IntelHex,
+     ":020000021000EC\n:02000400AABB95\n:0400000312340005AE\n:00000001FF\n",
+     "0x00010004: AA BB\nstart 0x00012345\n"},
+    {"IhexCrLfAndBlankLines", ImageFormat::IntelHex, ":0100000055AA\r\n\r\n:00000001FF\r\n",
+     "0x00000000: 55\n"},
+    {"IhexRecordsOutOfOrderJoin", ImageFormat::IntelHex,
+     ":0100010022DC\n:0100000011EE\n:00000001FF\n", "0x00000000: 11 22\n"},
+    {"IhexSameBytesTwice", ImageFormat::IntelHex, ":0100000011EE\n:0100000011EE\n:00000001FF\n",
+     "0x00000000: 11\n"},
+    {"IhexLowerCaseDigits", ImageFormat::IntelHex, ":01000000ab54\n:00000001ff\n",
+     "0x00000000: AB\n"},
+    {"SrecS1AndS9", ImageFormat::SRecord, "S00600004844521B\nS1060010010203E3\nS9030000FC\n",
+     "0x00000010: 01 02 03\nstart 0x00000000\n"},
+    {"SrecS2CountAndS8", ImageFormat::SRecord, "S2060100000102F5\nS5030001FB\nS804010203F5\n",
+     "0x00010000: 01 02\nstart 0x00010203\n"},
+    {"SrecS3AndS7", ImageFormat::SRecord, "S30708000000AABB8B\nS70508000131C0\n",
+     "0x08000000: AA BB\nstart 0x08000131\n"},
+    {"SrecEndingWithItsCount", ImageFormat::SRecord, "S1060010010203E3\nS5030001FB\n",
+     "0x00000010: 01 02 03\n"},
+    {"BinaryAtZero", ImageFormat::Binary, "AB", "0x00000000: 41 42\n"},
+};
+
+class ReadsRecords : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadsRecords, AsWritten) {
+    EXPECT_EQ(Describe(Read(GetParam().text, GetParam().format)), GetParam().image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReadsRecords, testing::ValuesIn(kReadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+    const char* name;
+    ImageFormat format;
+    const char* text;
+    const char* message;
+};
+
+constexpr ErrorCase kErrorCases[] = {
+    {"IhexWrongChecksum", ImageFormat::IntelHex, ":0100000011EF\n:00000001FF\n",
+     "in:1: the record checksum is 0xEF, expected 0xEE"},
+    {"IhexWrongLength", ImageFormat::IntelHex, ":03000000112233\n:00000001FF\n",
+     "in:1: the record length is 0x03 but the record holds 2 data bytes"},
+    {"IhexUnknownType", ImageFormat::IntelHex, ":00000006FA\n:00000001FF\n",
+     "in:1: unknown record type 0x06"},
+    {"IhexNonHex", ImageFormat::IntelHex, "\n:01000000G1EE\n:00000001FF\n",
+     "in:2: 'G' is not a hex digit"},
+    {"IhexControlCharacter", ImageFormat::IntelHex,
+     ":0100000011\x01"
+     "E\n",
+     "in:1: the byte 0x01 is not a hex digit"},
+    {"IhexNoColon", ImageFormat::IntelHex, "0100000011EE\n",
+     "in:1: a record starts with ':', not '0'"},
+    {"IhexOddDigits", ImageFormat::IntelHex, ":0100000011E\n",
+     "in:1: a record has an odd number of hex digits (11)"},
+    {"IhexTooShort", ImageFormat::IntelHex, ":000000\n",
+     "in:1: a record of 6 hex digits is shorter than any record"},
+    {"IhexMissingEnd", ImageFormat::IntelHex, ":0100000011EE\n:0100010022DC\n",
+     "in:2: the file ends without an end-of-file record (:00000001FF)"},
+    {"IhexRecordAfterEnd", ImageFormat::IntelHex, ":00000001FF\n:0100000011EE\n",
+     "in:2: a record after the end-of-file record"},
+    {"IhexEndWithData", ImageFormat::IntelHex, ":01000001AA54\n",
+     "in:1: a record of type 0x01 (end of file) holds 0 data bytes, not 1"},
+    {"IhexShortLinearAddress", ImageFormat::IntelHex, ":0100000408F3\n:00000001FF\n",
+     "in:1: a record of type 0x04 (extended linear address) holds 2 data bytes, not 1"},
+    {"IhexConflict", ImageFormat::IntelHex, ":0100000011EE\n:0100000012ED\n:00000001FF\n",
+     "in: different bytes at 0x00000000-0x00000000"},
+    {"SrecWrongChecksum", ImageFormat::SRecord, "S1060010010203E4\nS9030000FC\n",
+     "in:1: the record checksum is 0xE4, expected 0xE3"},
+    {"SrecWrongLength", ImageFormat::SRecord, "S1070010010203E3\nS9030000FC\n",
+     "in:1: the record length is 0x07 but the record holds 6 bytes after it"},
+    {"SrecUnknownType", ImageFormat::SRecord, "S4030000FC\n", "in:1: unknown record type '4'"},
+    {"SrecNoS", ImageFormat::SRecord, "S9030000FC\nX1\n", "in:2: a record after the end record"},
+    {"SrecNotAnS", ImageFormat::SRecord, "T1060010010203E3\n",
+     "in:1: a record starts with 'S', not 'T'"},
+    {"SrecNonHex", ImageFormat::SRecord, "S1060010010Z03E3\n", "in:1: 'Z' is not a hex digit"},
+    {"SrecTooShortForAddress", ImageFormat::SRecord, "S3030000FC\n",
+     "in:1: an S3 record of 8 hex digits is shorter than its address and checksum"},
+    {"SrecWrongCount", ImageFormat::SRecord, "S1060010010203E3\nS5030002FA\nS9030000FC\n",
+     "in:2: the count record says 2 data records, not 1"},
+    {"SrecMissingEnd", ImageFormat::SRecord, "S1060010010203E3\n",
+     "in:1: the file ends without an end record (S7, S8 or S9) or a count record (S5, S6)"},
+    {"ElfGarbage", ImageFormat::Elf,
+     "\x7F"
+     "ELF\x01",
+     "in: not an ELF file"},
+};
+
+class RefusesRecords : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(RefusesRecords, WithItsMessage) {
+    if (GetParam().format == ImageFormat::Elf && !ElfReadable())
+        GTEST_SKIP() << "this build reads no ELF files";
+    try {
+        (void)Read(GetParam().text, GetParam().format);
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusesRecords, testing::ValuesIn(kErrorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadsRecords, PastWrongChecksumsOnlyWhenAsked) {
+    const char* text = ":0100000011EF\n:00000001FF\n";
+    EXPECT_THROW((void)Read(text, ImageFormat::IntelHex), ImageError);
+    EXPECT_EQ(Describe(Read(text, ImageFormat::IntelHex, {.ignoreRecordChecksums = true})),
+              "0x00000000: 11\n");
+    EXPECT_EQ(Describe(Read("S1040000110A\nS9030000FC\n", ImageFormat::SRecord,
+                            {.ignoreRecordChecksums = true})),
+              "0x00000000: 11\nstart 0x00000000\n");
+}
+
+// Lines split across the reader's pieces anywhere give the same image.
+TEST(ReadsRecords, InPiecesOfWholeLines) {
+    const std::string text = ":020000040800F2\n:0400000001020304F2\n:00000001FF\n";
+    IntelHexReader reader("in");
+    reader.Read(std::string_view(text).substr(0, 16));
+    reader.Read(std::string_view(text).substr(16));
+    EXPECT_EQ(Describe(reader.Finish()), "0x08000000: 01 02 03 04\n");
+}
+
+TEST(DetectsFormats, FromTheFirstBytes) {
+    EXPECT_EQ(DetectImageFormat("\x7F"
+                                "ELF\x01\x01"),
+              ImageFormat::Elf);
+    EXPECT_EQ(DetectImageFormat("\r\n:00000001FF"), ImageFormat::IntelHex);
+    EXPECT_EQ(DetectImageFormat("S00600004844521B"), ImageFormat::SRecord);
+    EXPECT_EQ(DetectImageFormat("Some text"), ImageFormat::Binary);
+    EXPECT_EQ(DetectImageFormat(""), ImageFormat::Binary);
+}
+
+Image ImageOf(std::vector<Segment> segments, std::optional<Address> start = std::nullopt) {
+    Image image(std::move(segments));
+    image.start = start;
+    return image;
+}
+
+std::string Write(const Image& image, ImageFormat format, int recordSize = 16) {
+    return CollectText([&](const ChunkSink& sink) {
+        WriteImage(image, format, {recordSize, 0xFF}, sink);
+    });
+}
+
+// Records worked out by hand: count, address, type, data and the two's complement checksum.
+TEST(WritesIntelHex, RecordsAndAddressRecords) {
+    EXPECT_EQ(Write(ImageOf({{0x10, {1, 2, 3}}}), ImageFormat::IntelHex),
+              ":03001000010203E7\n:00000001FF\n");
+    EXPECT_EQ(Write(ImageOf({{0x08000000, {1, 2, 3, 4}}}, 0x08000131), ImageFormat::IntelHex),
+              ":020000040800F2\n:0400000001020304F2\n:0400000508000131BD\n:00000001FF\n");
+    // Below 1 MiB, segment address records; a record never crosses 64 KiB.
+    EXPECT_EQ(Write(ImageOf({{0xFFFF, {0xAA, 0xBB}}}), ImageFormat::IntelHex),
+              ":01FFFF00AA57\n:020000021000EC\n:01000000BB44\n:00000001FF\n");
+    EXPECT_EQ(Write(ImageOf({{0, {1, 2, 3}}}), ImageFormat::IntelHex, 2),
+              ":020000000102FB\n:0100020003FA\n:00000001FF\n");
+}
+
+TEST(WritesSRecords, SmallestAddressTypeAndCount) {
+    EXPECT_EQ(Write(ImageOf({{0x10, {1, 2, 3}}}), ImageFormat::SRecord),
+              "S0030000FC\nS1060010010203E3\nS5030001FB\nS9030000FC\n");
+    EXPECT_EQ(Write(ImageOf({{0x010000, {1, 2}}}, 0x010203), ImageFormat::SRecord),
+              "S0030000FC\nS2060100000102F5\nS5030001FB\nS804010203F5\n");
+    EXPECT_EQ(Write(ImageOf({{0x08000000, {0xAA, 0xBB}}}, 0x08000131), ImageFormat::SRecord),
+              "S0030000FC\nS30708000000AABB8B\nS5030001FB\nS70508000131C0\n");
+}
+
+TEST(WritesBinary, FromTheLowestAddressWithGapsFilled) {
+    EXPECT_EQ(Write(ImageOf({{0x100, {'a'}}, {0x103, {'b'}}}), ImageFormat::Binary), "a\xFF\xFF"
+                                                                                     "b");
+}
+
+TEST(WritesImages, RefusesAddressesTheFormatCannotHold) {
+    const Image high = ImageOf({{0x100000000ULL, {1}}});
+    EXPECT_THROW((void)Write(high, ImageFormat::IntelHex), ImageError);
+    EXPECT_THROW((void)Write(high, ImageFormat::SRecord), ImageError);
+    const Image wide = ImageOf({{0, {1}}, {0xFFFFFFF0, {2}}});
+    try {
+        (void)Write(wide, ImageFormat::Binary);
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(),
+                     "a binary file from 0x00000000 to 0xFFFFFFF0 would be 4294967281 bytes, "
+                     "more than kelvo writes (536870912); crop the image or write Intel HEX or "
+                     "S-records");
+    }
+}
+
+// Each format read back gives the image written, sparse data and start address included.
+TEST(WritesImages, ReadBackGivesTheSameImage) {
+    const Image image = ImageOf(
+        {{0x0, {1, 2, 3}}, {0x1FFF0, std::vector<std::uint8_t>(40, 0x5A)}, {0xFFFFFFF0, {9}}},
+        0x1234);
+    for (const ImageFormat format : {ImageFormat::IntelHex, ImageFormat::SRecord}) {
+        for (const int size : {16, 32}) {
+            SCOPED_TRACE(std::string(ImageFormatName(format)) + " " + std::to_string(size));
+            EXPECT_EQ(Describe(Read(Write(image, format, size), format)), Describe(image));
+        }
+    }
+}
+
+} // namespace
+} // namespace kelvo

@@ -1,0 +1,258 @@
+// kelvo image and srec_cat (Debian's srecord) run over the same input and the same operations:
+// both outputs are read back and must hold the same bytes at the same addresses. srec_cmp
+// compares them as well.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+
+#include "core/image/image_file.h"
+
+namespace kelvo {
+namespace {
+
+// Runs a program (no shell) with its output thrown away; its exit status.
+int RunProgram(const std::vector<std::string>& arguments) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        std::freopen("/dev/null", "w", stdout);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+bool SrecCatInstalled() {
+    return RunProgram({"srec_cat", "-version"}) == 0;
+}
+
+// Empty when both images hold the same bytes at the same addresses, else where they first differ.
+std::string Difference(const Image& ours, const Image& theirs) {
+    if (ours.Ranges() != theirs.Ranges()) {
+        std::string text = "ranges differ:";
+        for (const AddressRange& range : ours.Ranges())
+            text += " " + FormatRange(range);
+        text += " against";
+        for (const AddressRange& range : theirs.Ranges())
+            text += " " + FormatRange(range);
+        return text;
+    }
+    for (std::size_t i = 0; i < ours.Segments().size(); ++i) {
+        const Segment& a = ours.Segments()[i];
+        const Segment& b = theirs.Segments()[i];
+        const auto at = std::mismatch(a.bytes.begin(), a.bytes.end(), b.bytes.begin()).first;
+        if (at != a.bytes.end())
+            return "bytes differ from " +
+                   FormatAddress(a.address + static_cast<Address>(at - a.bytes.begin()));
+    }
+    return {};
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// One pipeline: the input, kelvo's options after "image convert INPUT", srec_cat's filters after
+// its input, and the output format. Ranges in srec_cat's syntax end one past the last address.
+struct Pipeline {
+    const char* name;
+    const char* input; // "hex", "srec" or "bin" (the bin input is placed at 0x1000)
+    std::vector<std::string> kelvo;
+    std::vector<std::string> srecCat;
+    const char* output; // "hex", "srec" or "bin"
+};
+
+// The input: 0x1000-0x17FF and 0x1900-0x19FF of random bytes, the gap between them.
+const Pipeline kPipelines[] = {
+    {"HexToSrec", "hex", {}, {}, "srec"},
+    {"SrecToHex", "srec", {}, {}, "hex"},
+    {"BinToHex", "bin", {}, {}, "hex"},
+    {"HexToBin",
+     "hex",
+     {"--offset", "-0x1000", "--fill", "0xFF"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-offset", "-0x1000"},
+     "bin"},
+    {"SrecToSrec32", "srec", {"--record-size", "32"}, {}, "srec"},
+    {"FillRange",
+     "hex",
+     {"--fill", "0xAA", "0x0F00-0x1FFF"},
+     {"-fill", "0xAA", "0x0F00", "0x2000"},
+     "hex"},
+    {"FillGaps", "hex", {"--fill", "0x00"}, {"-fill", "0x00", "0x1000", "0x1A00"}, "srec"},
+    {"Crop",
+     "hex",
+     {"--crop", "0x1100-0x17FF", "--crop", "0x1950-0x195F"},
+     {"-crop", "0x1100", "0x1800", "0x1950", "0x1960"},
+     "hex"},
+    {"Exclude",
+     "hex",
+     {"--exclude", "0x1100-0x11FF", "--exclude", "0x19F0-0x1FFF"},
+     {"-exclude", "0x1100", "0x1200", "0x19F0", "0x2000"},
+     "hex"},
+    {"Offset", "srec", {"--offset", "0x08000000"}, {"-offset", "0x08000000"}, "hex"},
+    {"Crc32LittleEndian",
+     "hex",
+     {"--fill", "0xFF", "--insert", "crc=CRC-32/ISO-HDLC,range=0x1000-0x19FF,at=0x1A00,order=le"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-crc32-l-e", "0x1A00"},
+     "hex"},
+    {"Crc32BigEndian",
+     "hex",
+     {"--fill", "0xFF", "--insert", "crc=CRC-32/ISO-HDLC,range=0x1000-0x19FF,at=0x1A00,order=be"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-crc32-b-e", "0x1A00"},
+     "hex"},
+    {"Crc16Augmented",
+     "hex",
+     {"--fill", "0xFF", "--insert", "crc=CRC-16/SPI-FUJITSU,range=0x1000-0x19FF,at=0x1A00"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-crc16-b-e", "0x1A00"},
+     "hex"},
+    {"Crc16AugmentedLittleEndian",
+     "hex",
+     {"--fill", "0xFF", "--insert", "crc=CRC-16/AUG-CCITT,range=0x1000-0x19FF,at=0x1A00,order=le"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-crc16-l-e", "0x1A00"},
+     "hex"},
+    {"Crc16Xmodem",
+     "hex",
+     {"--fill", "0xFF", "--insert", "crc=CRC-16/XMODEM,range=0x1000-0x19FF,at=0x1A00"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-crc16-b-e", "0x1A00", "-xmodem"},
+     "hex"},
+    {"Stm32",
+     "hex",
+     {"--fill", "0xFF", "--insert", "crc=STM32,range=0x1000-0x19FF,at=0x1A00"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-stm32", "0x1A00"},
+     "hex"},
+    {"Stm32BigEndian",
+     "hex",
+     {"--fill", "0xFF", "--insert", "crc=STM32,order=be,range=0x1000-0x19FF,at=0x1A00"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-stm32-b-e", "0x1A00"},
+     "hex"},
+    // srec_cat's Fletcher-16 value has the two sums the other way round ("abcde" gives F0C8,
+    // not C8F0), so its big-endian bytes are the little-endian ones here.
+    {"Fletcher16",
+     "hex",
+     {"--fill", "0xFF", "--insert", "fletcher=16,range=0x1000-0x19FF,at=0x1A00,order=le"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-fletcher16-b-e", "0x1A00"},
+     "hex"},
+    {"Adler32",
+     "hex",
+     {"--fill", "0xFF", "--insert", "adler=32,range=0x1000-0x19FF,at=0x1A00"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-adler32-b-e", "0x1A00"},
+     "hex"},
+    {"SumTwos",
+     "hex",
+     {"--fill", "0xFF", "--insert", "sum=8,complement=twos,range=0x1000-0x19FF,at=0x1A00"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-checksum-negative-b-e", "0x1A00", "1", "1"},
+     "hex"},
+    {"SumOnes16",
+     "hex",
+     {"--fill", "0xFF", "--insert",
+      "sum=16,complement=ones,range=0x1000-0x19FF,at=0x1A00,order=le"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-checksum-bitnot-l-e", "0x1A00", "2", "1"},
+     "hex"},
+    {"Sum32",
+     "hex",
+     {"--fill", "0xFF", "--insert", "sum=32,range=0x1000-0x19FF,at=0x1A00"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-checksum-positive-b-e", "0x1A00", "4", "1"},
+     "hex"},
+};
+
+class AgreesWithSrecCat : public testing::TestWithParam<Pipeline> {
+  protected:
+    void SetUp() override {
+        if (!SrecCatInstalled())
+            GTEST_SKIP() << "srec_cat is not installed (Debian package srecord; "
+                            "scripts/install-deps installs it)";
+        std::string name =
+            (std::filesystem::temp_directory_path() / "kelvo-agreement-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(name.data()));
+        folder_ = name;
+        std::mt19937 rng(4242);
+        std::vector<std::uint8_t> low(0x800);
+        std::vector<std::uint8_t> high(0x100);
+        for (std::uint8_t& byte : low)
+            byte = static_cast<std::uint8_t>(rng());
+        for (std::uint8_t& byte : high)
+            byte = static_cast<std::uint8_t>(rng());
+        std::vector<Segment> segments;
+        segments.push_back({0x1000, low});
+        segments.push_back({0x1900, high});
+        const Image image(std::move(segments));
+        WriteImageFile(image, ImageFormat::IntelHex, {}, Path("in.hex"));
+        WriteImageFile(image, ImageFormat::SRecord, {}, Path("in.srec"));
+        std::ofstream(Path("in.bin"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(low.data()),
+                   static_cast<std::streamsize>(low.size()));
+    }
+    void TearDown() override {
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_);
+    }
+    [[nodiscard]] std::string Path(const std::string& name) const {
+        return (std::filesystem::path(folder_) / name).string();
+    }
+
+    std::string folder_;
+};
+
+const char* SrecCatFormat(std::string_view format) {
+    return format == "hex" ? "-intel" : format == "srec" ? "-motorola" : "-binary";
+}
+
+ImageFormat KelvoFormat(std::string_view format) {
+    return format == "hex"    ? ImageFormat::IntelHex
+           : format == "srec" ? ImageFormat::SRecord
+                              : ImageFormat::Binary;
+}
+
+TEST_P(AgreesWithSrecCat, SameBytesAtTheSameAddresses) {
+    const Pipeline& pipeline = GetParam();
+    const std::string input = Path(std::string("in.") + pipeline.input);
+    const std::string ours = Path(std::string("kelvo.") + pipeline.output);
+    const std::string theirs = Path(std::string("srec_cat.") + pipeline.output);
+    const bool binary = std::string_view(pipeline.input) == "bin";
+
+    std::vector<std::string> kelvo{KELVO_CLI, "image", "convert",
+                                   binary ? input + "@0x1000" : input};
+    kelvo.insert(kelvo.end(), pipeline.kelvo.begin(), pipeline.kelvo.end());
+    kelvo.insert(kelvo.end(),
+                 {"-o", ours, "--to", std::string(ImageFormatName(KelvoFormat(pipeline.output)))});
+    ASSERT_EQ(RunProgram(kelvo), 0);
+
+    std::vector<std::string> srecCat{"srec_cat", input, SrecCatFormat(pipeline.input)};
+    if (binary)
+        srecCat.insert(srecCat.end(), {"-offset", "0x1000"});
+    srecCat.insert(srecCat.end(), pipeline.srecCat.begin(), pipeline.srecCat.end());
+    srecCat.insert(srecCat.end(), {"-o", theirs, SrecCatFormat(pipeline.output)});
+    ASSERT_EQ(RunProgram(srecCat), 0);
+
+    if (std::string_view(pipeline.output) == "bin") {
+        EXPECT_TRUE(Contents(ours) == Contents(theirs));
+    } else {
+        const ImageFormat format = KelvoFormat(pipeline.output);
+        EXPECT_EQ(Difference(ReadImageFile({ours, format, 0}, {}),
+                             ReadImageFile({theirs, format, 0}, {})),
+                  "");
+    }
+    EXPECT_EQ(RunProgram({"srec_cmp", ours, SrecCatFormat(pipeline.output), theirs,
+                          SrecCatFormat(pipeline.output)}),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipelines, AgreesWithSrecCat, testing::ValuesIn(kPipelines),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kelvo
