@@ -1,28 +1,7 @@
-// The Intel HEX reader on any text: an image or an ImageError, never a crash; an image read is
-// written and read back unchanged.
-#include "core/image/image_file.h"
-#include "fuzz_input.h"
+// The Intel HEX reader on any text, read and written back.
+#include "record_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzInput input(data, size);
-    const bool lenient = input.Take<std::uint8_t>() & 1;
-    const std::string text = input.Rest();
-    kelvo::Image image;
-    try {
-        image = kelvo::ReadImageContent(text, "fuzz", kelvo::ImageFormat::IntelHex, 0,
-                                        {.ignoreRecordChecksums = lenient});
-    } catch (const kelvo::ImageError&) {
-        return 0;
-    }
-    const std::string written = kelvo::CollectText([&](const kelvo::ChunkSink& sink) {
-        kelvo::WriteImage(image, kelvo::ImageFormat::IntelHex, {}, sink);
-    });
-    const kelvo::Image again =
-        kelvo::ReadImageContent(written, "again", kelvo::ImageFormat::IntelHex, 0, {});
-    if (again.Ranges() != image.Ranges() || again.start != image.start)
-        __builtin_trap();
-    for (std::size_t i = 0; i < image.Segments().size(); ++i)
-        if (again.Segments()[i].bytes != image.Segments()[i].bytes)
-            __builtin_trap();
-    return 0;
+    return FuzzRecordRoundTrip(data, size, kelvo::ImageFormat::IntelHex,
+                               [](const auto& start) { return start; });
 }
