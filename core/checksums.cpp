@@ -1,8 +1,11 @@
 #include "core/checksums.h"
 
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "core/digit_filters.h"
+#include "core/errors.h"
 #include "core/number_text.h"
 
 namespace kelvo {
@@ -18,6 +21,83 @@ std::vector<std::uint8_t> BytesOf(std::string_view data) {
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = ByteAt(data, i);
     return bytes;
+}
+
+// A zero byte counts 10 in the Contact ID sum.
+std::uint32_t ContactIdValue(std::uint8_t byte) {
+    return byte == 0 ? 10 : byte;
+}
+
+std::int32_t ContactIdDigitOfSum(std::uint32_t sum) {
+    // Subtracting 15 until the sum turns negative and negating leaves 15 - sum mod 15.
+    const auto signedSum = static_cast<std::int32_t>(sum);
+    return signedSum >= 0 ? 15 - signedSum % 15 : static_cast<std::int32_t>(0u - sum);
+}
+
+// A parameter box's value, or none when its text is malformed.
+std::optional<std::uint32_t> BoxValue(const std::string& text) {
+    try {
+        return static_cast<std::uint32_t>(ParseInteger("$" + text));
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+// Reads a box again where the panel reads it, so that a malformed one throws its own message at
+// its own step.
+void ReadBoxAgain(const std::string& text) {
+    static_cast<void>(ParseInteger("$" + text));
+}
+
+// The character codes of a byte's two upper-case hex digits, added.
+constexpr std::array<std::uint16_t, 256> kDigitCodeSums = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<std::uint16_t, 256> sums{};
+    for (std::size_t byte = 0; byte < sums.size(); ++byte)
+        sums[byte] = static_cast<std::uint16_t>(digits[byte >> 4] + digits[byte & 15]);
+    return sums;
+}();
+
+// A linear map of 8-bit vectors over GF(2), as the images of the eight unit vectors.
+struct LinearMap8 {
+    std::array<std::uint8_t, 8> images{};
+
+    [[nodiscard]] std::uint8_t operator()(std::uint8_t vector) const {
+        std::uint8_t image = 0;
+        for (std::size_t bit = 0; bit < images.size(); ++bit)
+            if ((vector >> bit) & 1)
+                image ^= images[bit];
+        return image;
+    }
+    // This map after `first`.
+    [[nodiscard]] LinearMap8 After(const LinearMap8& first) const {
+        LinearMap8 composed;
+        for (std::size_t bit = 0; bit < images.size(); ++bit)
+            composed.images[bit] = (*this)(first.images[bit]);
+        return composed;
+    }
+};
+
+[[nodiscard]] LinearMap8 Power(LinearMap8 map, std::uint64_t exponent) {
+    LinearMap8 power;
+    for (std::size_t bit = 0; bit < power.images.size(); ++bit)
+        power.images[bit] = static_cast<std::uint8_t>(1u << bit);
+    for (; exponent != 0; exponent >>= 1, map = map.After(map))
+        if (exponent & 1)
+            power = map.After(power);
+    return power;
+}
+
+// One byte through a CRC register whose polynomial box is malformed: the byte passes without
+// the polynomial exactly when it equals the register's low byte (every bit step then finds
+// register and data bit equal), and shifts that byte out.
+void FeedWithoutPolynomial(std::uint32_t& reg, bool& needsPolynomial, std::uint8_t byte) {
+    if (needsPolynomial)
+        return;
+    if (((reg ^ byte) & 0xFF) != 0)
+        needsPolynomial = true;
+    else
+        reg >>= 8;
 }
 
 template <typename Visit>
@@ -86,10 +166,8 @@ std::uint32_t Adler32(std::span<const std::uint8_t> message) {
 std::int32_t ContactIdDigit(std::span<const std::uint8_t> message) {
     std::uint32_t sum = 0;
     for (const std::uint8_t byte : message)
-        sum += byte == 0 ? 10 : byte;
-    // Subtracting 15 until the sum turns negative and negating leaves 15 - sum mod 15.
-    const auto signedSum = static_cast<std::int32_t>(sum);
-    return signedSum >= 0 ? 15 - signedSum % 15 : static_cast<std::int32_t>(0u - sum);
+        sum += ContactIdValue(byte);
+    return ContactIdDigitOfSum(sum);
 }
 
 std::uint8_t ByteAt(std::string_view data, std::size_t index) {
@@ -208,6 +286,120 @@ void InvertChecksums(ChecksumResults& results) {
     const std::string high = InvertHexByte(crc16.substr(0, 2));
     const std::string low = InvertHexByte(crc16.size() > 2 ? crc16.substr(2, 2) : std::string());
     results.crc16 = high + low;
+}
+
+ChecksumAccumulator::ChecksumAccumulator(ChecksumParameters parameters)
+    : parameters_(std::move(parameters)), init8_(BoxValue(parameters_.init8)),
+      poly8_(BoxValue(parameters_.poly8)), init16_(BoxValue(parameters_.init16)),
+      poly16_(BoxValue(parameters_.poly16)) {
+    // The bit steps of a byte depend only on register XOR byte, and linearly, so a table of the
+    // 256 values of that XOR does a byte at a time what the panel does bit by bit.
+    if (poly8_) {
+        LazyPolynomial poly([this] { return parameters_.poly8; });
+        for (std::size_t x = 0; x < crc8Table_.size(); ++x)
+            crc8Table_[x] = Crc8FeedByte(static_cast<std::uint8_t>(x), 0, poly);
+        // The box's polynomial always has its top bit set, which makes each step invertible.
+        for (std::size_t x = 0; x < crc8Table_.size(); ++x)
+            crc8InverseTable_[crc8Table_[x]] = static_cast<std::uint8_t>(x);
+    }
+    if (poly16_) {
+        LazyPolynomial poly([this] { return parameters_.poly16; });
+        for (std::size_t x = 0; x < crc16Table_.size(); ++x)
+            crc16Table_[x] = Crc16FeedByte(static_cast<std::uint32_t>(x), 0, poly);
+    }
+    crc8_.value = init8_.value_or(0) & 0xFF;
+    crc16_.value = init16_.value_or(0);
+}
+
+void ChecksumAccumulator::AddDigits(std::string_view digits) {
+    for (const char digit : digits) {
+        ++digits_;
+        digitCodeSum_ += static_cast<unsigned char>(digit);
+        if (!pendingDigit_) {
+            pendingDigit_ = digit;
+            continue;
+        }
+        AddByte(
+            static_cast<std::uint8_t>(HexDigitValue(*pendingDigit_) * 16 + HexDigitValue(digit)));
+        pendingDigit_.reset();
+    }
+}
+
+void ChecksumAccumulator::AddBytes(std::span<const std::uint8_t> bytes) {
+    if (pendingDigit_) {
+        // The bytes' digits pair up across the pending one.
+        constexpr char digits[] = "0123456789ABCDEF";
+        for (const std::uint8_t byte : bytes) {
+            const std::array<char, 2> pair{digits[byte >> 4], digits[byte & 15]};
+            AddDigits({pair.data(), pair.size()});
+        }
+        return;
+    }
+    for (const std::uint8_t byte : bytes) {
+        digits_ += 2;
+        digitCodeSum_ += kDigitCodeSums[byte];
+        AddByte(byte);
+    }
+}
+
+void ChecksumAccumulator::AddByte(std::uint8_t byte) {
+    ++bytes_;
+    byteSum_ += byte;
+    contactIdSum_ += ContactIdValue(byte);
+    xor_ ^= byte;
+    if (poly8_) {
+        crc8_.value = crc8Table_[(crc8_.value ^ byte) & 0xFF];
+        crc8ReversedInverse_ = crc8InverseTable_[crc8ReversedInverse_] ^ byte;
+    } else {
+        FeedWithoutPolynomial(crc8_.value, crc8_.needsPolynomial, byte);
+        nonZeroBeforeLast_ = nonZeroBeforeLast_ || (bytes_ > 1 && lastByte_ != 0);
+        lastByte_ = byte;
+    }
+    if (poly16_)
+        crc16_.value = (crc16_.value >> 8) ^ crc16Table_[(crc16_.value ^ byte) & 0xFF];
+    else
+        FeedWithoutPolynomial(crc16_.value, crc16_.needsPolynomial, byte);
+}
+
+void ChecksumAccumulator::Finish(bool inverted, ChecksumResults& results) const {
+    results = {};
+    if (digits_ == 0 || digits_ % 2 != 0)
+        return;
+    results.sumOfBytes = LastTwoHexDigits(byteSum_);
+    results.sumOfHalfBytesAscii = LastTwoHexDigits(digitCodeSum_);
+    results.contactId = FormatHex(ContactIdDigitOfSum(contactIdSum_), 1);
+    results.intelHex = IntelHexChecksum(results.sumOfBytes);
+
+    ReadBoxAgain(parameters_.init8);
+    const auto init8 = static_cast<std::uint8_t>(*init8_);
+    if (crc8_.needsPolynomial)
+        ReadBoxAgain(parameters_.poly8);
+    results.crc8 = FormatHex(static_cast<std::int32_t>(crc8_.value), 2);
+
+    ReadBoxAgain(parameters_.init8);
+    std::uint8_t reversed = 0;
+    if (poly8_) {
+        // With L the CRC step of a byte (linear, register XOR byte), feeding b[n-1] .. b[0]
+        // from init gives L^n(init) ^ sum of L^(i+1)(b[i]) = L^n(init ^ v), where v is the
+        // forward Horner sum of b[i] under the inverse step: v = L^-1(v) ^ b[i].
+        LinearMap8 step;
+        for (std::size_t bit = 0; bit < step.images.size(); ++bit)
+            step.images[bit] = crc8Table_[std::size_t{1} << bit];
+        reversed = Power(step, bytes_)(static_cast<std::uint8_t>(init8 ^ crc8ReversedInverse_));
+    } else if (lastByte_ != init8 || nonZeroBeforeLast_) {
+        // Backwards, the last byte meets the initial value and every other byte a zero register.
+        ReadBoxAgain(parameters_.poly8);
+    }
+    results.crc8Rotated = FormatHex(reversed, 2);
+
+    ReadBoxAgain(parameters_.init16);
+    if (crc16_.needsPolynomial)
+        ReadBoxAgain(parameters_.poly16);
+    results.crc16 = FormatHex(static_cast<std::int32_t>(crc16_.value), 4);
+
+    if (inverted)
+        InvertChecksums(results);
+    results.xorOfBytes = FormatHex(xor_, 2);
 }
 
 } // namespace kelvo
