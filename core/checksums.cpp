@@ -335,11 +335,45 @@ void ChecksumAccumulator::AddBytes(std::span<const std::uint8_t> bytes) {
         }
         return;
     }
+    if (poly8_ && poly16_) {
+        AddBytesWithPolynomials(bytes);
+        return;
+    }
     for (const std::uint8_t byte : bytes) {
         digits_ += 2;
         digitCodeSum_ += kDigitCodeSums[byte];
         AddByte(byte);
     }
+}
+
+void ChecksumAccumulator::AddBytesWithPolynomials(std::span<const std::uint8_t> bytes) {
+    // The state lives in locals while the loop runs: a store through a byte may alias any member,
+    // which would make the compiler reload them all after every byte.
+    std::uint32_t byteSum = byteSum_;
+    std::uint32_t digitCodeSum = digitCodeSum_;
+    std::uint32_t contactIdSum = contactIdSum_;
+    std::uint8_t xorOfBytes = xor_;
+    auto crc8 = static_cast<std::uint8_t>(crc8_.value);
+    std::uint8_t crc8ReversedInverse = crc8ReversedInverse_;
+    std::uint32_t crc16 = crc16_.value;
+    for (const std::uint8_t byte : bytes) {
+        byteSum += byte;
+        digitCodeSum += kDigitCodeSums[byte];
+        contactIdSum += ContactIdValue(byte);
+        xorOfBytes ^= byte;
+        crc8 = crc8Table_[crc8 ^ byte];
+        crc8ReversedInverse = crc8InverseTable_[crc8ReversedInverse] ^ byte;
+        crc16 = (crc16 >> 8) ^ crc16Table_[(crc16 ^ byte) & 0xFF];
+    }
+    byteSum_ = byteSum;
+    digitCodeSum_ = digitCodeSum;
+    contactIdSum_ = contactIdSum;
+    xor_ = xorOfBytes;
+    crc8_.value = crc8;
+    crc8ReversedInverse_ = crc8ReversedInverse;
+    crc16_.value = crc16;
+    bytes_ += bytes.size();
+    digits_ += 2 * bytes.size();
 }
 
 void ChecksumAccumulator::AddByte(std::uint8_t byte) {

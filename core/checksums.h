@@ -121,6 +121,7 @@ class ChecksumAccumulator {
     };
 
     void AddByte(std::uint8_t byte);
+    void AddBytesWithPolynomials(std::span<const std::uint8_t> bytes);
 
     ChecksumParameters parameters_;
     std::optional<std::uint32_t> init8_;
