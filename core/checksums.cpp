@@ -296,16 +296,30 @@ ChecksumAccumulator::ChecksumAccumulator(ChecksumParameters parameters)
     // 256 values of that XOR does a byte at a time what the panel does bit by bit.
     if (poly8_) {
         LazyPolynomial poly([this] { return parameters_.poly8; });
-        for (std::size_t x = 0; x < crc8Table_.size(); ++x)
-            crc8Table_[x] = Crc8FeedByte(static_cast<std::uint8_t>(x), 0, poly);
+        auto& step = crc8Tables_[0];
+        for (std::size_t x = 0; x < step.size(); ++x)
+            step[x] = Crc8FeedByte(static_cast<std::uint8_t>(x), 0, poly);
         // The box's polynomial always has its top bit set, which makes each step invertible.
-        for (std::size_t x = 0; x < crc8Table_.size(); ++x)
-            crc8InverseTable_[crc8Table_[x]] = static_cast<std::uint8_t>(x);
+        for (std::size_t x = 0; x < step.size(); ++x)
+            crc8InverseTables_[0][step[x]] = static_cast<std::uint8_t>(x);
+        for (std::size_t k = 1; k < kBytesAtOnce; ++k) {
+            for (std::size_t x = 0; x < step.size(); ++x) {
+                crc8Tables_[k][x] = step[crc8Tables_[k - 1][x]];
+                crc8InverseTables_[k][x] = crc8InverseTables_[0][crc8InverseTables_[k - 1][x]];
+            }
+        }
     }
     if (poly16_) {
         LazyPolynomial poly([this] { return parameters_.poly16; });
-        for (std::size_t x = 0; x < crc16Table_.size(); ++x)
-            crc16Table_[x] = Crc16FeedByte(static_cast<std::uint32_t>(x), 0, poly);
+        auto& step = crc16Tables_[0];
+        for (std::size_t x = 0; x < step.size(); ++x)
+            step[x] = Crc16FeedByte(static_cast<std::uint32_t>(x), 0, poly);
+        for (std::size_t k = 1; k < kBytesAtOnce; ++k) {
+            for (std::size_t x = 0; x < step.size(); ++x) {
+                const std::uint32_t before = crc16Tables_[k - 1][x];
+                crc16Tables_[k][x] = (before >> 8) ^ step[before & 0xFF];
+            }
+        }
     }
     crc8_.value = init8_.value_or(0) & 0xFF;
     crc16_.value = init16_.value_or(0);
@@ -356,14 +370,38 @@ void ChecksumAccumulator::AddBytesWithPolynomials(std::span<const std::uint8_t> 
     auto crc8 = static_cast<std::uint8_t>(crc8_.value);
     std::uint8_t crc8ReversedInverse = crc8ReversedInverse_;
     std::uint32_t crc16 = crc16_.value;
-    for (const std::uint8_t byte : bytes) {
+    // Four bytes at a time the CRCs take one table lookup per byte, none waiting for another:
+    // with L the step of a byte, crc8 becomes L^4(crc8 ^ b0) ^ L^3(b1) ^ L^2(b2) ^ L(b3), and
+    // likewise the inverse step's Horner sum and the CRC-16's four low bytes.
+    const auto& l = crc8Tables_;
+    const auto& r = crc8InverseTables_;
+    const auto& f = crc16Tables_;
+    std::size_t at = 0;
+    for (; at + kBytesAtOnce <= bytes.size(); at += kBytesAtOnce) {
+        const std::uint8_t b0 = bytes[at];
+        const std::uint8_t b1 = bytes[at + 1];
+        const std::uint8_t b2 = bytes[at + 2];
+        const std::uint8_t b3 = bytes[at + 3];
+        for (const std::uint8_t byte : {b0, b1, b2, b3}) {
+            byteSum += byte;
+            digitCodeSum += kDigitCodeSums[byte];
+            contactIdSum += ContactIdValue(byte);
+            xorOfBytes ^= byte;
+        }
+        crc8 = l[3][crc8 ^ b0] ^ l[2][b1] ^ l[1][b2] ^ l[0][b3];
+        crc8ReversedInverse = r[3][crc8ReversedInverse] ^ r[2][b0] ^ r[1][b1] ^ r[0][b2] ^ b3;
+        const std::uint32_t x = crc16 ^ (std::uint32_t{b0} | std::uint32_t{b1} << 8 |
+                                         std::uint32_t{b2} << 16 | std::uint32_t{b3} << 24);
+        crc16 = f[3][x & 0xFF] ^ f[2][(x >> 8) & 0xFF] ^ f[1][(x >> 16) & 0xFF] ^ f[0][x >> 24];
+    }
+    for (const std::uint8_t byte : bytes.subspan(at)) {
         byteSum += byte;
         digitCodeSum += kDigitCodeSums[byte];
         contactIdSum += ContactIdValue(byte);
         xorOfBytes ^= byte;
-        crc8 = crc8Table_[crc8 ^ byte];
-        crc8ReversedInverse = crc8InverseTable_[crc8ReversedInverse] ^ byte;
-        crc16 = (crc16 >> 8) ^ crc16Table_[(crc16 ^ byte) & 0xFF];
+        crc8 = l[0][crc8 ^ byte];
+        crc8ReversedInverse = r[0][crc8ReversedInverse] ^ byte;
+        crc16 = (crc16 >> 8) ^ f[0][(crc16 ^ byte) & 0xFF];
     }
     byteSum_ = byteSum;
     digitCodeSum_ = digitCodeSum;
@@ -382,15 +420,15 @@ void ChecksumAccumulator::AddByte(std::uint8_t byte) {
     contactIdSum_ += ContactIdValue(byte);
     xor_ ^= byte;
     if (poly8_) {
-        crc8_.value = crc8Table_[(crc8_.value ^ byte) & 0xFF];
-        crc8ReversedInverse_ = crc8InverseTable_[crc8ReversedInverse_] ^ byte;
+        crc8_.value = crc8Tables_[0][(crc8_.value ^ byte) & 0xFF];
+        crc8ReversedInverse_ = crc8InverseTables_[0][crc8ReversedInverse_] ^ byte;
     } else {
         FeedWithoutPolynomial(crc8_.value, crc8_.needsPolynomial, byte);
         nonZeroBeforeLast_ = nonZeroBeforeLast_ || (bytes_ > 1 && lastByte_ != 0);
         lastByte_ = byte;
     }
     if (poly16_)
-        crc16_.value = (crc16_.value >> 8) ^ crc16Table_[(crc16_.value ^ byte) & 0xFF];
+        crc16_.value = (crc16_.value >> 8) ^ crc16Tables_[0][(crc16_.value ^ byte) & 0xFF];
     else
         FeedWithoutPolynomial(crc16_.value, crc16_.needsPolynomial, byte);
 }
@@ -418,7 +456,7 @@ void ChecksumAccumulator::Finish(bool inverted, ChecksumResults& results) const 
         // forward Horner sum of b[i] under the inverse step: v = L^-1(v) ^ b[i].
         LinearMap8 step;
         for (std::size_t bit = 0; bit < step.images.size(); ++bit)
-            step.images[bit] = crc8Table_[std::size_t{1} << bit];
+            step.images[bit] = crc8Tables_[0][std::size_t{1} << bit];
         reversed = Power(step, bytes_)(static_cast<std::uint8_t>(init8 ^ crc8ReversedInverse_));
     } else if (lastByte_ != init8 || nonZeroBeforeLast_) {
         // Backwards, the last byte meets the initial value and every other byte a zero register.

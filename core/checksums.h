@@ -128,9 +128,12 @@ class ChecksumAccumulator {
     std::optional<std::uint32_t> poly8_;
     std::optional<std::uint32_t> init16_;
     std::optional<std::uint32_t> poly16_;
-    std::array<std::uint8_t, 256> crc8Table_{};
-    std::array<std::uint8_t, 256> crc8InverseTable_{};
-    std::array<std::uint32_t, 256> crc16Table_{};
+    // Table k takes a register through k + 1 bytes at once (see AddBytesWithPolynomials).
+    static constexpr std::size_t kBytesAtOnce = 4;
+    template <typename Value> using Tables = std::array<std::array<Value, 256>, kBytesAtOnce>;
+    Tables<std::uint8_t> crc8Tables_{};
+    Tables<std::uint8_t> crc8InverseTables_{};
+    Tables<std::uint32_t> crc16Tables_{};
 
     std::uint64_t digits_ = 0;
     std::optional<char> pendingDigit_;
