@@ -424,8 +424,6 @@ void ChecksumAccumulator::AddByte(std::uint8_t byte) {
         crc8ReversedInverse_ = crc8InverseTables_[0][crc8ReversedInverse_] ^ byte;
     } else {
         FeedWithoutPolynomial(crc8_.value, crc8_.needsPolynomial, byte);
-        nonZeroBeforeLast_ = nonZeroBeforeLast_ || (bytes_ > 1 && lastByte_ != 0);
-        lastByte_ = byte;
     }
     if (poly16_)
         crc16_.value = (crc16_.value >> 8) ^ crc16Tables_[0][(crc16_.value ^ byte) & 0xFF];
@@ -458,8 +456,9 @@ void ChecksumAccumulator::Finish(bool inverted, ChecksumResults& results) const 
         for (std::size_t bit = 0; bit < step.images.size(); ++bit)
             step.images[bit] = crc8Tables_[0][std::size_t{1} << bit];
         reversed = Power(step, bytes_)(static_cast<std::uint8_t>(init8 ^ crc8ReversedInverse_));
-    } else if (lastByte_ != init8 || nonZeroBeforeLast_) {
-        // Backwards, the last byte meets the initial value and every other byte a zero register.
+    } else if (bytes_ > 1 && init8 != 0) {
+        // Forwards the bytes passed without the polynomial, so they are the initial value and
+        // zeros; backwards the initial value first meets a zero, which needs the polynomial.
         ReadBoxAgain(parameters_.poly8);
     }
     results.crc8Rotated = FormatHex(reversed, 2);

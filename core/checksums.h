@@ -144,11 +144,8 @@ class ChecksumAccumulator {
     std::uint8_t xor_ = 0;
     Register crc8_;
     Register crc16_;
-    // The reversed CRC-8: with the polynomial, the bytes run through the inverse of the CRC step
-    // (see Finish); without one, whether every byte but the last is zero, and the last byte.
+    // The reversed CRC-8 as the bytes' Horner sum under the inverse of the CRC step (see Finish).
     std::uint8_t crc8ReversedInverse_ = 0;
-    bool nonZeroBeforeLast_ = false;
-    std::uint8_t lastByte_ = 0;
 };
 
 // "not": every result but the XOR as the bitwise NOT of its bytes, the one-digit Contact ID

@@ -93,7 +93,7 @@ std::optional<std::uint32_t> BoxValue(const std::string& text) {
 // a byte equal to its low byte steps without the polynomial, so a malformed polynomial box
 // fails in one direction and not in the other.
 std::vector<std::uint8_t> RandomBytes(std::mt19937_64& rng, const ChecksumParameters& parameters) {
-    std::vector<std::uint8_t> bytes(rng() % 300);
+    std::vector<std::uint8_t> bytes(rng() % 4 == 0 ? rng() % 4 : rng() % 300);
     const auto init8 = static_cast<std::uint8_t>(BoxValue(parameters.init8).value_or(0));
     const std::uint32_t init16 = BoxValue(parameters.init16).value_or(0);
     switch (rng() % 5) {
