@@ -1,10 +1,14 @@
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "cli/byte_input.h"
 #include "cli/commands.h"
 #include "core/checksums.h"
 #include "core/codepage.h"
-#include "core/converters.h"
 #include "core/digit_filters.h"
 
 namespace kelvo::cli {
@@ -17,19 +21,39 @@ struct ChecksumOptions {
     bool inverted = false;
 };
 
+// The data box's results of a file's bytes, read a piece at a time so that any size fits in
+// memory.
+std::uint64_t ChecksumsOfFile(Session& session, const std::string& path,
+                              const ChecksumParameters& parameters, bool inverted,
+                              ChecksumResults& checksums, std::optional<std::string>& message) {
+    ChecksumAccumulator data(parameters);
+    ReadPieces(session, path, [&data](std::string_view piece) {
+        data.AddBytes({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+    });
+    message = RunGuarded([&] { data.Finish(inverted, checksums); });
+    return data.DigitCount();
+}
+
 void RunChecksum(Session& session, const ChecksumOptions& options, bool json) {
-    // A file's bytes are the data themselves; a text is cleaned as the data box cleans it.
-    const std::string data = !options.file.empty() ? TextToHex(ReadWholeFile(session, options.file))
-                                                   : KeepHexDigits(ReadText(session, options.data));
     const ChecksumParameters parameters{
         BytesFromUtf8(options.parameters.init8), BytesFromUtf8(options.parameters.poly8),
         BytesFromUtf8(options.parameters.init16), BytesFromUtf8(options.parameters.poly16)};
     ChecksumResults checksums;
-    const std::optional<std::string> message =
-        RunGuarded([&] { ComputeChecksums(data, parameters, options.inverted, checksums); });
+    std::optional<std::string> message;
+    std::uint64_t digits = 0;
+    if (!options.file.empty()) {
+        digits = ChecksumsOfFile(session, options.file, parameters, options.inverted, checksums,
+                                 message);
+    } else {
+        // A text is cleaned as the data box cleans it.
+        const std::string data = KeepHexDigits(ReadText(session, options.data));
+        message =
+            RunGuarded([&] { ComputeChecksums(data, parameters, options.inverted, checksums); });
+        digits = data.size();
+    }
 
     Results results;
-    results.Number("digits", static_cast<long long>(data.size()));
+    results.Number("digits", static_cast<long long>(digits));
     results.Text("sum_of_bytes", checksums.sumOfBytes);
     results.Text("sum_of_half_bytes_ascii", checksums.sumOfHalfBytesAscii);
     results.Text("xor", checksums.xorOfBytes);
