@@ -15,8 +15,9 @@ namespace kelvo {
 
 namespace {
 
-// Shorter data goes through the scalar code.
-constexpr std::size_t kMinimumFoldBytes = 64;
+// Shorter data folds inline, four blocks at once from 64 bytes and then a block a step; longer
+// data goes to the vector loops, out of line.
+constexpr std::size_t kMinimumFoldBytes = 128;
 
 // floor(x^128 / (x^64 + low)) without its x^64 term, by long division.
 std::uint64_t BarrettQuotient(std::uint64_t low) {
@@ -36,8 +37,8 @@ std::uint64_t BarrettQuotient(std::uint64_t low) {
 // lo * x^D, which has the remainder of hi * (x^(D+64) mod P) + lo * (x^D mod P): two 64 x 64-bit
 // products. Reflected operands hold their polynomials bit-reversed: the low qword is the high
 // half, and a product of two reflected 64-bit values comes out one degree too low, so the
-// multipliers are taken one power of x higher and reflected. The scalar code below shifts its
-// reflected products instead and takes the powers as they are.
+// multipliers are taken one power of x higher and reflected, and the Barrett constants divided
+// by x.
 CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
     // x^n mod P for every n up to the longest distance, a step of x each: cheaper than
     // squaring for the twenty-odd powers needed.
@@ -63,8 +64,11 @@ CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
     // Reflected: one power lower, as the vector loops' multipliers (index 0 is unused there).
     for (std::size_t i = 0; i < std::size(constants.byteShift); ++i)
         constants.byteShift[i] = reflected ? (i ? stored(powers[8 * i - 1]) : 0) : powers[8 * i];
-    constants.barrett = stored(BarrettQuotient(low));
-    constants.low = stored(low);
+    const std::uint64_t top = std::uint64_t{1} << 63;
+    const std::uint64_t quotient = BarrettQuotient(low);
+    constants.barrett = reflected ? stored(top | quotient >> 1) : quotient;
+    constants.low = reflected ? stored(top | low >> 1) : low;
+    constants.lowBit = 0 - (low & 1);
     constants.reflected = reflected;
     return constants;
 }
@@ -299,17 +303,18 @@ template <bool Reflected> struct Poly {
 
 // t mod P for t below x^128: with q = floor(t / P) = floor(high(t) * floor(x^128 / P) / x^64),
 // t - q P has degree below 64, and its low 64 bits are those of t less q times P's low part.
-// Reflected products come out one place low here and are shifted back.
+// Reflected, a product of two 64-bit values comes out times x, so the constants are taken
+// divided by x: the first product is then q in place, the second q (P - 1) when P has an x^0
+// term, and q itself is added back.
 template <bool Reflected>
 KELVO_TARGET_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, __m128i t) {
     using P = Poly<Reflected>;
     if constexpr (Reflected) {
-        const __m128i product = _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x00);
-        const __m128i quotient = _mm_xor_si128(t, _mm_slli_epi64(product, 1));
-        const __m128i lowPart = _mm_clmulepi64_si128(quotient, P::Constant(k.low), 0x00);
-        const __m128i shifted = _mm_or_si128(_mm_slli_epi64(lowPart, 1),
-                                             _mm_slli_si128(_mm_srli_epi64(lowPart, 63), 8));
-        return static_cast<std::uint64_t>(_mm_extract_epi64(_mm_xor_si128(t, shifted), 1));
+        const __m128i quotient = _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x00);
+        const __m128i product = _mm_clmulepi64_si128(quotient, P::Constant(k.low), 0x00);
+        const auto remainder =
+            static_cast<std::uint64_t>(_mm_extract_epi64(_mm_xor_si128(t, product), 1));
+        return remainder ^ (static_cast<std::uint64_t>(_mm_cvtsi128_si64(quotient)) & k.lowBit);
     } else {
         const __m128i quotient =
             _mm_xor_si128(t, _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x01));
@@ -352,10 +357,15 @@ KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, std::uint64_t r
         size -= used;
     } else {
         acc = _mm_xor_si128(Load<Reflected>(p), P::AsHigh(reg));
+        if (size >= 64) {
+            acc = CombineLanes(k.fold, acc, Load<Reflected>(p + 16), Load<Reflected>(p + 32),
+                               Load<Reflected>(p + 48));
+            p += 48;
+            size -= 48;
+        }
+        const __m128i k128 = Multipliers(k.fold);
         for (p += 16, size -= 16; size >= 16; p += 16, size -= 16)
-            acc = _mm_xor_si128(_mm_xor_si128(P::TimesHigh(acc, k.byteShift[24]),
-                                              P::TimesLow(acc, k.byteShift[16])),
-                                Load<Reflected>(p));
+            acc = FoldInto(acc, k128, Load<Reflected>(p));
     }
     if (size > 0)
         acc = _mm_xor_si128(_mm_xor_si128(P::TimesHigh(acc, k.byteShift[size + 8]),
