@@ -143,11 +143,9 @@ KELVO_TARGET_128 inline __m128i CombineLanes(const std::uint64_t* constants, __m
 }
 
 // Four independent accumulators hide the multiply's latency.
-// Kept out of line, as Fold512 is, so that the short messages' path stays small.
 template <bool Reflected>
-[[gnu::noinline]] KELVO_TARGET_128 std::size_t
-Fold128(const std::uint64_t* constants, std::uint64_t start, const std::uint8_t* data,
-        std::size_t size, __m128i& block) {
+KELVO_TARGET_128 std::size_t Fold128(const std::uint64_t* constants, std::uint64_t start,
+                                     const std::uint8_t* data, std::size_t size, __m128i& block) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     __m128i x0 = _mm_xor_si128(Load<Reflected>(p), StartBlock<Reflected>(start));
@@ -330,48 +328,95 @@ KELVO_TARGET_128 inline std::uint64_t Finish(const CrcFoldConstants& k, __m128i 
     return Reduce<Reflected>(k, _mm_xor_si128(P::TimesHigh(b, k.byteShift[16]), P::LowToHigh(b)));
 }
 
+// The accumulator moved past the last n bytes, 1 to 15, and added to them.
+template <bool Reflected>
+KELVO_TARGET_128 inline __m128i FoldTail(const CrcFoldConstants& k, __m128i acc,
+                                         const std::uint8_t* p, std::size_t n) {
+    using P = Poly<Reflected>;
+    return _mm_xor_si128(
+        _mm_xor_si128(P::TimesHigh(acc, k.byteShift[n + 8]), P::TimesLow(acc, k.byteShift[n])),
+        P::FromValue(P::Bytes(p, n)));
+}
+
+// Exactly 16 bytes, b = high x^64 + low: (reg + high) x^128 + low x^64, whose high x^128 is one
+// product and low x^64 is low read in the place of the high half, without moving it there.
+template <bool Reflected>
+KELVO_TARGET_128 inline std::uint64_t UpdateBlock(const CrcFoldConstants& k, std::uint64_t reg,
+                                                  const std::uint8_t* p) {
+    using P = Poly<Reflected>;
+    if constexpr (Reflected) {
+        const __m128i high = _mm_cvtsi64_si128(static_cast<long long>(P::Load64(p) ^ reg));
+        const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8));
+        return Reduce<true>(k, _mm_xor_si128(P::TimesHigh(high, k.byteShift[16]), low));
+    } else {
+        // Each half big-endian in its own qword: high in the low one, low in the high one.
+        const __m128i halves =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                             _mm_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+        const __m128i high = _mm_xor_si128(halves, _mm_cvtsi64_si128(static_cast<long long>(reg)));
+        const __m128i product = _mm_clmulepi64_si128(high, P::Constant(k.byteShift[16]), 0x00);
+        return Reduce<false>(k,
+                             _mm_xor_si128(product, _mm_and_si128(halves, _mm_set_epi64x(-1, 0))));
+    }
+}
+
+// 16 to kMinimumFoldBytes - 1 bytes, inline: four blocks at once from 64 bytes, then a block a
+// step.
+template <bool Reflected>
+KELVO_TARGET_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, std::uint64_t reg,
+                                                   const std::uint8_t* p, std::size_t size) {
+    using P = Poly<Reflected>;
+    if (size == 16)
+        return UpdateBlock<Reflected>(k, reg, p);
+    __m128i acc = _mm_xor_si128(Load<Reflected>(p), P::AsHigh(reg));
+    if (size >= 64) {
+        acc = CombineLanes(k.fold, acc, Load<Reflected>(p + 16), Load<Reflected>(p + 32),
+                           Load<Reflected>(p + 48));
+        p += 48;
+        size -= 48;
+    }
+    const __m128i k128 = Multipliers(k.fold);
+    for (p += 16, size -= 16; size >= 16; p += 16, size -= 16)
+        acc = FoldInto(acc, k128, Load<Reflected>(p));
+    if (size > 0)
+        acc = FoldTail<Reflected>(k, acc, p, size);
+    return Finish<Reflected>(k, acc);
+}
+
+// kMinimumFoldBytes and more, out of line so that the short messages' path stays small.
+template <bool Reflected, bool Wide>
+[[gnu::noinline]] KELVO_TARGET_128 std::uint64_t
+UpdateLong(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p, std::size_t size) {
+    __m128i acc;
+    const std::size_t used = Wide && size >= 256 ? Fold512<Reflected>(k.fold, reg, p, size, acc)
+                                                 : Fold128<Reflected>(k.fold, reg, p, size, acc);
+    p += used;
+    size -= used;
+    if (size > 0)
+        acc = FoldTail<Reflected>(k, acc, p, size);
+    return Finish<Reflected>(k, acc);
+}
+
 template <bool Reflected, bool Wide>
 KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, std::uint64_t reg,
                                       const std::uint8_t* p, std::size_t size) {
     using P = Poly<Reflected>;
-    if (size < 8) {
-        // reg x^(8n) + data x^64 = (reg + data x^(64 - 8n)) x^(8n).
-        if (size == 0)
-            return reg;
-        const std::uint64_t v = reg ^ P::BytesAtTop(p, size);
-        return Reduce<Reflected>(k,
-                                 P::FromValue(P::ShiftUp(P::AsLow(v), static_cast<int>(8 * size))));
-    }
-    if (size < 16) {
+    // The likeliest sizes first.
+    if (size - 16 < kMinimumFoldBytes - 16)
+        return UpdateBlocks<Reflected>(k, reg, p, size);
+    if (size >= kMinimumFoldBytes)
+        return UpdateLong<Reflected, Wide>(k, reg, p, size);
+    if (size >= 8) {
         // (reg x^(8n - 64) + data) x^64.
         const CrcValue b =
             P::ShiftUp(P::AsLow(reg), static_cast<int>(8 * size - 64)) ^ P::Bytes(p, size);
         return Finish<Reflected>(k, P::FromValue(b));
     }
-    __m128i acc;
-    if (size >= kMinimumFoldBytes) {
-        const std::size_t used = Wide && size >= 256
-                                     ? Fold512<Reflected>(k.fold, reg, p, size, acc)
-                                     : Fold128<Reflected>(k.fold, reg, p, size, acc);
-        p += used;
-        size -= used;
-    } else {
-        acc = _mm_xor_si128(Load<Reflected>(p), P::AsHigh(reg));
-        if (size >= 64) {
-            acc = CombineLanes(k.fold, acc, Load<Reflected>(p + 16), Load<Reflected>(p + 32),
-                               Load<Reflected>(p + 48));
-            p += 48;
-            size -= 48;
-        }
-        const __m128i k128 = Multipliers(k.fold);
-        for (p += 16, size -= 16; size >= 16; p += 16, size -= 16)
-            acc = FoldInto(acc, k128, Load<Reflected>(p));
-    }
-    if (size > 0)
-        acc = _mm_xor_si128(_mm_xor_si128(P::TimesHigh(acc, k.byteShift[size + 8]),
-                                          P::TimesLow(acc, k.byteShift[size])),
-                            P::FromValue(P::Bytes(p, size)));
-    return Finish<Reflected>(k, acc);
+    // reg x^(8n) + data x^64 = (reg + data x^(64 - 8n)) x^(8n).
+    if (size == 0)
+        return reg;
+    const std::uint64_t v = reg ^ P::BytesAtTop(p, size);
+    return Reduce<Reflected>(k, P::FromValue(P::ShiftUp(P::AsLow(v), static_cast<int>(8 * size))));
 }
 
 // a times k, 128 x 128 bits, as its high and low 128 bits in the register's form. Reflected
