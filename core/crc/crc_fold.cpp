@@ -52,7 +52,7 @@ CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
     };
     CrcFoldConstants constants;
     int next = 0;
-    for (unsigned distance : {128u, 512u, 2048u, 256u, 384u}) {
+    for (unsigned distance : {128u, 512u, 2048u, 256u, 384u, 192u, 320u, 448u}) {
         if (reflected) {
             constants.fold[next++] = stored(powers[distance + 63]); // times the low qword
             constants.fold[next++] = stored(powers[distance - 1]);  // times the high qword
@@ -338,16 +338,17 @@ KELVO_TARGET_128 inline __m128i FoldTail(const CrcFoldConstants& k, __m128i acc,
         P::FromValue(P::Bytes(p, n)));
 }
 
-// Exactly 16 bytes, b = high x^64 + low: (reg + high) x^128 + low x^64, whose high x^128 is one
-// product and low x^64 is low read in the place of the high half, without moving it there.
+// A last block b = high x^64 + low, with `reg` added to its high half, as a 128-bit value with
+// the remainder of b x^64 = high x^128 + low x^64: one product for the first and low read
+// straight into the high half's place for the second.
 template <bool Reflected>
-KELVO_TARGET_128 inline std::uint64_t UpdateBlock(const CrcFoldConstants& k, std::uint64_t reg,
-                                                  const std::uint8_t* p) {
+KELVO_TARGET_128 inline __m128i LastBlock(const CrcFoldConstants& k, const std::uint8_t* p,
+                                          std::uint64_t reg) {
     using P = Poly<Reflected>;
     if constexpr (Reflected) {
         const __m128i high = _mm_cvtsi64_si128(static_cast<long long>(P::Load64(p) ^ reg));
         const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8));
-        return Reduce<true>(k, _mm_xor_si128(P::TimesHigh(high, k.byteShift[16]), low));
+        return _mm_xor_si128(P::TimesHigh(high, k.byteShift[16]), low);
     } else {
         // Each half big-endian in its own qword: high in the low one, low in the high one.
         const __m128i halves =
@@ -355,20 +356,27 @@ KELVO_TARGET_128 inline std::uint64_t UpdateBlock(const CrcFoldConstants& k, std
                              _mm_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
         const __m128i high = _mm_xor_si128(halves, _mm_cvtsi64_si128(static_cast<long long>(reg)));
         const __m128i product = _mm_clmulepi64_si128(high, P::Constant(k.byteShift[16]), 0x00);
-        return Reduce<false>(k,
-                             _mm_xor_si128(product, _mm_and_si128(halves, _mm_set_epi64x(-1, 0))));
+        return _mm_xor_si128(product, _mm_and_si128(halves, _mm_set_epi64x(-1, 0)));
     }
 }
 
 // 16 to kMinimumFoldBytes - 1 bytes, inline: four blocks at once from 64 bytes, then a block a
-// step.
+// step. A last whole block is moved straight to its place in the register rather than folded
+// and then moved.
 template <bool Reflected>
 KELVO_TARGET_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, std::uint64_t reg,
                                                    const std::uint8_t* p, std::size_t size) {
     using P = Poly<Reflected>;
     if (size == 16)
-        return UpdateBlock<Reflected>(k, reg, p);
-    __m128i acc = _mm_xor_si128(Load<Reflected>(p), P::AsHigh(reg));
+        return Reduce<Reflected>(k, LastBlock<Reflected>(k, p, reg));
+    const __m128i first = _mm_xor_si128(Load<Reflected>(p), P::AsHigh(reg));
+    if (size == 64) {
+        const __m128i near = FoldInto(Load<Reflected>(p + 32), Multipliers(k.fold + 10),
+                                      LastBlock<Reflected>(k, p + 48, 0));
+        const __m128i far = FoldInto(Load<Reflected>(p + 16), Multipliers(k.fold + 12), near);
+        return Reduce<Reflected>(k, FoldInto(first, Multipliers(k.fold + 14), far));
+    }
+    __m128i acc = first;
     if (size >= 64) {
         acc = CombineLanes(k.fold, acc, Load<Reflected>(p + 16), Load<Reflected>(p + 32),
                            Load<Reflected>(p + 48));
@@ -376,11 +384,12 @@ KELVO_TARGET_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, st
         size -= 48;
     }
     const __m128i k128 = Multipliers(k.fold);
-    for (p += 16, size -= 16; size >= 16; p += 16, size -= 16)
+    for (p += 16, size -= 16; size > 16; p += 16, size -= 16)
         acc = FoldInto(acc, k128, Load<Reflected>(p));
-    if (size > 0)
-        acc = FoldTail<Reflected>(k, acc, p, size);
-    return Finish<Reflected>(k, acc);
+    if (size == 16)
+        return Reduce<Reflected>(
+            k, FoldInto(acc, Multipliers(k.fold + 10), LastBlock<Reflected>(k, p, 0)));
+    return Finish<Reflected>(k, FoldTail<Reflected>(k, acc, p, size));
 }
 
 // kMinimumFoldBytes and more, out of line so that the short messages' path stays small.
