@@ -236,9 +236,10 @@ TEST(CrcEngine, EnginesAgreeOnRandomModelsDataAndPieces) {
     }
 }
 
-// Short messages take their own paths (a partial block on its own, whole blocks and a partial
-// one, the vector loops from 64 bytes): every length from 0 to 300, whole and in small pieces,
-// with every engine, against the bitwise definition.
+// Short messages take their own paths (a partial block on its own, a single block, four blocks
+// at once, whole blocks and a partial one or a last whole one, the vector loops from 128 bytes):
+// every length from 0 to 300, whole and in small pieces, with every engine, against the bitwise
+// definition.
 void CheckEveryShortLength(const CrcModel& model, std::mt19937_64& rng) {
     SCOPED_TRACE(Describe(model));
     std::vector<std::uint8_t> data(300);
@@ -280,6 +281,23 @@ TEST(CrcEngine, EveryShortLengthOfCatalogueModels) {
         const CrcModel* model = FindModel(name);
         ASSERT_NE(model, nullptr) << name;
         CheckEveryShortLength(*model, rng);
+    }
+}
+
+// At width 64 the polynomial fills the folding register, and whether it has an x^0 term changes
+// the last step of the reduction: both, in either bit order.
+TEST(CrcEngine, EveryShortLengthOfFullWidthPolynomialsWithAndWithoutX0) {
+    std::mt19937_64 rng(TestSeed());
+    struct Case {
+        CrcValue poly;
+        bool reflected;
+    };
+    for (const Case& c : {Case{0x42F0E1EBA9EA3693, false}, Case{0x42F0E1EBA9EA3693, true},
+                          Case{0x42F0E1EBA9EA3692, false}, Case{0x42F0E1EBA9EA3692, true},
+                          Case{0x8000000000000001, true}, Case{0x8000000000000000, false}}) {
+        CheckEveryShortLength(MakeCrcModel(64, c.poly, RandomBits(rng, 64), c.reflected,
+                                           c.reflected, RandomBits(rng, 64)),
+                              rng);
     }
 }
 
