@@ -328,14 +328,31 @@ KELVO_TARGET_128 inline std::uint64_t Finish(const CrcFoldConstants& k, __m128i 
     return Reduce<Reflected>(k, _mm_xor_si128(P::TimesHigh(b, k.byteShift[16]), P::LowToHigh(b)));
 }
 
-// The accumulator moved past the last n bytes, 1 to 15, and added to them.
+// Sixteen zero bytes, sixteen 0xFF, sixteen zero: a 16-byte window of it at n keeps a vector's
+// top n bytes, at 32 - n its bottom n bytes.
+alignas(16) constexpr std::uint8_t kByteMasks[48] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+
+// The last n bytes at p, 1 to 15, as Poly::Bytes gives them: read as the block that ends with
+// them, which starts in data already folded, and that data masked off.
+template <bool Reflected>
+KELVO_TARGET_128 inline __m128i TailBytes(const std::uint8_t* p, std::size_t n) {
+    const __m128i block = Load<Reflected>(p + n - 16);
+    const std::uint8_t* mask = kByteMasks + (Reflected ? n : 32 - n);
+    return _mm_and_si128(block, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)));
+}
+
+// The accumulator moved past the last n bytes, 1 to 15, and added to them; at least 16 - n bytes
+// before them were already folded.
 template <bool Reflected>
 KELVO_TARGET_128 inline __m128i FoldTail(const CrcFoldConstants& k, __m128i acc,
                                          const std::uint8_t* p, std::size_t n) {
     using P = Poly<Reflected>;
     return _mm_xor_si128(
         _mm_xor_si128(P::TimesHigh(acc, k.byteShift[n + 8]), P::TimesLow(acc, k.byteShift[n])),
-        P::FromValue(P::Bytes(p, n)));
+        TailBytes<Reflected>(p, n));
 }
 
 // A last block b = high x^64 + low, with `reg` added to its high half, as a 128-bit value with
