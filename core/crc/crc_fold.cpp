@@ -216,6 +216,9 @@ KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64
     __m512i z = FoldInto512(z0, k512, z1);
     z = FoldInto512(z, k512, z2);
     z = FoldInto512(z, k512, z3);
+    // Less than 256 bytes left: 64 bytes a step still, then 16.
+    for (; end - p >= 64; p += 64)
+        z = FoldInto512(z, k512, Load512<Reflected>(p));
     const __m128i k128 = Multipliers(constants);
     __m128i x = CombineLanes(constants, Lane<0>(z), Lane<1>(z), Lane<2>(z), Lane<3>(z));
     for (; end - p >= 16; p += 16)
