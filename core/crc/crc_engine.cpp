@@ -268,12 +268,16 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
     }
     valueShift_ = refin_ ? 0 : registerBits_ - width_;
     initialRegister_ = ToRegister(model.init);
-    register_ = initialRegister_;
+    if (width_ <= 64) {
+        initialRegister64_ = static_cast<std::uint64_t>(initialRegister_);
+        initialRegister_ = 0;
+    }
+    Reset();
 }
 
 template <typename T>
 void CrcEngine::UpdateSliced(const T* table, const std::uint8_t* p, std::size_t size) {
-    auto reg = static_cast<T>(register_);
+    auto reg = static_cast<T>(register64_);
     const auto shifter = [](const std::vector<std::uint64_t>& tables) {
         return [t = tables.data()](T r) {
             T moved = 0;
@@ -287,11 +291,11 @@ void CrcEngine::UpdateSliced(const T* table, const std::uint8_t* p, std::size_t 
     if (refin_) {
         reg = UpdateStreams<T, true, kLongSegment>(reg, table, p, size, longShift);
         reg = UpdateStreams<T, true, kShortSegment>(reg, table, p, size, shortShift);
-        register_ = UpdateSingle<T, true>(reg, table, p, size);
+        register64_ = UpdateSingle<T, true>(reg, table, p, size);
     } else {
         reg = UpdateStreams<T, false, kLongSegment>(reg, table, p, size, longShift);
         reg = UpdateStreams<T, false, kShortSegment>(reg, table, p, size, shortShift);
-        register_ = UpdateSingle<T, false>(reg, table, p, size);
+        register64_ = UpdateSingle<T, false>(reg, table, p, size);
     }
 }
 

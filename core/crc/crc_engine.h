@@ -39,12 +39,15 @@ class CrcEngine {
     // Back to the state before any data.
     // Reset, Update and Value are inline: a short message's CRC then costs no call besides the
     // computation itself.
-    void Reset() { register_ = initialRegister_; }
+    void Reset() {
+        register64_ = initialRegister64_;
+        register_ = initialRegister_;
+    }
     void Update(std::span<const std::uint8_t> bytes) { Update(bytes.data(), bytes.size()); }
     void Update(const void* data, std::size_t size) {
         const auto* p = static_cast<const std::uint8_t*>(data);
         if (fold_)
-            register_ = fold_(*foldConstants_, static_cast<std::uint64_t>(register_), p, size);
+            register64_ = fold_(*foldConstants_, register64_, p, size);
         else if (wideFoldConstants_ && size >= kMinimumWideFoldBytes)
             UpdateWide(p, size);
         else
@@ -53,6 +56,13 @@ class CrcEngine {
     // The CRC of the data fed so far (reflected and XORed as the model says). A reflected
     // register already holds the remainder as refout states it.
     [[nodiscard]] CrcValue Value() const {
+        if (width_ <= 64) {
+            const std::uint64_t remainder = register64_ >> valueShift_;
+            return (refin_ == refout_
+                        ? remainder
+                        : static_cast<std::uint64_t>(ReflectBits(remainder, width_))) ^
+                   static_cast<std::uint64_t>(xorout_);
+        }
         const CrcValue remainder = register_ >> valueShift_;
         return (refin_ == refout_ ? remainder : ReflectBits(remainder, width_)) ^ xorout_;
     }
@@ -75,11 +85,14 @@ class CrcEngine {
     CrcEngineKind kind_;
     // The register has 32 bits up to width 32 in the table engine, 64 up to 64 (and always in
     // the folding engine), else 128: reflected models keep it in the low bits, the others
-    // left-aligned.
+    // left-aligned. Up to width 64 it is `register64_`, above `register_`: a short message's
+    // CRC then moves no 128-bit values.
     int registerBits_;
     int valueShift_; // from the register to the remainder's bits: 0 when reflected
     CrcValue initialRegister_ = 0;
     CrcValue register_ = 0;
+    std::uint64_t initialRegister64_ = 0;
+    std::uint64_t register64_ = 0;
     // The tables and folding constants of the polynomial, shared by engines of the same one.
     std::shared_ptr<const CrcEngineTables> prepared_;
     // The folding engine's function and its constants (in prepared_), up to width 64.

@@ -15,8 +15,9 @@ namespace kelvo {
 
 namespace {
 
-// Shorter data goes through the scalar code.
-constexpr std::size_t kMinimumFoldBytes = 64;
+// Shorter data folds inline, four blocks at once from 64 bytes and then a block a step; longer
+// data goes to the vector loops, out of line.
+constexpr std::size_t kMinimumFoldBytes = 128;
 
 // floor(x^128 / (x^64 + low)) without its x^64 term, by long division.
 std::uint64_t BarrettQuotient(std::uint64_t low) {
@@ -36,8 +37,8 @@ std::uint64_t BarrettQuotient(std::uint64_t low) {
 // lo * x^D, which has the remainder of hi * (x^(D+64) mod P) + lo * (x^D mod P): two 64 x 64-bit
 // products. Reflected operands hold their polynomials bit-reversed: the low qword is the high
 // half, and a product of two reflected 64-bit values comes out one degree too low, so the
-// multipliers are taken one power of x higher and reflected. The scalar code below shifts its
-// reflected products instead and takes the powers as they are.
+// multipliers are taken one power of x higher and reflected, and the Barrett constants divided
+// by x.
 CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
     // x^n mod P for every n up to the longest distance, a step of x each: cheaper than
     // squaring for the twenty-odd powers needed.
@@ -51,7 +52,7 @@ CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
     };
     CrcFoldConstants constants;
     int next = 0;
-    for (unsigned distance : {128u, 512u, 2048u, 256u, 384u}) {
+    for (unsigned distance : {128u, 512u, 2048u, 256u, 384u, 192u, 320u, 448u}) {
         if (reflected) {
             constants.fold[next++] = stored(powers[distance + 63]); // times the low qword
             constants.fold[next++] = stored(powers[distance - 1]);  // times the high qword
@@ -63,8 +64,11 @@ CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
     // Reflected: one power lower, as the vector loops' multipliers (index 0 is unused there).
     for (std::size_t i = 0; i < std::size(constants.byteShift); ++i)
         constants.byteShift[i] = reflected ? (i ? stored(powers[8 * i - 1]) : 0) : powers[8 * i];
-    constants.barrett = stored(BarrettQuotient(low));
-    constants.low = stored(low);
+    const std::uint64_t top = std::uint64_t{1} << 63;
+    const std::uint64_t quotient = BarrettQuotient(low);
+    constants.barrett = reflected ? stored(top | quotient >> 1) : quotient;
+    constants.low = reflected ? stored(top | low >> 1) : low;
+    constants.lowBit = 0 - (low & 1);
     constants.reflected = reflected;
     return constants;
 }
@@ -139,11 +143,9 @@ KELVO_TARGET_128 inline __m128i CombineLanes(const std::uint64_t* constants, __m
 }
 
 // Four independent accumulators hide the multiply's latency.
-// Kept out of line, as Fold512 is, so that the short messages' path stays small.
 template <bool Reflected>
-[[gnu::noinline]] KELVO_TARGET_128 std::size_t
-Fold128(const std::uint64_t* constants, std::uint64_t start, const std::uint8_t* data,
-        std::size_t size, __m128i& block) {
+KELVO_TARGET_128 std::size_t Fold128(const std::uint64_t* constants, std::uint64_t start,
+                                     const std::uint8_t* data, std::size_t size, __m128i& block) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     __m128i x0 = _mm_xor_si128(Load<Reflected>(p), StartBlock<Reflected>(start));
@@ -214,6 +216,9 @@ KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64
     __m512i z = FoldInto512(z0, k512, z1);
     z = FoldInto512(z, k512, z2);
     z = FoldInto512(z, k512, z3);
+    // Less than 256 bytes left: 64 bytes a step still, then 16.
+    for (; end - p >= 64; p += 64)
+        z = FoldInto512(z, k512, Load512<Reflected>(p));
     const __m128i k128 = Multipliers(constants);
     __m128i x = CombineLanes(constants, Lane<0>(z), Lane<1>(z), Lane<2>(z), Lane<3>(z));
     for (; end - p >= 16; p += 16)
@@ -299,17 +304,18 @@ template <bool Reflected> struct Poly {
 
 // t mod P for t below x^128: with q = floor(t / P) = floor(high(t) * floor(x^128 / P) / x^64),
 // t - q P has degree below 64, and its low 64 bits are those of t less q times P's low part.
-// Reflected products come out one place low here and are shifted back.
+// Reflected, a product of two 64-bit values comes out times x, so the constants are taken
+// divided by x: the first product is then q in place, the second q (P - 1) when P has an x^0
+// term, and q itself is added back.
 template <bool Reflected>
 KELVO_TARGET_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, __m128i t) {
     using P = Poly<Reflected>;
     if constexpr (Reflected) {
-        const __m128i product = _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x00);
-        const __m128i quotient = _mm_xor_si128(t, _mm_slli_epi64(product, 1));
-        const __m128i lowPart = _mm_clmulepi64_si128(quotient, P::Constant(k.low), 0x00);
-        const __m128i shifted = _mm_or_si128(_mm_slli_epi64(lowPart, 1),
-                                             _mm_slli_si128(_mm_srli_epi64(lowPart, 63), 8));
-        return static_cast<std::uint64_t>(_mm_extract_epi64(_mm_xor_si128(t, shifted), 1));
+        const __m128i quotient = _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x00);
+        const __m128i product = _mm_clmulepi64_si128(quotient, P::Constant(k.low), 0x00);
+        const auto remainder =
+            static_cast<std::uint64_t>(_mm_extract_epi64(_mm_xor_si128(t, product), 1));
+        return remainder ^ (static_cast<std::uint64_t>(_mm_cvtsi128_si64(quotient)) & k.lowBit);
     } else {
         const __m128i quotient =
             _mm_xor_si128(t, _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x01));
@@ -325,43 +331,121 @@ KELVO_TARGET_128 inline std::uint64_t Finish(const CrcFoldConstants& k, __m128i 
     return Reduce<Reflected>(k, _mm_xor_si128(P::TimesHigh(b, k.byteShift[16]), P::LowToHigh(b)));
 }
 
+// Sixteen zero bytes, sixteen 0xFF, sixteen zero: a 16-byte window of it at n keeps a vector's
+// top n bytes, at 32 - n its bottom n bytes.
+alignas(16) constexpr std::uint8_t kByteMasks[48] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+
+// The last n bytes at p, 1 to 15, as Poly::Bytes gives them: read as the block that ends with
+// them, which starts in data already folded, and that data masked off.
+template <bool Reflected>
+KELVO_TARGET_128 inline __m128i TailBytes(const std::uint8_t* p, std::size_t n) {
+    const __m128i block = Load<Reflected>(p + n - 16);
+    const std::uint8_t* mask = kByteMasks + (Reflected ? n : 32 - n);
+    return _mm_and_si128(block, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)));
+}
+
+// The accumulator moved past the last n bytes, 1 to 15, and added to them; at least 16 - n bytes
+// before them were already folded.
+template <bool Reflected>
+KELVO_TARGET_128 inline __m128i FoldTail(const CrcFoldConstants& k, __m128i acc,
+                                         const std::uint8_t* p, std::size_t n) {
+    using P = Poly<Reflected>;
+    return _mm_xor_si128(
+        _mm_xor_si128(P::TimesHigh(acc, k.byteShift[n + 8]), P::TimesLow(acc, k.byteShift[n])),
+        TailBytes<Reflected>(p, n));
+}
+
+// A last block b = high x^64 + low, with `reg` added to its high half, as a 128-bit value with
+// the remainder of b x^64 = high x^128 + low x^64: one product for the first and low read
+// straight into the high half's place for the second.
+template <bool Reflected>
+KELVO_TARGET_128 inline __m128i LastBlock(const CrcFoldConstants& k, const std::uint8_t* p,
+                                          std::uint64_t reg) {
+    using P = Poly<Reflected>;
+    if constexpr (Reflected) {
+        const __m128i high = _mm_cvtsi64_si128(static_cast<long long>(P::Load64(p) ^ reg));
+        const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 8));
+        return _mm_xor_si128(P::TimesHigh(high, k.byteShift[16]), low);
+    } else {
+        // Each half big-endian in its own qword: high in the low one, low in the high one.
+        const __m128i halves =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                             _mm_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7));
+        const __m128i high = _mm_xor_si128(halves, _mm_cvtsi64_si128(static_cast<long long>(reg)));
+        const __m128i product = _mm_clmulepi64_si128(high, P::Constant(k.byteShift[16]), 0x00);
+        return _mm_xor_si128(product, _mm_and_si128(halves, _mm_set_epi64x(-1, 0)));
+    }
+}
+
+// 16 to kMinimumFoldBytes - 1 bytes, inline: four blocks at once from 64 bytes, then a block a
+// step. A last whole block is moved straight to its place in the register rather than folded
+// and then moved.
+template <bool Reflected>
+KELVO_TARGET_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, std::uint64_t reg,
+                                                   const std::uint8_t* p, std::size_t size) {
+    using P = Poly<Reflected>;
+    if (size == 16)
+        return Reduce<Reflected>(k, LastBlock<Reflected>(k, p, reg));
+    const __m128i first = _mm_xor_si128(Load<Reflected>(p), P::AsHigh(reg));
+    if (size == 64) {
+        const __m128i near = FoldInto(Load<Reflected>(p + 32), Multipliers(k.fold + 10),
+                                      LastBlock<Reflected>(k, p + 48, 0));
+        const __m128i far = FoldInto(Load<Reflected>(p + 16), Multipliers(k.fold + 12), near);
+        return Reduce<Reflected>(k, FoldInto(first, Multipliers(k.fold + 14), far));
+    }
+    __m128i acc = first;
+    if (size >= 64) {
+        acc = CombineLanes(k.fold, acc, Load<Reflected>(p + 16), Load<Reflected>(p + 32),
+                           Load<Reflected>(p + 48));
+        p += 48;
+        size -= 48;
+    }
+    const __m128i k128 = Multipliers(k.fold);
+    for (p += 16, size -= 16; size > 16; p += 16, size -= 16)
+        acc = FoldInto(acc, k128, Load<Reflected>(p));
+    if (size == 16)
+        return Reduce<Reflected>(
+            k, FoldInto(acc, Multipliers(k.fold + 10), LastBlock<Reflected>(k, p, 0)));
+    return Finish<Reflected>(k, FoldTail<Reflected>(k, acc, p, size));
+}
+
+// kMinimumFoldBytes and more, out of line so that the short messages' path stays small.
+template <bool Reflected, bool Wide>
+[[gnu::noinline]] KELVO_TARGET_128 std::uint64_t
+UpdateLong(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p, std::size_t size) {
+    __m128i acc;
+    const std::size_t used = Wide && size >= 256 ? Fold512<Reflected>(k.fold, reg, p, size, acc)
+                                                 : Fold128<Reflected>(k.fold, reg, p, size, acc);
+    p += used;
+    size -= used;
+    if (size > 0)
+        acc = FoldTail<Reflected>(k, acc, p, size);
+    return Finish<Reflected>(k, acc);
+}
+
 template <bool Reflected, bool Wide>
 KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, std::uint64_t reg,
                                       const std::uint8_t* p, std::size_t size) {
     using P = Poly<Reflected>;
-    if (size < 8) {
-        // reg x^(8n) + data x^64 = (reg + data x^(64 - 8n)) x^(8n).
-        if (size == 0)
-            return reg;
-        const std::uint64_t v = reg ^ P::BytesAtTop(p, size);
-        return Reduce<Reflected>(k,
-                                 P::FromValue(P::ShiftUp(P::AsLow(v), static_cast<int>(8 * size))));
-    }
-    if (size < 16) {
+    // The likeliest sizes first.
+    if (size - 16 < kMinimumFoldBytes - 16)
+        return UpdateBlocks<Reflected>(k, reg, p, size);
+    if (size >= kMinimumFoldBytes)
+        return UpdateLong<Reflected, Wide>(k, reg, p, size);
+    if (size >= 8) {
         // (reg x^(8n - 64) + data) x^64.
         const CrcValue b =
             P::ShiftUp(P::AsLow(reg), static_cast<int>(8 * size - 64)) ^ P::Bytes(p, size);
         return Finish<Reflected>(k, P::FromValue(b));
     }
-    __m128i acc;
-    if (size >= kMinimumFoldBytes) {
-        const std::size_t used = Wide && size >= 256
-                                     ? Fold512<Reflected>(k.fold, reg, p, size, acc)
-                                     : Fold128<Reflected>(k.fold, reg, p, size, acc);
-        p += used;
-        size -= used;
-    } else {
-        acc = _mm_xor_si128(Load<Reflected>(p), P::AsHigh(reg));
-        for (p += 16, size -= 16; size >= 16; p += 16, size -= 16)
-            acc = _mm_xor_si128(_mm_xor_si128(P::TimesHigh(acc, k.byteShift[24]),
-                                              P::TimesLow(acc, k.byteShift[16])),
-                                Load<Reflected>(p));
-    }
-    if (size > 0)
-        acc = _mm_xor_si128(_mm_xor_si128(P::TimesHigh(acc, k.byteShift[size + 8]),
-                                          P::TimesLow(acc, k.byteShift[size])),
-                            P::FromValue(P::Bytes(p, size)));
-    return Finish<Reflected>(k, acc);
+    // reg x^(8n) + data x^64 = (reg + data x^(64 - 8n)) x^(8n).
+    if (size == 0)
+        return reg;
+    const std::uint64_t v = reg ^ P::BytesAtTop(p, size);
+    return Reduce<Reflected>(k, P::FromValue(P::ShiftUp(P::AsLow(v), static_cast<int>(8 * size))));
 }
 
 // a times k, 128 x 128 bits, as its high and low 128 bits in the register's form. Reflected

@@ -20,14 +20,16 @@ namespace kelvo {
 // reflected models).
 struct CrcFoldConstants {
     // The multipliers of the vector loops, two for each fold distance: 128, 512, 2048, 256 and
-    // 384 bits.
-    std::uint64_t fold[10] = {};
+    // 384 bits; then 192, 320 and 448 bits, which move blocks straight to the register's place.
+    std::uint64_t fold[16] = {};
     // x^(8i) mod P, i = 0 to 24: moving a 128-bit block past i bytes.
     std::uint64_t byteShift[25] = {};
-    // floor(x^128 / P) without its x^64 term, for the Barrett reduction of 128 bits to 64.
+    // For the Barrett reduction of 128 bits to 64: floor(x^128 / P) and P. Unreflected, each
+    // without its x^64 term; reflected, each divided by x (its x^0 term dropped) so that the
+    // products come out in place, and `lowBit` all ones when P has an x^0 term, else zero.
     std::uint64_t barrett = 0;
-    // P without its x^64 term.
     std::uint64_t low = 0;
+    std::uint64_t lowBit = 0;
     bool reflected = false;
 };
 

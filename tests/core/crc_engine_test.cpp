@@ -236,12 +236,13 @@ TEST(CrcEngine, EnginesAgreeOnRandomModelsDataAndPieces) {
     }
 }
 
-// Short messages take their own paths (a partial block on its own, whole blocks and a partial
-// one, the vector loops from 64 bytes): every length from 0 to 300, whole and in small pieces,
-// with every engine, against the bitwise definition.
-void CheckEveryShortLength(const CrcModel& model, std::mt19937_64& rng) {
+// Short messages take their own paths (a partial block on its own, a single block, four blocks
+// at once, whole blocks and a partial one or a last whole one, the vector loops from 128 bytes):
+// every length from 0 to 300, whole and in small pieces, with every engine, against the bitwise
+// definition.
+void CheckEveryShortLength(const CrcModel& model, std::mt19937_64& rng, std::size_t longest = 300) {
     SCOPED_TRACE(Describe(model));
-    std::vector<std::uint8_t> data(300);
+    std::vector<std::uint8_t> data(longest);
     for (auto& byte : data)
         byte = static_cast<std::uint8_t>(rng());
     std::vector<CrcEngineKind> kinds = EngineKinds(model.width);
@@ -280,6 +281,34 @@ TEST(CrcEngine, EveryShortLengthOfCatalogueModels) {
         const CrcModel* model = FindModel(name);
         ASSERT_NE(model, nullptr) << name;
         CheckEveryShortLength(*model, rng);
+    }
+}
+
+// From 256 bytes the 512-bit loop runs, then 64 bytes a step, then 16, then the last few: every
+// length up to 640 passes through each of them, with every engine.
+TEST(CrcEngine, EveryLengthThroughTheWideLoopsEnds) {
+    std::mt19937_64 rng(TestSeed());
+    for (const char* name : {"CRC-16/T10-DIF", "CRC-32/ISO-HDLC", "CRC-64/XZ", "CRC-64/ECMA-182"}) {
+        const CrcModel* model = FindModel(name);
+        ASSERT_NE(model, nullptr) << name;
+        CheckEveryShortLength(*model, rng, 640);
+    }
+}
+
+// At width 64 the polynomial fills the folding register, and whether it has an x^0 term changes
+// the last step of the reduction: both, in either bit order.
+TEST(CrcEngine, EveryShortLengthOfFullWidthPolynomialsWithAndWithoutX0) {
+    std::mt19937_64 rng(TestSeed());
+    struct Case {
+        CrcValue poly;
+        bool reflected;
+    };
+    for (const Case& c : {Case{0x42F0E1EBA9EA3693, false}, Case{0x42F0E1EBA9EA3693, true},
+                          Case{0x42F0E1EBA9EA3692, false}, Case{0x42F0E1EBA9EA3692, true},
+                          Case{0x8000000000000001, true}, Case{0x8000000000000000, false}}) {
+        CheckEveryShortLength(MakeCrcModel(64, c.poly, RandomBits(rng, 64), c.reflected,
+                                           c.reflected, RandomBits(rng, 64)),
+                              rng);
     }
 }
 
