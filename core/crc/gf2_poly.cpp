@@ -591,6 +591,12 @@ EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
 } // namespace
 
 Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
+    // When x does not divide one of them it does not divide the gcd: the other's powers of x go
+    // before the steps (a combination of frames shifted by their lengths carries many).
+    if (a.Coefficient(0))
+        b = b.WithoutFactorsOfX();
+    else if (b.Coefficient(0))
+        a = a.WithoutFactorsOfX();
     if (a.Degree() < b.Degree())
         std::swap(a, b);
     while (!b.IsZero()) {

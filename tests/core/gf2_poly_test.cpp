@@ -156,6 +156,10 @@ TEST(Gf2PolyArithmetic, LongGcdsAgreeWithTheBitByBitWay) {
         EXPECT_EQ(gcd, PlainGcd(x, y));
         EXPECT_EQ(Gcd(y, x), gcd);
         EXPECT_TRUE(PlainRemainder(gcd, common).IsZero());
+        // Powers of x in one of them, or in both.
+        const Gf2Poly shifted = y.ShiftedLeft(row.b % 997);
+        EXPECT_EQ(Gcd(x, shifted), PlainGcd(x, shifted));
+        EXPECT_EQ(Gcd(shifted, x.ShiftedLeft(5)), PlainGcd(shifted, x.ShiftedLeft(5)));
     }
 }
 
