@@ -103,12 +103,50 @@ void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint
     TransformPortable(a, b, n, ua, va, ub, vb);
 }
 
+#if defined(__x86_64__)
+// out[0 .. na + nb) ^= a * b a column of the product at a time: each word of the product is the
+// sum of its column's 128-bit products, kept in a register, so that the loop is one carry-less
+// multiply and one sum per pair of words.
+__attribute__((target("pclmul,sse4.1"))) void
+AddSchoolbookClmul(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                   std::uint64_t* out) {
+    __m128i carry = _mm_setzero_si128();
+    for (std::size_t k = 0; k + 1 < na + nb; ++k) {
+        __m128i column = carry;
+        const std::size_t first = k + 1 > nb ? k + 1 - nb : 0;
+        const std::size_t last = std::min(k, na - 1);
+        for (std::size_t i = first; i <= last; ++i) {
+            const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + k - i));
+            column = _mm_xor_si128(column, _mm_clmulepi64_si128(x, y, 0));
+        }
+        out[k] ^= static_cast<std::uint64_t>(_mm_cvtsi128_si64(column));
+        carry = _mm_srli_si128(column, 8);
+    }
+    out[na + nb - 1] ^= static_cast<std::uint64_t>(_mm_cvtsi128_si64(carry));
+}
+#endif
+
+void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                   std::uint64_t* out) {
+#if defined(__x86_64__)
+    static const bool hasClmul = __builtin_cpu_supports("pclmul") != 0;
+    if (hasClmul) {
+        AddSchoolbookClmul(a, na, b, nb, out);
+        return;
+    }
+#endif
+    for (std::size_t j = 0; j < nb; ++j)
+        AddProduct(out + j, a, na, b[j]);
+}
+
 // Below this many words Karatsuba's extra additions cost more than the products it saves.
 constexpr std::size_t kKaratsubaWords = 24;
 
-// out[0 .. na + nb) ^= a * b.
+// out[0 .. na + nb) ^= a * b, with `scratch` room for 8 na + 512 words of intermediate products
+// (the products of long polynomials would otherwise spend much of their time allocating).
 void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
-                  std::uint64_t* out) {
+                  std::uint64_t* out, std::uint64_t* scratch) {
     if (na < nb) {
         std::swap(a, b);
         std::swap(na, nb);
@@ -116,14 +154,13 @@ void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b
     if (nb == 0)
         return;
     if (nb < kKaratsubaWords) {
-        for (std::size_t j = 0; j < nb; ++j)
-            AddProduct(out + j, a, na, b[j]);
+        AddSchoolbook(a, na, b, nb, out);
         return;
     }
     if (na >= 2 * nb) {
         // Unbalanced: pieces of a as long as b.
         for (std::size_t at = 0; at < na; at += nb)
-            AddProductOf(a + at, std::min(nb, na - at), b, nb, out + at);
+            AddProductOf(a + at, std::min(nb, na - at), b, nb, out + at, scratch);
         return;
     }
     // a = a0 + a1 X, b = b0 + b1 X with X = x^(64 half):
@@ -132,27 +169,32 @@ void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b
     const std::size_t na1 = na - half;
     const std::size_t nb1 = nb > half ? nb - half : 0;
     const std::size_t nb0 = std::min(nb, half);
-    Words low(2 * half, 0);
-    AddProductOf(a, half, b, nb0, low.data());
-    Words high(na1 + nb1, 0);
-    AddProductOf(a + half, na1, b + half, nb1, high.data());
-    Words sumA(a, a + half);
+    std::uint64_t* low = scratch;
+    std::uint64_t* high = low + 2 * half;
+    std::uint64_t* middle = high + 2 * half;
+    std::uint64_t* sumA = middle + 2 * half;
+    std::uint64_t* sumB = sumA + half;
+    std::uint64_t* deeper = sumB + half;
+    std::fill(low, deeper, 0);
+    AddProductOf(a, half, b, nb0, low, deeper);
+    AddProductOf(a + half, na1, b + half, nb1, high, deeper);
+    std::copy(a, a + half, sumA);
     for (std::size_t i = 0; i < na1; ++i)
         sumA[i] ^= a[half + i];
-    Words sumB(b, b + nb0);
+    std::copy(b, b + nb0, sumB);
     for (std::size_t i = 0; i < nb1; ++i)
         sumB[i] ^= b[half + i];
-    Words middle(2 * half, 0);
-    AddProductOf(sumA.data(), half, sumB.data(), nb0, middle.data());
-    for (std::size_t i = 0; i < low.size(); ++i) {
+    AddProductOf(sumA, half, sumB, nb0, middle, deeper);
+    const std::size_t highSize = na1 + nb1;
+    for (std::size_t i = 0; i < 2 * half; ++i) {
         out[i] ^= low[i];
         middle[i] ^= low[i];
     }
-    for (std::size_t i = 0; i < high.size(); ++i) {
+    for (std::size_t i = 0; i < highSize; ++i) {
         out[2 * half + i] ^= high[i];
         middle[i] ^= high[i];
     }
-    for (std::size_t i = 0; i < middle.size() && half + i < na + nb; ++i)
+    for (std::size_t i = 0; i < 2 * half && half + i < na + nb; ++i)
         out[half + i] ^= middle[i];
 }
 
@@ -384,8 +426,9 @@ Gf2Poly operator*(const Gf2Poly& a, const Gf2Poly& b) {
     if (a.IsZero() || b.IsZero())
         return product;
     product.words_.assign(a.words_.size() + b.words_.size(), 0);
+    Words scratch(8 * std::max(a.words_.size(), b.words_.size()) + 512);
     AddProductOf(a.words_.data(), a.words_.size(), b.words_.data(), b.words_.size(),
-                 product.words_.data());
+                 product.words_.data(), scratch.data());
     product.Trim();
     return product;
 }
@@ -548,6 +591,12 @@ EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
 } // namespace
 
 Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
+    // When x does not divide one of them it does not divide the gcd: the other's powers of x go
+    // before the steps (a combination of frames shifted by their lengths carries many).
+    if (a.Coefficient(0))
+        b = b.WithoutFactorsOfX();
+    else if (b.Coefficient(0))
+        a = a.WithoutFactorsOfX();
     if (a.Degree() < b.Degree())
         std::swap(a, b);
     while (!b.IsZero()) {

@@ -110,6 +110,59 @@ TEST(Gf2PolyArithmetic, AgreesWithTheBitByBitWayOnRandomPolynomials) {
     }
 }
 
+// Long gcds, many steps of 63 taken from the top words: a common factor planted in both (so that
+// the gcd is long too), or a long quotient planted in the middle of the remainder sequence,
+// against the bit-at-a-time Euclid.
+TEST(Gf2PolyArithmetic, LongGcdsAgreeWithTheBitByBitWay) {
+    const unsigned seed = SeedFromEnvironment(20261213);
+    std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
+    std::mt19937_64 random(seed);
+    // With a quotient, b is the degree of the pair it is planted on; steps of small random
+    // quotients then lead up to a.
+    struct Row {
+        int a;
+        int b;
+        int common;
+        int quotient;
+    };
+    const Row rows[] = {
+        {3100, 3100, 0, 0},     {3200, 3190, 40, 0},    {6500, 6400, 3, 0},
+        {9000, 8990, 2000, 0},  {12000, 12000, 0, 0},   {12000, 11937, 5000, 0},
+        {16000, 5000, 33, 700}, {20000, 12000, 64, 90}, {30000, 12000, 9000, 3000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("degrees " + std::to_string(row.a) + " and " + std::to_string(row.b) +
+                     ", common factor " + std::to_string(row.common) + ", quotient " +
+                     std::to_string(row.quotient));
+        const Gf2Poly common = RandomPoly(random, row.common);
+        Gf2Poly a = RandomPoly(random, row.a - row.common);
+        Gf2Poly b = RandomPoly(random, row.b - row.common);
+        if (row.quotient > 0) {
+            // Euclid's sequence built backwards: (a, b) becomes (q a + b, a).
+            b = RandomPoly(random, row.b - row.common - 1);
+            a = RandomPoly(random, row.b - row.common);
+            const auto stepBack = [&](int quotientDegree) {
+                Gf2Poly next = RandomPoly(random, quotientDegree) * a ^ b;
+                b = std::move(a);
+                a = std::move(next);
+            };
+            stepBack(row.quotient);
+            while (a.Degree() < row.a - row.common)
+                stepBack(1 + static_cast<int>(random() % 3));
+        }
+        const Gf2Poly x = a * common;
+        const Gf2Poly y = b * common;
+        const Gf2Poly gcd = Gcd(x, y);
+        EXPECT_EQ(gcd, PlainGcd(x, y));
+        EXPECT_EQ(Gcd(y, x), gcd);
+        EXPECT_TRUE(PlainRemainder(gcd, common).IsZero());
+        // Powers of x in one of them, or in both.
+        const Gf2Poly shifted = y.ShiftedLeft(row.b % 997);
+        EXPECT_EQ(Gcd(x, shifted), PlainGcd(x, shifted));
+        EXPECT_EQ(Gcd(shifted, x.ShiftedLeft(5)), PlainGcd(shifted, x.ShiftedLeft(5)));
+    }
+}
+
 TEST(Gf2PolyArithmetic, DerivativeAndShifts) {
     std::mt19937_64 random(SeedFromEnvironment(20261213));
     for (const int degree : {0, 1, 63, 64, 65, 300}) {
