@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(text.size() == 8);
         int on = 0;
         for (char c : text)
-            on += c == '#' || c == 'X';
+            on += c == '#' || c == 'X' || c == 'x';
         Require(std::popcount(CellRowByte(text)) == on);
     }
     const std::vector<std::string> lines = LinesOf(text);
