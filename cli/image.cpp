@@ -33,11 +33,11 @@ struct ConvertOptions {
                                   "not after END)";
 }
 
-[[nodiscard]] std::string SpecProblem(const std::string& text) {
+[[nodiscard]] std::string CheckProblem(const std::string& text) {
     try {
-        (void)ParseCheckSpec(text);
+        (void)ParseImageCheck(text);
         return {};
-    } catch (const CheckSpecError& error) {
+    } catch (const ImageCheckError& error) {
         return "'" + text + "': " + error.what();
     }
 }
@@ -118,9 +118,9 @@ void RunInfo(Session& session, const InputOptions& options, bool json) {
 
 void RunConvert(Session& session, const InputOptions& input, const ConvertOptions& options,
                 bool json) {
-    std::vector<CheckSpec> inserts;
+    std::vector<ImageCheck> inserts;
     for (const std::string& text : options.inserts)
-        inserts.push_back(ParseCheckSpec(text));
+        inserts.push_back(ParseImageCheck(text));
     std::vector<AddressRange> crops;
     for (const std::string& text : options.crops)
         crops.push_back(*ParseRange(text));
@@ -153,15 +153,15 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
             image = Fill(std::move(image), *fill, fillRange);
         Results results;
         std::vector<std::string> inserted;
-        for (const CheckSpec& spec : inserts) {
-            InsertCheck(image, spec);
-            const auto stored = image.Bytes(spec.ValueRange());
+        for (const ImageCheck& check : inserts) {
+            InsertCheck(image, check);
+            const auto stored = image.Bytes(check.ValueRange());
             CrcValue value = 0;
-            for (int i = 0; i < spec.ValueBytes(); ++i)
+            for (int i = 0; i < check.ValueBytes(); ++i)
                 value = value << 8 | (*stored)[static_cast<std::size_t>(
-                                         spec.littleEndian ? spec.ValueBytes() - 1 - i : i)];
-            inserted.push_back(spec.name + " " + FormatAddress(spec.at) + " " +
-                               FormatCheckValue(spec, value));
+                                         check.littleEndian ? check.ValueBytes() - 1 - i : i)];
+            inserted.push_back(check.name + " " + FormatAddress(check.at) + " " +
+                               FormatCheckValue(check, value));
         }
         WriteImageFile(image, format, {options.recordSize, fill.value_or(0xFF)}, options.output);
         // Standard output holds the image itself with "-o -".
@@ -172,21 +172,21 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
     });
 }
 
-void RunVerify(Session& session, const InputOptions& input, const std::vector<std::string>& checks,
+void RunVerify(Session& session, const InputOptions& input, const std::vector<std::string>& texts,
                bool json) {
-    std::vector<CheckSpec> specs;
-    for (const std::string& text : checks)
-        specs.push_back(ParseCheckSpec(text));
+    std::vector<ImageCheck> checks;
+    for (const std::string& text : texts)
+        checks.push_back(ParseImageCheck(text));
     Guarded(session, [&] {
         const Image image = ReadInputs(input);
         std::vector<std::string> lines;
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         int mismatches = 0;
-        for (const CheckSpec& spec : specs) {
-            const CheckOutcome outcome = VerifyCheck(image, spec);
-            const std::string stored = FormatCheckValue(spec, outcome.stored);
-            const std::string computed = FormatCheckValue(spec, outcome.computed);
-            std::string line = spec.name + " " + FormatAddress(spec.at) + " ";
+        for (const ImageCheck& check : checks) {
+            const CheckOutcome outcome = VerifyCheck(image, check);
+            const std::string stored = FormatCheckValue(check, outcome.stored);
+            const std::string computed = FormatCheckValue(check, outcome.computed);
+            std::string line = check.name + " " + FormatAddress(check.at) + " ";
             if (outcome.Matches()) {
                 line += "ok " + stored;
             } else {
@@ -194,8 +194,8 @@ void RunVerify(Session& session, const InputOptions& input, const std::vector<st
                 ++mismatches;
             }
             lines.push_back(line);
-            list.push_back({{"check", spec.name},
-                            {"at", FormatAddress(spec.at)},
+            list.push_back({{"check", check.name},
+                            {"at", FormatAddress(check.at)},
                             {"stored", stored},
                             {"computed", computed},
                             {"match", outcome.Matches()}});
@@ -207,7 +207,7 @@ void RunVerify(Session& session, const InputOptions& input, const std::vector<st
                 session.out << line << '\n';
         session.out.flush();
         if (mismatches > 0) {
-            session.err << "kelvo: " << mismatches << " of " << specs.size()
+            session.err << "kelvo: " << mismatches << " of " << checks.size()
                         << " stored values do not match\n";
             session.status = 1;
         }
@@ -296,8 +296,8 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
                    "none|ones|twos), xor=8, fletcher=16|32, adler=32 or length=N; range=START-END, "
                    "at=ADDRESS, order=le|be, feed=bytes|le16|be16|le32|be32. STM32: CRC-32/MPEG-2 "
                    "fed 32-bit little-endian words, stored little-endian")
-        ->check(Rule(SpecProblem, "SPEC"))
-        ->type_name("SPEC")
+        ->check(Rule(CheckProblem, "CHECK"))
+        ->type_name("CHECK")
         ->allow_extra_args(false);
     app.callback([&session, convertInput, options, isJson = json(convert)] {
         RunConvert(session, *convertInput, *options, isJson());
@@ -310,10 +310,10 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
     auto verifyInput = std::make_shared<InputOptions>();
     auto checks = std::make_shared<std::vector<std::string>>();
     AddInputOptions(*verify.app, *verifyInput);
-    verify.app->add_option("--check", *checks, "A SPEC as --insert of 'kelvo image convert' takes")
+    verify.app->add_option("--check", *checks, "A CHECK as --insert of 'kelvo image convert' takes")
         ->required()
-        ->check(Rule(SpecProblem, "SPEC"))
-        ->type_name("SPEC")
+        ->check(Rule(CheckProblem, "CHECK"))
+        ->type_name("CHECK")
         ->allow_extra_args(false);
     verify.app->callback([&session, verifyInput, checks, isJson = json(verify)] {
         RunVerify(session, *verifyInput, *checks, isJson());

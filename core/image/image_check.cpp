@@ -15,7 +15,7 @@ namespace {
     return lower;
 }
 
-// The key=value pairs of a spec, in order, keys lower-cased.
+// The key=value pairs of a check, in order, keys lower-cased.
 [[nodiscard]] std::vector<std::pair<std::string, std::string>> Pairs(std::string_view text) {
     std::vector<std::pair<std::string, std::string>> pairs;
     while (!text.empty()) {
@@ -23,11 +23,11 @@ namespace {
         const std::string_view item = text.substr(0, comma);
         const std::size_t equals = item.find('=');
         if (equals == std::string_view::npos || equals == 0)
-            throw CheckSpecError("'" + std::string(item) + "' is not KEY=VALUE");
+            throw ImageCheckError("'" + std::string(item) + "' is not KEY=VALUE");
         const std::string key = Lower(item.substr(0, equals));
         for (const auto& [seen, value] : pairs)
             if (seen == key)
-                throw CheckSpecError("'" + key + "' is given twice");
+                throw ImageCheckError("'" + key + "' is given twice");
         pairs.emplace_back(key, std::string(item.substr(equals + 1)));
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     }
@@ -40,14 +40,14 @@ namespace {
         return true;
     if (lower == "false" || lower == "0" || lower == "no")
         return false;
-    throw CheckSpecError(key + "=" + value + ": expected true or false");
+    throw ImageCheckError(key + "=" + value + ": expected true or false");
 }
 
 [[nodiscard]] CrcValue ParseHexParameter(const std::string& key, const std::string& value) {
     try {
         return ParseCrcHex(value);
     } catch (const CrcModelError& error) {
-        throw CheckSpecError(key + "=" + value + ": " + error.what());
+        throw ImageCheckError(key + "=" + value + ": " + error.what());
     }
 }
 
@@ -59,7 +59,7 @@ namespace {
     std::string choices;
     for (const int width : widths)
         choices += (choices.empty() ? "" : ", ") + std::to_string(width);
-    throw CheckSpecError(key + "=" + value + ": expected one of " + choices);
+    throw ImageCheckError(key + "=" + value + ": expected one of " + choices);
 }
 
 [[nodiscard]] WordOrder WordsOf(CrcFeed feed) {
@@ -90,7 +90,7 @@ namespace {
 
 } // namespace
 
-int CheckSpec::ValueBytes() const {
+int ImageCheck::ValueBytes() const {
     switch (kind) {
     case Kind::Crc:
         return (model.width + 7) / 8;
@@ -102,11 +102,11 @@ int CheckSpec::ValueBytes() const {
     return lengthBytes;
 }
 
-AddressRange CheckSpec::ValueRange() const {
+AddressRange ImageCheck::ValueRange() const {
     return {at, at + static_cast<Address>(ValueBytes()) - 1};
 }
 
-CheckSpec ParseCheckSpec(std::string_view text) {
+ImageCheck ParseImageCheck(std::string_view text) {
     const auto pairs = Pairs(text);
     const auto find = [&](std::string_view key) -> const std::string* {
         for (const auto& [name, value] : pairs)
@@ -121,72 +121,72 @@ CheckSpec ParseCheckSpec(std::string_view text) {
         "refin", "refout", "xorout", "range",    "at",    "complement", "order", "feed"};
     for (const auto& [key, value] : pairs)
         if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
-            throw CheckSpecError("unknown key '" + key + "'");
+            throw ImageCheckError("unknown key '" + key + "'");
     std::string kindKey;
     for (const std::string_view kind : kKinds) {
         if (!find(kind))
             continue;
         if (!kindKey.empty())
-            throw CheckSpecError("both " + kindKey + "= and " + std::string(kind) + "= are given");
+            throw ImageCheckError("both " + kindKey + "= and " + std::string(kind) + "= are given");
         kindKey = kind;
     }
     if (kindKey.empty())
-        throw CheckSpecError("no checksum: give crc=, sum=, xor=, fletcher=, adler= or length=");
+        throw ImageCheckError("no checksum: give crc=, sum=, xor=, fletcher=, adler= or length=");
     const std::string& kindValue = *find(kindKey);
     const bool custom = kindKey == "crc" && Lower(kindValue) == "custom";
     for (const char* parameter : {"width", "poly", "init", "refin", "refout", "xorout"})
         if (find(parameter) && !custom)
-            throw CheckSpecError(std::string(parameter) + "= belongs to crc=custom");
+            throw ImageCheckError(std::string(parameter) + "= belongs to crc=custom");
     if (find("complement") && kindKey != "sum")
-        throw CheckSpecError("complement= belongs to sum=");
+        throw ImageCheckError("complement= belongs to sum=");
 
-    CheckSpec spec;
+    ImageCheck check;
     std::optional<CrcFeed> feed;
     std::optional<bool> littleEndian;
     if (kindKey == "crc") {
-        spec.kind = CheckSpec::Kind::Crc;
+        check.kind = ImageCheck::Kind::Crc;
         if (custom) {
             const std::string* width = find("width");
             const std::string* poly = find("poly");
             if (!width || !poly)
-                throw CheckSpecError("crc=custom needs width= and poly=");
+                throw ImageCheckError("crc=custom needs width= and poly=");
             const std::optional<std::uint64_t> bits = ParseNumber(*width);
             if (!bits || *bits < 1 || *bits > kMaxCrcWidth)
-                throw CheckSpecError("width=" + *width + ": expected 1 to 128");
+                throw ImageCheckError("width=" + *width + ": expected 1 to 128");
             try {
-                spec.model =
+                check.model =
                     MakeCrcModel(static_cast<int>(*bits), ParseHexParameter("poly", *poly),
                                  find("init") ? ParseHexParameter("init", *find("init")) : 0,
                                  find("refin") && ParseFlag("refin", *find("refin")),
                                  find("refout") && ParseFlag("refout", *find("refout")),
                                  find("xorout") ? ParseHexParameter("xorout", *find("xorout")) : 0);
             } catch (const CrcModelError& error) {
-                throw CheckSpecError(error.what());
+                throw ImageCheckError(error.what());
             }
-            spec.name = "custom";
+            check.name = "custom";
         } else if (Lower(kindValue) == Lower(kStm32Preset)) {
-            spec.model = *FindModel("CRC-32/MPEG-2");
-            spec.name = std::string(kStm32Preset);
+            check.model = *FindModel("CRC-32/MPEG-2");
+            check.name = std::string(kStm32Preset);
             feed = CrcFeed::Le32;
             littleEndian = true;
         } else if (const CrcModel* model = FindModel(kindValue)) {
-            spec.model = *model;
-            spec.name = model->name;
+            check.model = *model;
+            check.name = model->name;
         } else {
-            throw CheckSpecError("crc=" + kindValue +
-                                 ": unknown model (kelvo crc --list shows the catalogue)");
+            throw ImageCheckError("crc=" + kindValue +
+                                  ": unknown model (kelvo crc --list shows the catalogue)");
         }
-        littleEndian = littleEndian.value_or(spec.model.refout);
+        littleEndian = littleEndian.value_or(check.model.refout);
     } else if (kindKey == "length") {
-        spec.kind = CheckSpec::Kind::Length;
+        check.kind = ImageCheck::Kind::Length;
         const std::optional<std::uint64_t> bytes = ParseNumber(kindValue);
         if (!bytes || *bytes < 1 || *bytes > 8)
-            throw CheckSpecError("length=" + kindValue + ": expected 1 to 8 bytes");
-        spec.lengthBytes = static_cast<int>(*bytes);
-        spec.name = "LENGTH-" + std::to_string(*bytes * 8);
+            throw ImageCheckError("length=" + kindValue + ": expected 1 to 8 bytes");
+        check.lengthBytes = static_cast<int>(*bytes);
+        check.name = "LENGTH-" + std::to_string(*bytes * 8);
     } else {
-        spec.kind = CheckSpec::Kind::Arithmetic;
-        ArithmeticChecksum& checksum = spec.checksum;
+        check.kind = ImageCheck::Kind::Arithmetic;
+        ArithmeticChecksum& checksum = check.checksum;
         if (kindKey == "sum") {
             checksum.family = ChecksumFamily::Sum;
             checksum.width = ParseWidthIn("sum", kindValue, {8, 16, 32});
@@ -197,8 +197,8 @@ CheckSpec ParseCheckSpec(std::string_view text) {
                 else if (lower == "twos")
                     checksum.complement = Complement::Twos;
                 else if (lower != "none")
-                    throw CheckSpecError("complement=" + *complement +
-                                         ": expected none, ones or twos");
+                    throw ImageCheckError("complement=" + *complement +
+                                          ": expected none, ones or twos");
             }
         } else if (kindKey == "xor") {
             checksum.family = ChecksumFamily::Xor;
@@ -216,103 +216,103 @@ CheckSpec ParseCheckSpec(std::string_view text) {
     if (const std::string* name = find("feed")) {
         feed = ParseCrcFeed(*name);
         if (!feed)
-            throw CheckSpecError("feed=" + *name + ": expected bytes, le16, be16, le32 or be32");
+            throw ImageCheckError("feed=" + *name + ": expected bytes, le16, be16, le32 or be32");
     }
-    spec.feed = feed.value_or(CrcFeed::Bytes);
-    const bool wordSum = spec.kind == CheckSpec::Kind::Arithmetic &&
-                         (spec.checksum.family == ChecksumFamily::Sum ||
-                          spec.checksum.family == ChecksumFamily::Fletcher32);
-    if (spec.kind == CheckSpec::Kind::Arithmetic &&
-        spec.checksum.family == ChecksumFamily::Fletcher32 && !feed)
-        spec.feed = CrcFeed::Le16;
-    if (spec.kind != CheckSpec::Kind::Crc && spec.feed != CrcFeed::Bytes &&
-        !(wordSum && CrcFeedWordSize(spec.feed) == 2))
-        throw CheckSpecError("feed=" + std::string(CrcFeedName(spec.feed)) + " belongs to " +
-                             "CRCs; sums take feed=le16 or be16, Fletcher-32 too");
-    if (spec.kind == CheckSpec::Kind::Arithmetic &&
-        spec.checksum.family == ChecksumFamily::Fletcher32 && spec.feed == CrcFeed::Bytes)
-        throw CheckSpecError("fletcher=32 reads 16-bit words: feed=le16 or be16");
-    if (spec.kind == CheckSpec::Kind::Arithmetic)
-        spec.checksum.words = WordsOf(spec.feed);
-    if (spec.kind == CheckSpec::Kind::Arithmetic)
-        spec.name = ChecksumName(spec.checksum);
+    check.feed = feed.value_or(CrcFeed::Bytes);
+    const bool wordSum = check.kind == ImageCheck::Kind::Arithmetic &&
+                         (check.checksum.family == ChecksumFamily::Sum ||
+                          check.checksum.family == ChecksumFamily::Fletcher32);
+    if (check.kind == ImageCheck::Kind::Arithmetic &&
+        check.checksum.family == ChecksumFamily::Fletcher32 && !feed)
+        check.feed = CrcFeed::Le16;
+    if (check.kind != ImageCheck::Kind::Crc && check.feed != CrcFeed::Bytes &&
+        !(wordSum && CrcFeedWordSize(check.feed) == 2))
+        throw ImageCheckError("feed=" + std::string(CrcFeedName(check.feed)) + " belongs to " +
+                              "CRCs; sums take feed=le16 or be16, Fletcher-32 too");
+    if (check.kind == ImageCheck::Kind::Arithmetic &&
+        check.checksum.family == ChecksumFamily::Fletcher32 && check.feed == CrcFeed::Bytes)
+        throw ImageCheckError("fletcher=32 reads 16-bit words: feed=le16 or be16");
+    if (check.kind == ImageCheck::Kind::Arithmetic)
+        check.checksum.words = WordsOf(check.feed);
+    if (check.kind == ImageCheck::Kind::Arithmetic)
+        check.name = ChecksumName(check.checksum);
 
     if (const std::string* order = find("order")) {
         const std::string lower = Lower(*order);
         if (lower != "le" && lower != "be")
-            throw CheckSpecError("order=" + *order + ": expected le or be");
+            throw ImageCheckError("order=" + *order + ": expected le or be");
         littleEndian = lower == "le";
     }
-    spec.littleEndian = littleEndian.value_or(false);
+    check.littleEndian = littleEndian.value_or(false);
 
     const std::string* range = find("range");
     const std::string* at = find("at");
     if (!range || !at)
-        throw CheckSpecError("range= and at= are needed");
+        throw ImageCheckError("range= and at= are needed");
     const std::optional<AddressRange> parsedRange = ParseRange(*range);
     if (!parsedRange)
-        throw CheckSpecError("range=" + *range + ": expected START-END, START not after END");
-    spec.range = *parsedRange;
+        throw ImageCheckError("range=" + *range + ": expected START-END, START not after END");
+    check.range = *parsedRange;
     const std::optional<std::uint64_t> parsedAt = ParseNumber(*at);
     if (!parsedAt || *parsedAt > ~Address{0} - 16)
-        throw CheckSpecError("at=" + *at + ": expected an address");
-    spec.at = *parsedAt;
-    if (spec.range.Size() % CrcFeedWordSize(spec.feed) != 0)
-        throw CheckSpecError("range=" + *range + " holds " + std::to_string(spec.range.Size()) +
-                             " bytes, not a whole number of " +
-                             std::to_string(CrcFeedWordSize(spec.feed)) + "-byte words");
-    if (Overlap(spec.range, spec.ValueRange()))
-        throw CheckSpecError("the value at " + FormatRange(spec.ValueRange()) +
-                             " lies inside the range " + FormatRange(spec.range) + " it covers");
-    return spec;
+        throw ImageCheckError("at=" + *at + ": expected an address");
+    check.at = *parsedAt;
+    if (check.range.Size() % CrcFeedWordSize(check.feed) != 0)
+        throw ImageCheckError("range=" + *range + " holds " + std::to_string(check.range.Size()) +
+                              " bytes, not a whole number of " +
+                              std::to_string(CrcFeedWordSize(check.feed)) + "-byte words");
+    if (Overlap(check.range, check.ValueRange()))
+        throw ImageCheckError("the value at " + FormatRange(check.ValueRange()) +
+                              " lies inside the range " + FormatRange(check.range) + " it covers");
+    return check;
 }
 
-CrcValue ComputeCheckValue(const Image& image, const CheckSpec& spec) {
-    if (spec.kind == CheckSpec::Kind::Length)
-        return static_cast<CrcValue>(spec.range.Size()) &
-               CrcMask(std::min(8 * spec.lengthBytes, 64));
-    const std::optional<std::span<const std::uint8_t>> bytes = image.Bytes(spec.range);
+CrcValue ComputeCheckValue(const Image& image, const ImageCheck& check) {
+    if (check.kind == ImageCheck::Kind::Length)
+        return static_cast<CrcValue>(check.range.Size()) &
+               CrcMask(std::min(8 * check.lengthBytes, 64));
+    const std::optional<std::span<const std::uint8_t>> bytes = image.Bytes(check.range);
     if (!bytes)
-        throw ImageError("the range " + FormatRange(spec.range) + " of " + spec.name +
-                         " holds no data at " + FormatRange(FirstHole(image, spec.range)) +
+        throw ImageError("the range " + FormatRange(check.range) + " of " + check.name +
+                         " holds no data at " + FormatRange(FirstHole(image, check.range)) +
                          "; fill it with --fill");
-    if (spec.kind == CheckSpec::Kind::Arithmetic)
-        return ComputeChecksum(spec.checksum, *bytes);
-    return ComputeFedCrc(spec.model, spec.feed, *bytes);
+    if (check.kind == ImageCheck::Kind::Arithmetic)
+        return ComputeChecksum(check.checksum, *bytes);
+    return ComputeFedCrc(check.model, check.feed, *bytes);
 }
 
-std::vector<std::uint8_t> StoredBytes(const CheckSpec& spec, CrcValue value) {
-    const int count = spec.ValueBytes();
+std::vector<std::uint8_t> StoredBytes(const ImageCheck& check, CrcValue value) {
+    const int count = check.ValueBytes();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const auto byte = static_cast<std::uint8_t>(value >> (8 * i));
-        bytes[static_cast<std::size_t>(spec.littleEndian ? i : count - 1 - i)] = byte;
+        bytes[static_cast<std::size_t>(check.littleEndian ? i : count - 1 - i)] = byte;
     }
     return bytes;
 }
 
-void InsertCheck(Image& image, const CheckSpec& spec) {
-    image.Overwrite(spec.at, StoredBytes(spec, ComputeCheckValue(image, spec)));
+void InsertCheck(Image& image, const ImageCheck& check) {
+    image.Overwrite(check.at, StoredBytes(check, ComputeCheckValue(image, check)));
 }
 
-CheckOutcome VerifyCheck(const Image& image, const CheckSpec& spec) {
-    const std::optional<std::span<const std::uint8_t>> stored = image.Bytes(spec.ValueRange());
+CheckOutcome VerifyCheck(const Image& image, const ImageCheck& check) {
+    const std::optional<std::span<const std::uint8_t>> stored = image.Bytes(check.ValueRange());
     if (!stored)
-        throw ImageError("no value is stored at " + FormatRange(spec.ValueRange()) + " for " +
-                         spec.name);
+        throw ImageError("no value is stored at " + FormatRange(check.ValueRange()) + " for " +
+                         check.name);
     CheckOutcome outcome;
-    const int count = spec.ValueBytes();
+    const int count = check.ValueBytes();
     for (int i = 0; i < count; ++i) {
         const std::uint8_t byte =
-            (*stored)[static_cast<std::size_t>(spec.littleEndian ? count - 1 - i : i)];
+            (*stored)[static_cast<std::size_t>(check.littleEndian ? count - 1 - i : i)];
         outcome.stored = outcome.stored << 8 | byte;
     }
-    outcome.computed = ComputeCheckValue(image, spec);
+    outcome.computed = ComputeCheckValue(image, check);
     return outcome;
 }
 
-std::string FormatCheckValue(const CheckSpec& spec, CrcValue value) {
-    return FormatCrcHex(8 * spec.ValueBytes(), value);
+std::string FormatCheckValue(const ImageCheck& check, CrcValue value) {
+    return FormatCrcHex(8 * check.ValueBytes(), value);
 }
 
 } // namespace kelvo

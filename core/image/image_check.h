@@ -14,15 +14,15 @@
 
 namespace kelvo {
 
-// Raised for a check specification that cannot be read; what() is the message.
-class CheckSpecError : public std::runtime_error {
+// Raised for a check description that cannot be read; what() is the message.
+class ImageCheckError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
 // A value computed over a range of the image and stored at an address, as a bootloader checks
 // it: a CRC (any model, fed bytes or words), a sum, XOR, Fletcher, Adler or the range's length.
-struct CheckSpec {
+struct ImageCheck {
     enum class Kind { Crc, Arithmetic, Length };
     Kind kind = Kind::Crc;
     CrcModel model;                // Kind::Crc
@@ -47,16 +47,16 @@ struct CheckSpec {
 inline constexpr std::string_view kStm32Preset = "STM32";
 
 // Reads "crc=CRC-32/ISO-HDLC,range=0x08000000-0x0800FFFB,at=0x0800FFFC,order=le" and the like.
-// Throws CheckSpecError for an unknown key or value, a missing range or at, a range that is not
+// Throws ImageCheckError for an unknown key or value, a missing range or at, a range that is not
 // a whole number of fed words, or a value stored inside the range it covers.
-[[nodiscard]] CheckSpec ParseCheckSpec(std::string_view text);
+[[nodiscard]] ImageCheck ParseImageCheck(std::string_view text);
 
-// The value over the spec's range. Throws ImageError when part of the range holds no data.
-[[nodiscard]] CrcValue ComputeCheckValue(const Image& image, const CheckSpec& spec);
-// The value as stored: ValueBytes() bytes in the spec's order.
-[[nodiscard]] std::vector<std::uint8_t> StoredBytes(const CheckSpec& spec, CrcValue value);
-// Computes the value and writes it at the spec's address.
-void InsertCheck(Image& image, const CheckSpec& spec);
+// The value over the check's range. Throws ImageError when part of the range holds no data.
+[[nodiscard]] CrcValue ComputeCheckValue(const Image& image, const ImageCheck& check);
+// The value as stored: ValueBytes() bytes in the check's order.
+[[nodiscard]] std::vector<std::uint8_t> StoredBytes(const ImageCheck& check, CrcValue value);
+// Computes the value and writes it at the check's address.
+void InsertCheck(Image& image, const ImageCheck& check);
 
 struct CheckOutcome {
     CrcValue stored = 0;
@@ -65,8 +65,8 @@ struct CheckOutcome {
 };
 // The value stored in the image against the one computed. Throws ImageError when the image holds
 // no data where the value is stored.
-[[nodiscard]] CheckOutcome VerifyCheck(const Image& image, const CheckSpec& spec);
+[[nodiscard]] CheckOutcome VerifyCheck(const Image& image, const ImageCheck& check);
 // The value in hex, two digits a stored byte.
-[[nodiscard]] std::string FormatCheckValue(const CheckSpec& spec, CrcValue value);
+[[nodiscard]] std::string FormatCheckValue(const ImageCheck& check, CrcValue value);
 
 } // namespace kelvo

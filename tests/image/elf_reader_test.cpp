@@ -19,8 +19,8 @@ struct ProgramHeader {
 constexpr std::uint32_t kLoad = 1;
 constexpr std::uint32_t kNote = 4;
 
-// An executable with the given program headers and no sections, laid out by hand from the ELF
-// specification: header, program header table, then each segment's bytes.
+// An executable with the given program headers and no sections, laid out by hand in the ELF
+// layout: header, program header table, then each segment's bytes.
 std::string ElfFile(bool is64, bool bigEndian, std::uint64_t entry,
                     const std::vector<ProgramHeader>& headers) {
     std::string file;

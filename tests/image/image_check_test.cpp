@@ -25,7 +25,7 @@ Image ImageOfText(std::string_view text) {
 struct InsertCase {
     const char* name;
     const char* data;
-    const char* spec;
+    const char* check;
     const char* stored; // the bytes at `at`, in memory order
 };
 
@@ -62,19 +62,19 @@ constexpr InsertCase kInsertCases[] = {
 class InsertsChecks : public testing::TestWithParam<InsertCase> {};
 
 TEST_P(InsertsChecks, StoresTheKnownValue) {
-    const CheckSpec spec = ParseCheckSpec(GetParam().spec);
+    const ImageCheck check = ParseImageCheck(GetParam().check);
     Image image = ImageOfText(GetParam().data);
-    InsertCheck(image, spec);
-    const auto stored = image.Bytes(spec.ValueRange());
+    InsertCheck(image, check);
+    const auto stored = image.Bytes(check.ValueRange());
     ASSERT_TRUE(stored);
     if (*GetParam().stored == '\0') {
         const std::string_view data = GetParam().data;
         const std::vector<std::uint8_t> bytes(data.begin(), data.end());
-        EXPECT_EQ(HexOf(*stored), HexOf(StoredBytes(spec, ComputeCrc(spec.model, bytes))));
+        EXPECT_EQ(HexOf(*stored), HexOf(StoredBytes(check, ComputeCrc(check.model, bytes))));
     } else {
         EXPECT_EQ(HexOf(*stored), GetParam().stored);
     }
-    const CheckOutcome outcome = VerifyCheck(image, spec);
+    const CheckOutcome outcome = VerifyCheck(image, check);
     EXPECT_TRUE(outcome.Matches());
 }
 
@@ -83,21 +83,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, InsertsChecks, testing::ValuesIn(kInsertCases),
 
 TEST(InsertsChecks, ALaterInsertSeesAnEarlierOne) {
     Image image = ImageOfText("123456789");
-    InsertCheck(image, ParseCheckSpec("crc=CRC-16/XMODEM,range=0x1000-0x1008,at=0x1009"));
-    InsertCheck(image, ParseCheckSpec("crc=CRC-16/XMODEM,range=0x1000-0x100A,at=0x100B"));
+    InsertCheck(image, ParseImageCheck("crc=CRC-16/XMODEM,range=0x1000-0x1008,at=0x1009"));
+    InsertCheck(image, ParseImageCheck("crc=CRC-16/XMODEM,range=0x1000-0x100A,at=0x100B"));
     // A CRC over data followed by its own CRC (sent most significant bit first) is zero.
     EXPECT_EQ(HexOf(*image.Bytes({0x1009, 0x100C})), "31C30000");
 }
 
 TEST(VerifiesChecks, ReportsBothValues) {
     Image image = ImageOfText("123456789\x01\x02\x03\x04");
-    const CheckSpec spec = ParseCheckSpec("crc=CRC-32/ISO-HDLC,range=0x1000-0x1008,at=0x1009");
-    const CheckOutcome outcome = VerifyCheck(image, spec);
+    const ImageCheck check = ParseImageCheck("crc=CRC-32/ISO-HDLC,range=0x1000-0x1008,at=0x1009");
+    const CheckOutcome outcome = VerifyCheck(image, check);
     EXPECT_FALSE(outcome.Matches());
-    EXPECT_EQ(FormatCheckValue(spec, outcome.stored), "04030201");
-    EXPECT_EQ(FormatCheckValue(spec, outcome.computed), "CBF43926");
+    EXPECT_EQ(FormatCheckValue(check, outcome.stored), "04030201");
+    EXPECT_EQ(FormatCheckValue(check, outcome.computed), "CBF43926");
     try {
-        (void)VerifyCheck(image, ParseCheckSpec("sum=32,range=0x1000-0x1008,at=0x100A"));
+        (void)VerifyCheck(image, ParseImageCheck("sum=32,range=0x1000-0x1008,at=0x100A"));
         FAIL() << "no error";
     } catch (const ImageError& error) {
         EXPECT_STREQ(error.what(), "no value is stored at 0x0000100A-0x0000100D for SUM-32");
@@ -110,7 +110,7 @@ TEST(InsertsChecks, RefusesARangeWithGaps) {
     segments.push_back({0x04, {5, 6}});
     Image image{std::move(segments)};
     try {
-        InsertCheck(image, ParseCheckSpec("crc=CRC-32/ISO-HDLC,range=0-7,at=8"));
+        InsertCheck(image, ParseImageCheck("crc=CRC-32/ISO-HDLC,range=0-7,at=8"));
         FAIL() << "no error";
     } catch (const ImageError& error) {
         EXPECT_STREQ(error.what(), "the range 0x00000000-0x00000007 of CRC-32/ISO-HDLC holds no "
@@ -118,13 +118,13 @@ TEST(InsertsChecks, RefusesARangeWithGaps) {
     }
 }
 
-struct SpecErrorCase {
+struct CheckErrorCase {
     const char* name;
-    const char* spec;
+    const char* check;
     const char* message;
 };
 
-constexpr SpecErrorCase kSpecErrors[] = {
+constexpr CheckErrorCase kCheckErrors[] = {
     {"ValueInsideItsRange", "crc=CRC-32/ISO-HDLC,range=0x08000000-0x0800FFFF,at=0x0800FFFC",
      "the value at 0x0800FFFC-0x0800FFFF lies inside the range 0x08000000-0x0800FFFF it covers"},
     {"ValueOverlapsRangeStart", "sum=16,range=0x10-0x20,at=0x0F",
@@ -159,18 +159,18 @@ constexpr SpecErrorCase kSpecErrors[] = {
     {"LengthTooWide", "length=9,range=0-3,at=4", "length=9: expected 1 to 8 bytes"},
 };
 
-class RefusesSpecs : public testing::TestWithParam<SpecErrorCase> {};
+class RefusesChecks : public testing::TestWithParam<CheckErrorCase> {};
 
-TEST_P(RefusesSpecs, WithItsMessage) {
+TEST_P(RefusesChecks, WithItsMessage) {
     try {
-        (void)ParseCheckSpec(GetParam().spec);
+        (void)ParseImageCheck(GetParam().check);
         FAIL() << "no error";
-    } catch (const CheckSpecError& error) {
+    } catch (const ImageCheckError& error) {
         EXPECT_STREQ(error.what(), GetParam().message);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RefusesSpecs, testing::ValuesIn(kSpecErrors),
+INSTANTIATE_TEST_SUITE_P(Rows, RefusesChecks, testing::ValuesIn(kCheckErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
