@@ -15,17 +15,10 @@
 #include "core/converters.h"
 #include "core/errors.h"
 #include "core/number_text.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {
-
-// Seeds print so that a failure can be replayed: KELVO_SEED=<seed>.
-std::uint64_t TestSeed() {
-    const char* text = std::getenv("KELVO_SEED");
-    const std::uint64_t seed = text ? std::strtoull(text, nullptr, 10) : std::random_device{}();
-    std::cout << "seed " << seed << " (replay with KELVO_SEED=" << seed << ")\n";
-    return seed;
-}
 
 // The results and the error message, if any, of one computation.
 struct Outcome {

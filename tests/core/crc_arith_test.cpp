@@ -10,6 +10,7 @@
 
 #include "core/crc/crc_model.h"
 #include "crc_reference.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {
@@ -20,14 +21,6 @@ std::string Hex(CrcValue value) {
 
 CrcValue Wide(std::uint64_t high, std::uint64_t low) {
     return (CrcValue{high} << 64) | low;
-}
-
-// Seeds print so that a failure can be replayed: KELVO_SEED=<seed>.
-std::uint64_t TestSeed() {
-    const char* text = std::getenv("KELVO_SEED");
-    const std::uint64_t seed = text ? std::strtoull(text, nullptr, 10) : std::random_device{}();
-    std::cout << "seed " << seed << " (replay with KELVO_SEED=" << seed << ")\n";
-    return seed;
 }
 
 CrcValue RandomBits(std::mt19937_64& rng, int width) {

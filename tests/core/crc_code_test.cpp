@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/crc/crc_engine.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {
@@ -108,13 +109,6 @@ void CompileAndCompare(const std::vector<CrcModel>& models, const std::string& f
             EXPECT_EQ(line, expected);
         }
     }
-}
-
-std::uint64_t TestSeed() {
-    const char* text = std::getenv("KELVO_SEED");
-    const std::uint64_t seed = text ? std::strtoull(text, nullptr, 10) : std::random_device{}();
-    std::cout << "seed " << seed << " (replay with KELVO_SEED=" << seed << ")\n";
-    return seed;
 }
 
 // Every catalogue model and a random model of every width, compiled as strict C99.

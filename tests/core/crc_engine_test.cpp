@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "crc_reference.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {
@@ -44,14 +45,6 @@ const char* KindName(CrcEngineKind kind) {
         return "folding128";
     }
     return "?";
-}
-
-// Seeds print so that a failure can be replayed: KELVO_SEED=<seed>.
-std::uint64_t TestSeed() {
-    const char* text = std::getenv("KELVO_SEED");
-    const std::uint64_t seed = text ? std::strtoull(text, nullptr, 10) : std::random_device{}();
-    std::cout << "seed " << seed << " (replay with KELVO_SEED=" << seed << ")\n";
-    return seed;
 }
 
 CrcValue RandomBits(std::mt19937_64& rng, int width) {

@@ -1,18 +1,12 @@
 #include "formula_finder_agreement.h"
 
+#include "test_seed.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
 
 namespace kelvo {
 namespace {
-
-// KELVO_SEED=N replays a run.
-std::uint64_t Seed() {
-    if (const char* text = std::getenv("KELVO_SEED"))
-        return std::strtoull(text, nullptr, 10);
-    return std::random_device()();
-}
 
 struct AgreementRow {
     const char* name;
@@ -33,8 +27,7 @@ constexpr AgreementRow kAgreementRows[] = {
 };
 
 TEST(FormulaFinderAgreement, SolverAgreesWithTryingEachCandidate) {
-    const std::uint64_t seed = Seed();
-    std::cout << "KELVO_SEED=" << seed << "\n";
+    const std::uint64_t seed = TestSeed();
     RecordProperty("seed", std::to_string(seed));
     std::mt19937_64 random(seed);
     for (const auto& row : kAgreementRows) {

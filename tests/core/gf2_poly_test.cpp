@@ -8,14 +8,10 @@
 #include <vector>
 
 #include "core/crc/gf2_poly.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {
-
-unsigned SeedFromEnvironment(unsigned fallback) {
-    const char* text = std::getenv("KELVO_SEED");
-    return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
-}
 
 Gf2Poly RandomPoly(std::mt19937_64& random, int degree) {
     if (degree < 0)
@@ -81,8 +77,7 @@ constexpr SizePair kSizes[] = {
 };
 
 TEST(Gf2PolyArithmetic, AgreesWithTheBitByBitWayOnRandomPolynomials) {
-    const unsigned seed = SeedFromEnvironment(20261213);
-    std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
+    const std::uint64_t seed = TestSeed(20261213);
     std::mt19937_64 random(seed);
     for (const SizePair& size : kSizes) {
         SCOPED_TRACE("degrees " + std::to_string(size.a) + " and " + std::to_string(size.b));
@@ -114,8 +109,7 @@ TEST(Gf2PolyArithmetic, AgreesWithTheBitByBitWayOnRandomPolynomials) {
 // the gcd is long too), or a long quotient planted in the middle of the remainder sequence,
 // against the bit-at-a-time Euclid.
 TEST(Gf2PolyArithmetic, LongGcdsAgreeWithTheBitByBitWay) {
-    const unsigned seed = SeedFromEnvironment(20261213);
-    std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
+    const std::uint64_t seed = TestSeed(20261213);
     std::mt19937_64 random(seed);
     // With a quotient, b is the degree of the pair it is planted on; steps of small random
     // quotients then lead up to a.
@@ -164,7 +158,7 @@ TEST(Gf2PolyArithmetic, LongGcdsAgreeWithTheBitByBitWay) {
 }
 
 TEST(Gf2PolyArithmetic, DerivativeAndShifts) {
-    std::mt19937_64 random(SeedFromEnvironment(20261213));
+    std::mt19937_64 random(TestSeed(20261213));
     for (const int degree : {0, 1, 63, 64, 65, 300}) {
         SCOPED_TRACE("degree " + std::to_string(degree));
         const Gf2Poly p = RandomPoly(random, degree);
@@ -184,7 +178,7 @@ TEST(Gf2PolyArithmetic, DerivativeAndShifts) {
 }
 
 TEST(Gf2PolyArithmetic, PowersOfXAgreeWithTheBitByBitWay) {
-    std::mt19937_64 random(SeedFromEnvironment(20261213));
+    std::mt19937_64 random(TestSeed(20261213));
     for (const std::uint64_t n : {0ULL, 1ULL, 63ULL, 64ULL, 1000ULL, 4099ULL}) {
         SCOPED_TRACE("x^" + std::to_string(n));
         for (const int degree : {1, 5, 64, 200}) {
@@ -197,7 +191,7 @@ TEST(Gf2PolyArithmetic, PowersOfXAgreeWithTheBitByBitWay) {
 // Long polynomials made of known small factors and a long random part: the divisors of a small
 // degree are those trial division finds among all polynomials of that degree.
 TEST(Gf2PolyArithmetic, DivisorsOfLongPolynomialsAreThoseTrialDivisionFinds) {
-    const unsigned seed = SeedFromEnvironment(20261213);
+    const std::uint64_t seed = TestSeed(20261213);
     std::mt19937_64 random(seed);
     struct Row {
         const char* what;

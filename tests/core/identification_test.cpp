@@ -13,6 +13,7 @@
 #include "core/crc/gf2_poly.h"
 #include "core/identification/identify.h"
 #include "crc_reference.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {
@@ -160,17 +161,11 @@ ByteVector AsFed(ByteVector bytes, CrcFeed feed, bool refin) {
     return bytes;
 }
 
-unsigned SeedFromEnvironment(unsigned fallback) {
-    const char* text = std::getenv("KELVO_SEED");
-    return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : fallback;
-}
-
 // Random models of every width 3 to 64 and bit order, four frames of random lengths with the
 // checksum at a random end in a random byte order: the true model is among the answers, and
 // every answer reproduces every frame. More cases: bench/kelvo-identification-bench.
 TEST(ChecksumIdentification, FindsRandomModels) {
-    const unsigned seed = SeedFromEnvironment(20261212);
-    std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
+    const std::uint64_t seed = TestSeed(20261212);
     std::mt19937_64 random(seed);
     for (int round = 0; round < 300; ++round) {
         const int width = 3 + static_cast<int>(random() % 62);
@@ -525,8 +520,7 @@ TEST(ChecksumIdentification, WholeFieldComesFirst) {
 
 // Random checksums are never confirmed: whatever fits them fits by chance, and says so.
 TEST(ChecksumIdentification, RandomChecksumsAreNotConfirmed) {
-    const unsigned seed = SeedFromEnvironment(20261213);
-    std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
+    const std::uint64_t seed = TestSeed(20261213);
     std::mt19937_64 random(seed);
     for (const int frameCount : {3, 4, 5}) {
         for (int round = 0; round < 20; ++round) {
@@ -571,8 +565,7 @@ TEST(ChecksumIdentification, CatalogueComesFirst) {
 // are found with the feed they were computed with (or as bytes, where the word's order in memory
 // is the order its register takes the bytes in, which is the same CRC).
 TEST(ChecksumIdentification, FindsWordFedCrcs) {
-    const unsigned seed = SeedFromEnvironment(20261214);
-    std::printf("seed %u (replay with KELVO_SEED=%u)\n", seed, seed);
+    const std::uint64_t seed = TestSeed(20261214);
     std::mt19937_64 random(seed);
     const CrcFeed feeds[] = {CrcFeed::Le16, CrcFeed::Be16, CrcFeed::Le32, CrcFeed::Be32};
     for (int round = 0; round < 150; ++round) {

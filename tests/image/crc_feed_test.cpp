@@ -1,5 +1,6 @@
 #include "core/crc/crc_feed.h"
 
+#include "../core/test_seed.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -8,14 +9,6 @@
 
 namespace kelvo {
 namespace {
-
-// Seeds print so that a failure can be replayed: KELVO_SEED=<seed>.
-std::uint64_t TestSeed() {
-    const char* text = std::getenv("KELVO_SEED");
-    const std::uint64_t seed = text ? std::strtoull(text, nullptr, 10) : std::random_device{}();
-    std::cout << "seed " << seed << " (replay with KELVO_SEED=" << seed << ")\n";
-    return seed;
-}
 
 // The definition, one bit at a time: each word is read from memory in the feed's byte order and
 // shifted into the register as one number, most significant bit first, or least significant
