@@ -2,12 +2,8 @@
 // same run, alternately: median wall time of each and their ratio, and each one's peak memory.
 //   kelvo-image-bench [RUNS]   (default 5; needs srec_cat, Debian package srecord)
 #include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,47 +12,21 @@
 #include <vector>
 
 #include "core/image/image_file.h"
+#include "run_program.h"
 
 namespace {
 
-struct Run {
-    double seconds = 0;
-    // User and system time: on a shared machine the wall time also counts waiting for a core.
-    double cpuSeconds = 0;
-    long peakKiB = 0;
-};
-
-double Seconds(const timeval& time) {
-    return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6;
-}
-
-// Runs a command line (no shell), its output thrown away; exits the bench when it fails.
-Run RunCommand(const std::vector<std::string>& arguments) {
-    // Unflushed output would be printed again by the child.
-    std::fflush(stdout);
-    const auto begin = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        std::freopen("/dev/null", "w", stdout);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - begin;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+// Runs a command line, its output thrown away; exits the bench when it fails.
+kelvo::ProgramRun RunCommand(const std::vector<std::string>& arguments) {
+    const kelvo::ProgramRun run = kelvo::RunProgram(arguments);
+    if (run.status != 0) {
         std::fprintf(stderr, "failed:");
         for (const std::string& argument : arguments)
             std::fprintf(stderr, " %s", argument.c_str());
         std::fprintf(stderr, "\n");
         std::exit(1);
     }
-    return {elapsed.count(), Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
+    return run;
 }
 
 double Median(std::vector<double> values) {
@@ -153,8 +123,8 @@ int main(int argc, char** argv) {
         long kelvoPeak = 0;
         long srecPeak = 0;
         for (int run = 0; run < runs; ++run) {
-            const Run ours = RunCommand(pipeline.kelvo);
-            const Run theirs = RunCommand(pipeline.srecCat);
+            const kelvo::ProgramRun ours = RunCommand(pipeline.kelvo);
+            const kelvo::ProgramRun theirs = RunCommand(pipeline.srecCat);
             kelvoTimes.push_back(ours.seconds);
             srecTimes.push_back(theirs.seconds);
             kelvoCpu.push_back(ours.cpuSeconds);
@@ -172,19 +142,7 @@ int main(int argc, char** argv) {
                     srecPeak / 1024.0);
         const std::vector<std::string> compare{"srec_cmp", pipeline.kelvoOutput, pipeline.format,
                                                pipeline.srecCatOutput, pipeline.format};
-        std::fflush(stdout);
-        const pid_t child = fork();
-        if (child == 0) {
-            std::vector<char*> args;
-            for (const std::string& argument : compare)
-                args.push_back(const_cast<char*>(argument.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (kelvo::RunProgram(compare, true).status != 0) {
             std::printf("  the outputs differ (srec_cmp)\n");
             agree = false;
         }

@@ -1,9 +1,6 @@
 // kelvo image and srec_cat (Debian's srecord) run over the same input and the same operations:
 // both outputs are read back and must hold the same bytes at the same addresses. srec_cmp
 // compares them as well.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,29 +9,13 @@
 #include <sstream>
 
 #include "core/image/image_file.h"
+#include "run_program.h"
 
 namespace kelvo {
 namespace {
 
-// Runs a program (no shell) with its output thrown away; its exit status.
-int RunProgram(const std::vector<std::string>& arguments) {
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        std::freopen("/dev/null", "w", stdout);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
 bool SrecCatInstalled() {
-    return RunProgram({"srec_cat", "-version"}) == 0;
+    return RunProgram({"srec_cat", "-version"}).status == 0;
 }
 
 // Empty when both images hold the same bytes at the same addresses, else where they first differ.
@@ -229,14 +210,14 @@ TEST_P(AgreesWithSrecCat, SameBytesAtTheSameAddresses) {
     kelvo.insert(kelvo.end(), pipeline.kelvo.begin(), pipeline.kelvo.end());
     kelvo.insert(kelvo.end(),
                  {"-o", ours, "--to", std::string(ImageFormatName(KelvoFormat(pipeline.output)))});
-    ASSERT_EQ(RunProgram(kelvo), 0);
+    ASSERT_EQ(RunProgram(kelvo).status, 0);
 
     std::vector<std::string> srecCat{"srec_cat", input, SrecCatFormat(pipeline.input)};
     if (binary)
         srecCat.insert(srecCat.end(), {"-offset", "0x1000"});
     srecCat.insert(srecCat.end(), pipeline.srecCat.begin(), pipeline.srecCat.end());
     srecCat.insert(srecCat.end(), {"-o", theirs, SrecCatFormat(pipeline.output)});
-    ASSERT_EQ(RunProgram(srecCat), 0);
+    ASSERT_EQ(RunProgram(srecCat).status, 0);
 
     if (std::string_view(pipeline.output) == "bin") {
         EXPECT_TRUE(Contents(ours) == Contents(theirs));
@@ -247,7 +228,8 @@ TEST_P(AgreesWithSrecCat, SameBytesAtTheSameAddresses) {
                   "");
     }
     EXPECT_EQ(RunProgram({"srec_cmp", ours, SrecCatFormat(pipeline.output), theirs,
-                          SrecCatFormat(pipeline.output)}),
+                          SrecCatFormat(pipeline.output)})
+                  .status,
               0);
 }
 
