@@ -91,9 +91,67 @@ __attribute__((target("pclmul,sse4.1"))) void TransformClmul(std::uint64_t* a, s
 }
 #endif
 
+#if defined(__x86_64__)
+// Eight words of x u + y v with the high halves carried in from the eight before: the even and
+// the odd words' 128-bit products come from two carry-less multiplies each, their low halves are
+// the words in order, and their high halves, moved up a word, are the carries.
+__attribute__((target("avx512f,vpclmulqdq"))) inline __m512i
+CombineEight(__m512i x, __m512i y, __m512i u, __m512i v, __m512i& highs) {
+    const __m512i even = _mm512_xor_si512(_mm512_clmulepi64_epi128(x, u, 0x00),
+                                          _mm512_clmulepi64_epi128(y, v, 0x00));
+    const __m512i odd = _mm512_xor_si512(_mm512_clmulepi64_epi128(x, u, 0x01),
+                                         _mm512_clmulepi64_epi128(y, v, 0x01));
+    // The zero-masking forms: GCC 12 warns of an uninitialised value in the plain ones.
+    const __m512i nextHighs = _mm512_maskz_unpackhi_epi64(0xFF, even, odd);
+    const __m512i carried = _mm512_maskz_alignr_epi64(0xFF, nextHighs, highs, 7);
+    highs = nextHighs;
+    return _mm512_xor_si512(_mm512_maskz_unpacklo_epi64(0xFF, even, odd), carried);
+}
+
+__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"))) void
+TransformWide(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua, std::uint64_t va,
+              std::uint64_t ub, std::uint64_t vb) {
+    const __m512i uA = _mm512_set1_epi64(static_cast<long long>(ua));
+    const __m512i vA = _mm512_set1_epi64(static_cast<long long>(va));
+    const __m512i uB = _mm512_set1_epi64(static_cast<long long>(ub));
+    const __m512i vB = _mm512_set1_epi64(static_cast<long long>(vb));
+    __m512i highsA = _mm512_setzero_si512();
+    __m512i highsB = _mm512_setzero_si512();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m512i x = _mm512_loadu_si512(a + i);
+        const __m512i y = _mm512_loadu_si512(b + i);
+        _mm512_storeu_si512(a + i, CombineEight(x, y, uA, vA, highsA));
+        _mm512_storeu_si512(b + i, CombineEight(x, y, uB, vB, highsB));
+    }
+    if (i == n)
+        return;
+    alignas(64) std::uint64_t lastA[8];
+    alignas(64) std::uint64_t lastB[8];
+    _mm512_store_si512(lastA, highsA);
+    _mm512_store_si512(lastB, highsB);
+    std::uint64_t carryA = i == 0 ? 0 : lastA[7];
+    std::uint64_t carryB = i == 0 ? 0 : lastB[7];
+    for (; i < n; ++i) {
+        const CrcValue x = CarrylessMultiply(a[i], ua) ^ CarrylessMultiply(b[i], va);
+        const CrcValue y = CarrylessMultiply(a[i], ub) ^ CarrylessMultiply(b[i], vb);
+        a[i] = static_cast<std::uint64_t>(x) ^ carryA;
+        b[i] = static_cast<std::uint64_t>(y) ^ carryB;
+        carryA = static_cast<std::uint64_t>(x >> 64);
+        carryB = static_cast<std::uint64_t>(y >> 64);
+    }
+}
+#endif
+
 void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
                     std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {
 #if defined(__x86_64__)
+    static const bool hasWide =
+        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("vpclmulqdq") != 0;
+    if (hasWide && n >= 16) {
+        TransformWide(a, b, n, ua, va, ub, vb);
+        return;
+    }
     static const bool hasClmul = __builtin_cpu_supports("pclmul") != 0;
     if (hasClmul) {
         TransformClmul(a, b, n, ua, va, ub, vb);
@@ -538,14 +596,6 @@ std::uint64_t Gf2Poly::Window(int lowest) const {
 
 namespace {
 
-int Degree128(CrcValue value) {
-    const auto high = static_cast<std::uint64_t>(value >> 64);
-    if (high != 0)
-        return 127 - std::countl_zero(high);
-    const auto low = static_cast<std::uint64_t>(value);
-    return low != 0 ? 63 - std::countl_zero(low) : -1;
-}
-
 // A step of Euclid's algorithm taken on the top 128 bits of a and b alone, as far as those
 // bits decide it, recorded as the matrix that takes (a, b) to the new pair: a' = ua a + va b,
 // b' = ub a + vb b, each entry below x^64 (Lehmer's idea, in GF(2)[x]).
@@ -554,38 +604,81 @@ struct EuclidSteps {
     bool any = false;
 };
 
-EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
-    EuclidSteps m;
-    // The bits below the window change a' only below the degree of its row of the matrix; the
-    // rows' degrees are bounded from above, which only stops the steps sooner.
-    int rowA = 0;
-    int rowB = 0;
-    int da = Degree128(a);
-    int db = Degree128(b);
-    for (;;) {
-        if (da < 0 || db < 0 || da < rowA || db < rowB)
-            return m;
-        if (da >= db) {
-            const int shift = da - db;
-            if (rowB + shift > 63)
-                return m;
-            a ^= b << shift;
-            m.ua ^= m.ub << shift;
-            m.va ^= m.vb << shift;
-            rowA = std::max(rowA, rowB + shift);
-            da = Degree128(a);
-        } else {
-            const int shift = db - da;
-            if (rowA + shift > 63)
-                return m;
-            b ^= a << shift;
-            m.ub ^= m.ua << shift;
-            m.vb ^= m.va << shift;
-            rowB = std::max(rowB, rowA + shift);
-            db = Degree128(b);
-        }
-        m.any = true;
+// The reduced operand X always has the higher degree; its matrix row, degree and row bound go
+// with it. The choice of which one to reduce next is made by masks rather than branches, since
+// it follows the quotients' digits, which no predictor guesses.
+struct EuclidOperand {
+    std::uint64_t high, low;
+    std::uint64_t u, v;
+    int degree, row;
+};
+
+[[gnu::always_inline]] inline int WindowDegree(std::uint64_t high, std::uint64_t low) {
+    const int highDegree = 127 - std::countl_zero(high);
+    const int lowDegree = 63 - std::countl_zero(low);
+    return high != 0 ? highDegree : lowDegree;
+}
+
+[[gnu::always_inline]] inline void SwapWhen(bool condition, EuclidOperand& x, EuclidOperand& y) {
+    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
+    const auto swapWords = [mask](std::uint64_t& p, std::uint64_t& q) {
+        const std::uint64_t t = (p ^ q) & mask;
+        p ^= t;
+        q ^= t;
+    };
+    const auto swapInts = [mask](int& p, int& q) {
+        const int t = (p ^ q) & static_cast<int>(mask);
+        p ^= t;
+        q ^= t;
+    };
+    swapWords(x.high, y.high);
+    swapWords(x.low, y.low);
+    swapWords(x.u, y.u);
+    swapWords(x.v, y.v);
+    swapInts(x.degree, y.degree);
+    swapInts(x.row, y.row);
+}
+
+[[gnu::always_inline]] inline EuclidSteps StepsFromTopBody(CrcValue a, CrcValue b) {
+    EuclidOperand x{static_cast<std::uint64_t>(a >> 64), static_cast<std::uint64_t>(a), 1, 0, 0, 0};
+    EuclidOperand y{static_cast<std::uint64_t>(b >> 64), static_cast<std::uint64_t>(b), 0, 1, 0, 0};
+    x.degree = WindowDegree(x.high, x.low);
+    y.degree = WindowDegree(y.high, y.low);
+    SwapWhen(x.degree < y.degree, x, y);
+    bool any = false;
+    // The bits below the window change a result only below the degree of its row of the matrix;
+    // the rows' degrees are bounded from above, which only stops the steps sooner.
+    while (y.degree >= y.row && x.degree >= x.row) {
+        const int shift = x.degree - y.degree;
+        if (y.row + shift > 63)
+            break;
+        // shift < 64: the low word's top bits move up in two steps, so that none is by 64.
+        x.high ^= (y.high << shift) | ((y.low >> 1) >> (63 - shift));
+        x.low ^= y.low << shift;
+        x.u ^= y.u << shift;
+        x.v ^= y.v << shift;
+        x.row = std::max(x.row, y.row + shift);
+        x.degree = WindowDegree(x.high, x.low);
+        any = true;
+        SwapWhen(x.degree < y.degree, x, y);
     }
+    return {x.u, x.v, y.u, y.v, any};
+}
+
+#if defined(__x86_64__)
+__attribute__((target("lzcnt,bmi,bmi2"))) EuclidSteps StepsFromTopLzcnt(CrcValue a, CrcValue b) {
+    return StepsFromTopBody(a, b);
+}
+#endif
+
+EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
+#if defined(__x86_64__)
+    static const bool hasLzcnt =
+        __builtin_cpu_supports("lzcnt") != 0 && __builtin_cpu_supports("bmi2") != 0;
+    if (hasLzcnt)
+        return StepsFromTopLzcnt(a, b);
+#endif
+    return StepsFromTopBody(a, b);
 }
 
 } // namespace
