@@ -1,12 +1,14 @@
 #include "core/identification/identify.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <deque>
 #include <limits>
 #include <map>
 #include <set>
+#include <thread>
 #include <tuple>
 
 #include "core/crc/crc_engine.h"
@@ -491,40 +493,102 @@ std::optional<PanelBoxes> PanelBoxesFor(const CrcModel& model) {
                       hex(model.width == 8 ? (poly << 1) & 0xFF : poly)};
 }
 
+namespace {
+
+// What the search of one framing finds, and how many framings and feeds it tried.
+struct FramingFindings {
+    Gathered gathered;
+    std::size_t tried = 0;
+};
+
+// The search of one framing, with a catalogue trial and turned words kept by one thread.
+FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& framing,
+                              const IdentifyOptions& options, CatalogueTrial& catalogue,
+                              WordFeeds& wordFeeds) {
+    FramingFindings findings;
+    std::vector<SplitFrame> splits;
+    for (const Frame& frame : frames) {
+        const std::optional<SplitFrame> split = Split(frame, framing);
+        if (!split)
+            return findings;
+        splits.push_back(*split);
+    }
+    Gathered& gathered = findings.gathered;
+    MatchArithmetic(splits, framing, options, gathered);
+    catalogue.Match(splits, framing, options, gathered);
+    MatchCrcs(splits, framing, options, gathered);
+    ++findings.tried;
+    for (const std::size_t wordSize : {2, 4}) {
+        const std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(splits, wordSize);
+        if (!turned)
+            continue;
+        const std::size_t first = gathered.candidates.size();
+        catalogue.Match(*turned, framing, options, gathered);
+        MatchCrcs(*turned, framing, options, gathered);
+        for (std::size_t i = first; i < gathered.candidates.size(); ++i)
+            gathered.candidates[i].feed =
+                WordFeed(wordSize, gathered.candidates[i].crc.model.refin);
+        findings.tried += 2;
+    }
+    return findings;
+}
+
+// Every framing searched, the framings shared out among threads since each is searched on its
+// own; the findings are joined in the framings' order, so the answers are the same for any
+// number of threads.
+std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
+                                            std::span<const Framing> framings,
+                                            const IdentifyOptions& options) {
+    std::vector<FramingFindings> findings(framings.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        CatalogueTrial catalogue(options.catalogue);
+        WordFeeds wordFeeds;
+        for (std::size_t i = next++; i < framings.size(); i = next++)
+            findings[i] = SearchFraming(frames, framings[i], options, catalogue, wordFeeds);
+    };
+    const unsigned threads = std::min<std::size_t>(
+        options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency()),
+        framings.size());
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    return findings;
+}
+
+// The framings' findings in order, the solved CRCs kept to the most collected.
+Gathered Join(std::vector<FramingFindings>& findings, std::size_t& tried) {
+    Gathered joined;
+    for (FramingFindings& part : findings) {
+        tried += part.tried;
+        Gathered& gathered = part.gathered;
+        for (Candidate& candidate : gathered.candidates) {
+            const bool solved = !candidate.arithmetic && !candidate.catalogued;
+            if (solved && joined.candidates.size() >= kMostCollected) {
+                joined.truncated = true;
+                continue;
+            }
+            joined.candidates.push_back(std::move(candidate));
+        }
+        joined.truncated = joined.truncated || gathered.truncated;
+        joined.polynomialOpen = joined.polynomialOpen || gathered.polynomialOpen;
+        joined.manyPolynomials = joined.manyPolynomials || gathered.manyPolynomials;
+        joined.initOpen = joined.initOpen || gathered.initOpen;
+    }
+    return joined;
+}
+
+} // namespace
+
 Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOptions& options) {
     Identification result;
-    Gathered gathered;
-    CatalogueTrial catalogue(options.catalogue);
     const std::vector<Framing> framings = FramingsFor(frames, options.uncovered);
-    WordFeeds wordFeeds;
     std::size_t tried = 0;
-    for (const Framing& framing : framings) {
-        std::vector<SplitFrame> splits;
-        for (const Frame& frame : frames) {
-            const std::optional<SplitFrame> split = Split(frame, framing);
-            if (!split)
-                break;
-            splits.push_back(*split);
-        }
-        if (splits.size() != frames.size())
-            continue;
-        MatchArithmetic(splits, framing, options, gathered);
-        catalogue.Match(splits, framing, options, gathered);
-        MatchCrcs(splits, framing, options, gathered);
-        ++tried;
-        for (const std::size_t wordSize : {2, 4}) {
-            const std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(splits, wordSize);
-            if (!turned)
-                continue;
-            const std::size_t first = gathered.candidates.size();
-            catalogue.Match(*turned, framing, options, gathered);
-            MatchCrcs(*turned, framing, options, gathered);
-            for (std::size_t i = first; i < gathered.candidates.size(); ++i)
-                gathered.candidates[i].feed =
-                    WordFeed(wordSize, gathered.candidates[i].crc.model.refin);
-            tried += 2;
-        }
-    }
+    std::vector<FramingFindings> findings = SearchFramings(frames, framings, options);
+    Gathered gathered = Join(findings, tried);
     std::vector<Candidate>& candidates = gathered.candidates;
     MergeSolvedIntoCatalogued(candidates);
     const Evidence evidence = EvidenceOf(frames, tried, options.catalogue);

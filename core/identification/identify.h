@@ -65,6 +65,9 @@ struct IdentifyOptions {
     std::size_t limit = 100;
     // Models to name the CRCs found by; those wider than 64 bits are passed over.
     std::span<const CrcModel> catalogue;
+    // Threads the framings are shared among; 0 means one for each processor. The answers do
+    // not depend on it.
+    unsigned threads = 0;
 };
 
 // What would decide between the answers or confirm them.

@@ -541,6 +541,74 @@ TEST(ChecksumIdentification, RandomChecksumsAreNotConfirmed) {
     }
 }
 
+// Every field of an answer that the search decides, as one line.
+std::string Described(const IdentifiedChecksum& found) {
+    const auto Low64 = [](CrcValue value) { return static_cast<std::uint64_t>(value); };
+    const Framing& f = found.framing;
+    std::string line =
+        std::to_string(static_cast<int>(found.family)) + " " + std::to_string(found.crc.width) +
+        " " + std::to_string(Low64(found.crc.poly)) + " " + std::to_string(Low64(found.crc.init)) +
+        " " + std::to_string(Low64(found.crc.xorout)) + " " + std::to_string(found.crc.refin) +
+        std::to_string(found.crc.refout) + " feed " + std::to_string(static_cast<int>(found.feed)) +
+        " framing " + std::to_string(static_cast<int>(f.position)) +
+        std::to_string(static_cast<int>(f.order)) + " " + std::to_string(f.checksumBytes) + " " +
+        std::to_string(f.skipStart) + " " + std::to_string(f.skipEnd) + " redundancy " +
+        std::to_string(found.redundancyBits) + " steps " + std::to_string(found.initSteps.size());
+    for (const IdentifiedChecksum& narrow : found.alsoHolds)
+        line += "\n  also " + Described(narrow);
+    return line;
+}
+
+std::string Described(const Identification& result) {
+    std::string text = "total " + std::to_string(result.total) + " truncated " +
+                       std::to_string(result.truncated) + " open " +
+                       std::to_string(result.polynomialOpen) + " advice " +
+                       std::to_string(static_cast<int>(result.advice)) + " more " +
+                       std::to_string(result.moreFrames);
+    for (const IdentifiedChecksum& found : result.found)
+        text += "\n" + Described(found);
+    return text;
+}
+
+// The framings are searched on several threads; the answers, their order and the advice must
+// not depend on how many.
+TEST(ChecksumIdentification, AnswersDoNotDependOnTheThreads) {
+    const std::uint64_t seed = TestSeed(20261214);
+    std::mt19937_64 random(seed);
+    std::vector<Frame> randomFrames;
+    for (int f = 0; f < 3; ++f) {
+        ByteVector bytes(6 + random() % 30);
+        for (auto& byte : bytes)
+            byte = static_cast<std::uint8_t>(random());
+        randomFrames.push_back({bytes, {}});
+    }
+    struct Row {
+        const char* name;
+        std::vector<Frame> frames;
+        int uncovered;
+    };
+    const Row rows[] = {
+        {"MODBUS behind a changing header", CrcFrames(kModbus, {10, 14, 17, 21}, true, false, 1),
+         2},
+        {"CRC-32 in front", CrcFrames(kIsoHdlc, {9, 12, 30, 31}, false, true), 0},
+        {"random checksums", randomFrames, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IdentifyOptions options = WithCatalogue();
+        options.uncovered = row.uncovered;
+        options.limit = SIZE_MAX;
+        options.threads = 1;
+        const std::string alone = Described(IdentifyChecksum(row.frames, options));
+        EXPECT_NE(alone.find('\n'), std::string::npos) << "nothing found: " << alone;
+        for (const unsigned threads : {2U, 5U}) {
+            options.threads = threads;
+            EXPECT_EQ(Described(IdentifyChecksum(row.frames, options)), alone)
+                << threads << " threads";
+        }
+    }
+}
+
 // A catalogued CRC has no free parameter: two frames confirm it, and three name it alone.
 TEST(ChecksumIdentification, CatalogueComesFirst) {
     const CrcModel modbus = Catalogued("CRC-16/MODBUS");
