@@ -40,8 +40,45 @@ AddProductClmul(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
 }
 #endif
 
+#if defined(__x86_64__)
+// Eight words at a time: the even and the odd words' products from one multiply each, the low
+// halves in order and the high halves moved up a word.
+__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"))) void
+AddProductWide(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u) {
+    const __m512i factor = _mm512_set1_epi64(static_cast<long long>(u));
+    __m512i highs = _mm512_setzero_si512();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m512i x = _mm512_loadu_si512(a + i);
+        const __m512i even = _mm512_clmulepi64_epi128(x, factor, 0x00);
+        const __m512i odd = _mm512_clmulepi64_epi128(x, factor, 0x01);
+        // The zero-masking forms: GCC 12 warns of an uninitialised value in the plain ones.
+        const __m512i nextHighs = _mm512_maskz_unpackhi_epi64(0xFF, even, odd);
+        const __m512i sum = _mm512_xor_si512(_mm512_maskz_unpacklo_epi64(0xFF, even, odd),
+                                             _mm512_maskz_alignr_epi64(0xFF, nextHighs, highs, 7));
+        highs = nextHighs;
+        _mm512_storeu_si512(out + i, _mm512_xor_si512(_mm512_loadu_si512(out + i), sum));
+    }
+    alignas(64) std::uint64_t last[8];
+    _mm512_store_si512(last, highs);
+    std::uint64_t carry = i == 0 ? 0 : last[7];
+    for (; i < n; ++i) {
+        const CrcValue product = CarrylessMultiply(a[i], u);
+        out[i] ^= static_cast<std::uint64_t>(product) ^ carry;
+        carry = static_cast<std::uint64_t>(product >> 64);
+    }
+    out[n] ^= carry;
+}
+#endif
+
 void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u) {
 #if defined(__x86_64__)
+    static const bool hasWide =
+        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("vpclmulqdq") != 0;
+    if (hasWide && n >= 16) {
+        AddProductWide(out, a, n, u);
+        return;
+    }
     // The processor's carry-less multiply is some forty times faster than the bit loop.
     static const bool hasClmul = __builtin_cpu_supports("pclmul") != 0;
     if (hasClmul) {
