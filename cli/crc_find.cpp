@@ -154,6 +154,9 @@ std::string AdviceText(const Identification& result) {
     case IdentificationAdvice::PolynomialOpen:
         return "The frames leave the CRC polynomial open: give two frames of one length or three "
                "frames in all.";
+    case IdentificationAdvice::TooLongToFactor:
+        return "Frames of one length leave the CRC polynomial among the divisors of their "
+               "difference, which is too long to factor: give a third frame.";
     case IdentificationAdvice::MoreFrames:
         return "Not confirmed (redundancy " + std::to_string(result.found.front().redundancyBits) +
                " bits: random checksums fit with probability " +

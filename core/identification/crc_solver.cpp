@@ -281,6 +281,11 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
     return solved;
 }
 
+// The longest multiple whose divisors are searched for: its factors of low degree take some
+// tens of products of its length each, seconds for two frames of 8 KB and hours for two of 1 MB,
+// in every framing and bit order.
+constexpr int kLongestFactored = 1 << 16;
+
 } // namespace
 
 CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, bool refout,
@@ -337,9 +342,14 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
         solution.polynomialOpen = true;
         return solution;
     }
+    const Gf2Poly multiple = common.Value().WithoutFactorsOfX();
+    if (multiple.Degree() > kLongestFactored) {
+        solution.polynomialOpen = true;
+        solution.tooLongToFactor = true;
+        return solution;
+    }
     bool more = false;
-    for (const Gf2Poly& generator :
-         DivisorsOfDegree(common.Value().WithoutFactorsOfX(), width, limit, &more)) {
+    for (const Gf2Poly& generator : DivisorsOfDegree(multiple, width, limit, &more)) {
         if (!generator.Coefficient(0))
             continue;
         if (auto solved = SolveInitAndXorout(samples, augmented, generator, width, refin, refout)) {

@@ -30,6 +30,10 @@ struct CrcSolution {
     bool polynomialOpen = false;
     // More polynomials fit than `limit`.
     bool truncated = false;
+    // The only multiples of the polynomial (the difference of frames of one length) are too long
+    // to factor in good time, so the polynomial is left open; a frame more would bring their
+    // greatest common divisor down instead.
+    bool tooLongToFactor = false;
 };
 
 // Every CRC of this width and bit order that gives each sample's stored CRC, by algebra over

@@ -207,6 +207,7 @@ struct Gathered {
     std::vector<Candidate> candidates;
     bool truncated = false;
     bool polynomialOpen = false;
+    bool tooLongToFactor = false;
     bool manyPolynomials = false;
     bool initOpen = false;
 };
@@ -228,6 +229,7 @@ void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                 CrcSolution solution = SolveCrc(samples, width, refin, refout, options.limit);
                 gathered.truncated = gathered.truncated || solution.truncated;
                 gathered.polynomialOpen = gathered.polynomialOpen || solution.polynomialOpen;
+                gathered.tooLongToFactor = gathered.tooLongToFactor || solution.tooLongToFactor;
                 gathered.manyPolynomials = gathered.manyPolynomials || solution.models.size() > 1;
                 for (SolvedCrc& solved : solution.models) {
                     CrcEngine engine(solved.model);
@@ -459,6 +461,8 @@ void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit) {
 IdentificationAdvice AdviceFor(const Identification& result, const Evidence& evidence) {
     if (evidence.distinctFrames < 2)
         return IdentificationAdvice::Copies;
+    if (result.found.empty() && result.tooLongToFactor)
+        return IdentificationAdvice::TooLongToFactor;
     if (result.found.empty())
         return result.polynomialOpen ? IdentificationAdvice::PolynomialOpen
                                      : IdentificationAdvice::None;
@@ -575,6 +579,7 @@ Gathered Join(std::vector<FramingFindings>& findings, std::size_t& tried) {
         }
         joined.truncated = joined.truncated || gathered.truncated;
         joined.polynomialOpen = joined.polynomialOpen || gathered.polynomialOpen;
+        joined.tooLongToFactor = joined.tooLongToFactor || gathered.tooLongToFactor;
         joined.manyPolynomials = joined.manyPolynomials || gathered.manyPolynomials;
         joined.initOpen = joined.initOpen || gathered.initOpen;
     }
@@ -600,6 +605,7 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
     result.total = candidates.size();
     result.truncated = gathered.truncated;
     result.polynomialOpen = gathered.polynomialOpen;
+    result.tooLongToFactor = gathered.tooLongToFactor;
     // Both fitting every frame, an answer with r fewer bits of redundancy is 2^-r times as likely
     // as the likeliest: once that is confirmed, those 2^-16 times as likely are not listed.
     const bool bestConfirmed =

@@ -77,6 +77,9 @@ enum class IdentificationAdvice {
     Copies,
     // Nothing fits where the polynomial could be solved: too few frames.
     PolynomialOpen,
+    // Nothing fits, and frames of one length differ over too many bits to factor their
+    // difference for the polynomial: a frame more decides.
+    TooLongToFactor,
     // The likeliest answer is only possible: `moreFrames` more frames would confirm it.
     MoreFrames,
     // More than one answer is confirmed; they agree on every frame given.
@@ -98,6 +101,8 @@ struct Identification {
     bool truncated = false;
     // Framings where the frames leave the polynomial open.
     bool polynomialOpen = false;
+    // ... because their difference is too long to factor.
+    bool tooLongToFactor = false;
     IdentificationAdvice advice = IdentificationAdvice::None;
     // With MoreFrames: how many frames of other lengths would confirm the likeliest answer.
     int moreFrames = 0;

@@ -609,6 +609,31 @@ TEST(ChecksumIdentification, AnswersDoNotDependOnTheThreads) {
     }
 }
 
+// Two long frames of one length leave only their difference, whose divisors would take minutes
+// to find: the search says a third frame decides, and with it finds the model. A catalogued
+// model needs no factoring and is confirmed by the two.
+TEST(ChecksumIdentification, LongFramesOfOneLength) {
+    const CrcModel custom = Model(32, 0x8F6E37A1, 0x12345678, true, false, 0x9ABCDEF0);
+    const Identification two = IdentifyChecksum(CrcFrames(custom, {9000, 9000}, true, true), {});
+    EXPECT_TRUE(two.found.empty());
+    EXPECT_TRUE(two.tooLongToFactor);
+    EXPECT_EQ(two.advice, IdentificationAdvice::TooLongToFactor);
+
+    const Identification three =
+        IdentifyChecksum(CrcFrames(custom, {9000, 9000, 9000}, true, true), {});
+    EXPECT_TRUE(
+        std::any_of(three.found.begin(), three.found.end(), [&](const IdentifiedChecksum& found) {
+            return found.family == ChecksumFamily::Crc && found.crc.width == 32 &&
+                   found.crc.poly == custom.poly && found.crc.refin && !found.crc.refout;
+        }));
+
+    const Identification catalogued =
+        IdentifyChecksum(CrcFrames(kIsoHdlc, {9000, 9000}, true, false), WithCatalogue());
+    ASSERT_FALSE(catalogued.found.empty());
+    EXPECT_EQ(catalogued.found.front().crc.name, "CRC-32/ISO-HDLC");
+    EXPECT_EQ(catalogued.advice, IdentificationAdvice::None);
+}
+
 // A catalogued CRC has no free parameter: two frames confirm it, and three name it alone.
 TEST(ChecksumIdentification, CatalogueComesFirst) {
     const CrcModel modbus = Catalogued("CRC-16/MODBUS");
