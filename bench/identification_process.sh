@@ -28,7 +28,7 @@ frames_for() { # width header
         message=$(hex $((bytes + 2 + RANDOM % (62 - bytes))))
         # shellcheck disable=SC2086
         crc=$("$kelvo" crc --json --width "$width" --poly "$poly" --init "$init" --xorout "$xorout" \
-            $flags "$message" | sed 's/.*"bytes":"\([0-9A-F]*\)".*/\1/')
+            $flags "$message" | sed 's/.*"bytes":\["\([0-9A-F]*\)"\].*/\1/')
         frames="$frames $( ((header)) && hex 1 || true)$message$crc"
     done
     echo "$frames"
@@ -44,7 +44,7 @@ time_find() { # width header options...
         local start end
         start=$(date +%s%N)
         # shellcheck disable=SC2086
-        "$kelvo" crc find "$@" $frames > /dev/null 2>&1 || echo "not found: $frames" >&2
+        [ -n "$("$kelvo" crc find "$@" $frames 2> /dev/null)" ] || echo "nothing listed: $frames" >&2
         end=$(date +%s%N)
         echo $(((end - start) / 1000))
     done | median
@@ -63,7 +63,7 @@ time_frames() { # label count length width equal|different [options...]
         "$bench" frames "$count" "$length" "$width" "$kind" "$((run + 1))" > "$file"
         local start end
         start=$(date +%s%N)
-        "$kelvo" crc find "$@" - < "$file" > /dev/null 2>&1 || echo "not found: $label" >&2
+        [ -n "$("$kelvo" crc find "$@" - < "$file" 2> /dev/null)" ] || echo "nothing listed: $label" >&2
         end=$(date +%s%N)
         echo $(((end - start) / 1000))
     done | median | sed "s/^/$label: median /; s/$/ us/"
