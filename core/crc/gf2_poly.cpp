@@ -710,8 +710,9 @@ __attribute__((target("lzcnt,bmi,bmi2"))) EuclidSteps StepsFromTopLzcnt(CrcValue
 
 EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
 #if defined(__x86_64__)
-    static const bool hasLzcnt =
-        __builtin_cpu_supports("lzcnt") != 0 && __builtin_cpu_supports("bmi2") != 0;
+    // Every processor with BMI2 has LZCNT too; clang's __builtin_cpu_supports does not know the
+    // latter's name.
+    static const bool hasLzcnt = __builtin_cpu_supports("bmi2") != 0;
     if (hasLzcnt)
         return StepsFromTopLzcnt(a, b);
 #endif
