@@ -41,26 +41,24 @@ AddProductClmul(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
 #endif
 
 #if defined(__x86_64__)
-// Eight words at a time: the even and the odd words' products from one multiply each, the low
-// halves in order and the high halves moved up a word.
+// Eight words at a time, as CombineEight below: the even words' products where they add, the odd
+// words' moved up a word.
 __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"))) void
 AddProductWide(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u) {
     const __m512i factor = _mm512_set1_epi64(static_cast<long long>(u));
-    __m512i highs = _mm512_setzero_si512();
+    __m512i odd = _mm512_setzero_si512();
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m512i x = _mm512_loadu_si512(a + i);
-        const __m512i even = _mm512_clmulepi64_epi128(x, factor, 0x00);
-        const __m512i odd = _mm512_clmulepi64_epi128(x, factor, 0x01);
-        // The zero-masking forms: GCC 12 warns of an uninitialised value in the plain ones.
-        const __m512i nextHighs = _mm512_maskz_unpackhi_epi64(0xFF, even, odd);
-        const __m512i sum = _mm512_xor_si512(_mm512_maskz_unpacklo_epi64(0xFF, even, odd),
-                                             _mm512_maskz_alignr_epi64(0xFF, nextHighs, highs, 7));
-        highs = nextHighs;
+        const __m512i nextOdd = _mm512_clmulepi64_epi128(x, factor, 0x01);
+        // The zero-masking form: GCC 12 warns of an uninitialised value in the plain one.
+        const __m512i sum = _mm512_xor_si512(_mm512_clmulepi64_epi128(x, factor, 0x00),
+                                             _mm512_maskz_alignr_epi64(0xFF, nextOdd, odd, 7));
+        odd = nextOdd;
         _mm512_storeu_si512(out + i, _mm512_xor_si512(_mm512_loadu_si512(out + i), sum));
     }
     alignas(64) std::uint64_t last[8];
-    _mm512_store_si512(last, highs);
+    _mm512_store_si512(last, odd);
     std::uint64_t carry = i == 0 ? 0 : last[7];
     for (; i < n; ++i) {
         const CrcValue product = CarrylessMultiply(a[i], u);
@@ -129,20 +127,20 @@ __attribute__((target("pclmul,sse4.1"))) void TransformClmul(std::uint64_t* a, s
 #endif
 
 #if defined(__x86_64__)
-// Eight words of x u + y v with the high halves carried in from the eight before: the even and
-// the odd words' 128-bit products come from two carry-less multiplies each, their low halves are
-// the words in order, and their high halves, moved up a word, are the carries.
+// Eight words of x u + y v, with what the eight before carry in. An even word's 128-bit product
+// lies in its lane just where it adds to the result (low half at the word, high half at the next);
+// an odd word's lies a word too low, so those products move up a word as one vector, and the last
+// of them is the carry into the next eight.
 __attribute__((target("avx512f,vpclmulqdq"))) inline __m512i
-CombineEight(__m512i x, __m512i y, __m512i u, __m512i v, __m512i& highs) {
+CombineEight(__m512i x, __m512i y, __m512i u, __m512i v, __m512i& odd) {
     const __m512i even = _mm512_xor_si512(_mm512_clmulepi64_epi128(x, u, 0x00),
                                           _mm512_clmulepi64_epi128(y, v, 0x00));
-    const __m512i odd = _mm512_xor_si512(_mm512_clmulepi64_epi128(x, u, 0x01),
-                                         _mm512_clmulepi64_epi128(y, v, 0x01));
-    // The zero-masking forms: GCC 12 warns of an uninitialised value in the plain ones.
-    const __m512i nextHighs = _mm512_maskz_unpackhi_epi64(0xFF, even, odd);
-    const __m512i carried = _mm512_maskz_alignr_epi64(0xFF, nextHighs, highs, 7);
-    highs = nextHighs;
-    return _mm512_xor_si512(_mm512_maskz_unpacklo_epi64(0xFF, even, odd), carried);
+    const __m512i nextOdd = _mm512_xor_si512(_mm512_clmulepi64_epi128(x, u, 0x01),
+                                             _mm512_clmulepi64_epi128(y, v, 0x01));
+    // The zero-masking form: GCC 12 warns of an uninitialised value in the plain one.
+    const __m512i moved = _mm512_maskz_alignr_epi64(0xFF, nextOdd, odd, 7);
+    odd = nextOdd;
+    return _mm512_xor_si512(even, moved);
 }
 
 __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"))) void
@@ -152,21 +150,21 @@ TransformWide(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t u
     const __m512i vA = _mm512_set1_epi64(static_cast<long long>(va));
     const __m512i uB = _mm512_set1_epi64(static_cast<long long>(ub));
     const __m512i vB = _mm512_set1_epi64(static_cast<long long>(vb));
-    __m512i highsA = _mm512_setzero_si512();
-    __m512i highsB = _mm512_setzero_si512();
+    __m512i oddA = _mm512_setzero_si512();
+    __m512i oddB = _mm512_setzero_si512();
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m512i x = _mm512_loadu_si512(a + i);
         const __m512i y = _mm512_loadu_si512(b + i);
-        _mm512_storeu_si512(a + i, CombineEight(x, y, uA, vA, highsA));
-        _mm512_storeu_si512(b + i, CombineEight(x, y, uB, vB, highsB));
+        _mm512_storeu_si512(a + i, CombineEight(x, y, uA, vA, oddA));
+        _mm512_storeu_si512(b + i, CombineEight(x, y, uB, vB, oddB));
     }
     if (i == n)
         return;
     alignas(64) std::uint64_t lastA[8];
     alignas(64) std::uint64_t lastB[8];
-    _mm512_store_si512(lastA, highsA);
-    _mm512_store_si512(lastB, highsB);
+    _mm512_store_si512(lastA, oddA);
+    _mm512_store_si512(lastB, oddB);
     std::uint64_t carryA = i == 0 ? 0 : lastA[7];
     std::uint64_t carryB = i == 0 ? 0 : lastB[7];
     for (; i < n; ++i) {
