@@ -37,8 +37,9 @@ Gf2Poly Augmented(const CrcSample& sample, int width, bool refin, bool refout) {
 // costs two word products.
 class CommonFactor {
   public:
-    CommonFactor(const std::vector<Gf2Poly>& augmented, std::vector<std::uint64_t> bits, int width)
-        : augmented_(augmented), bits_(std::move(bits)), width_(width) {}
+    CommonFactor(const std::vector<Gf2Poly>& augmented, std::vector<std::uint64_t> bits, int width,
+                 GcdMemo* gcds)
+        : augmented_(augmented), bits_(std::move(bits)), width_(width), gcds_(gcds) {}
 
     [[nodiscard]] bool Any() const { return any_; }
     [[nodiscard]] const Gf2Poly& Value() const { return common_; }
@@ -91,7 +92,10 @@ class CommonFactor {
 
     void Include(const Gf2Poly& multiple) {
         const int before = common_.Degree();
-        common_ = any_ ? Gcd(common_, multiple) : multiple.WithoutFactorsOfX();
+        if (!any_)
+            common_ = multiple.WithoutFactorsOfX();
+        else
+            common_ = gcds_ != nullptr ? gcds_->Gcd(common_, multiple) : Gcd(common_, multiple);
         any_ = true;
         const int degree = common_.Degree();
         if (common_.IsZero() || degree > kShort || degree < width_ || degree == before)
@@ -161,6 +165,7 @@ class CommonFactor {
     const std::vector<Gf2Poly>& augmented_;
     std::vector<std::uint64_t> bits_;
     int width_;
+    GcdMemo* gcds_;
     Gf2Poly common_;
     bool any_ = false;
     std::vector<Gf2Poly> residues_;
@@ -289,7 +294,7 @@ constexpr int kLongestFactored = 1 << 16;
 } // namespace
 
 CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, bool refout,
-                     std::size_t limit) {
+                     std::size_t limit, GcdMemo* gcds) {
     CrcSolution solution;
     if (samples.empty() || width < 1 || width > 64)
         return solution;
@@ -306,7 +311,7 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
     std::vector<std::uint64_t> bits;
     for (const auto& sample : samples)
         bits.push_back(8 * std::uint64_t{sample.message.size()});
-    CommonFactor common(augmented, std::move(bits), width);
+    CommonFactor common(augmented, std::move(bits), width, gcds);
     const std::size_t n0 = samples[0].message.size();
     std::vector<std::size_t> otherLength;
     // Once the gcd is down to the width, more multiples could only rule out its one divisor,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/crc/crc_model.h"
+#include "core/crc/gcd_memo.h"
 
 namespace kelvo {
 
@@ -39,8 +40,9 @@ struct CrcSolution {
 // Every CRC of this width and bit order that gives each sample's stored CRC, by algebra over
 // GF(2)[x]: the register after a message M of n bytes is (init x^(8n) + M x^width) mod P, so
 // combinations of samples that cancel init and xorout are multiples of P; P is a divisor of
-// their greatest common divisor, and init and xorout follow from a linear solve.
+// their greatest common divisor, and init and xorout follow from a linear solve. With `gcds`,
+// the gcds of long multiples are remembered there for other widths, bit orders and framings.
 [[nodiscard]] CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin,
-                                   bool refout, std::size_t limit);
+                                   bool refout, std::size_t limit, GcdMemo* gcds = nullptr);
 
 } // namespace kelvo

@@ -213,7 +213,7 @@ struct Gathered {
 };
 
 void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
-               const IdentifyOptions& options, Gathered& gathered) {
+               const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered) {
     std::vector<CrcSample> samples;
     std::uint64_t largest = 0;
     for (const SplitFrame& split : splits) {
@@ -226,7 +226,8 @@ void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
             continue;
         for (const bool refin : {false, true}) {
             for (const bool refout : {false, true}) {
-                CrcSolution solution = SolveCrc(samples, width, refin, refout, options.limit);
+                CrcSolution solution =
+                    SolveCrc(samples, width, refin, refout, options.limit, &gcds);
                 gathered.truncated = gathered.truncated || solution.truncated;
                 gathered.polynomialOpen = gathered.polynomialOpen || solution.polynomialOpen;
                 gathered.tooLongToFactor = gathered.tooLongToFactor || solution.tooLongToFactor;
@@ -505,10 +506,11 @@ struct FramingFindings {
     std::size_t tried = 0;
 };
 
-// The search of one framing, with a catalogue trial and turned words kept by one thread.
+// The search of one framing, with a catalogue trial and turned words kept by one thread and the
+// gcds shared by all.
 FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& framing,
                               const IdentifyOptions& options, CatalogueTrial& catalogue,
-                              WordFeeds& wordFeeds) {
+                              WordFeeds& wordFeeds, GcdMemo& gcds) {
     FramingFindings findings;
     std::vector<SplitFrame> splits;
     for (const Frame& frame : frames) {
@@ -520,7 +522,7 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
     Gathered& gathered = findings.gathered;
     MatchArithmetic(splits, framing, options, gathered);
     catalogue.Match(splits, framing, options, gathered);
-    MatchCrcs(splits, framing, options, gathered);
+    MatchCrcs(splits, framing, options, gcds, gathered);
     ++findings.tried;
     for (const std::size_t wordSize : {2, 4}) {
         const std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(splits, wordSize);
@@ -528,7 +530,7 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
             continue;
         const std::size_t first = gathered.candidates.size();
         catalogue.Match(*turned, framing, options, gathered);
-        MatchCrcs(*turned, framing, options, gathered);
+        MatchCrcs(*turned, framing, options, gcds, gathered);
         for (std::size_t i = first; i < gathered.candidates.size(); ++i)
             gathered.candidates[i].feed =
                 WordFeed(wordSize, gathered.candidates[i].crc.model.refin);
@@ -545,11 +547,12 @@ std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
                                             const IdentifyOptions& options) {
     std::vector<FramingFindings> findings(framings.size());
     std::atomic<std::size_t> next{0};
+    GcdMemo gcds;
     const auto work = [&] {
         CatalogueTrial catalogue(options.catalogue);
         WordFeeds wordFeeds;
         for (std::size_t i = next++; i < framings.size(); i = next++)
-            findings[i] = SearchFraming(frames, framings[i], options, catalogue, wordFeeds);
+            findings[i] = SearchFraming(frames, framings[i], options, catalogue, wordFeeds, gcds);
     };
     const unsigned threads = std::min<std::size_t>(
         options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency()),
