@@ -5,8 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -548,11 +550,22 @@ std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
     std::vector<FramingFindings> findings(framings.size());
     std::atomic<std::size_t> next{0};
     GcdMemo gcds;
+    // A failure on a thread (memory, say) ends the search and is thrown to the caller.
+    std::mutex failureMutex;
+    std::exception_ptr failure;
     const auto work = [&] {
-        CatalogueTrial catalogue(options.catalogue);
-        WordFeeds wordFeeds;
-        for (std::size_t i = next++; i < framings.size(); i = next++)
-            findings[i] = SearchFraming(frames, framings[i], options, catalogue, wordFeeds, gcds);
+        try {
+            CatalogueTrial catalogue(options.catalogue);
+            WordFeeds wordFeeds;
+            for (std::size_t i = next++; i < framings.size(); i = next++)
+                findings[i] =
+                    SearchFraming(frames, framings[i], options, catalogue, wordFeeds, gcds);
+        } catch (...) {
+            next = framings.size();
+            const std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+        }
     };
     const unsigned threads = std::min<std::size_t>(
         options.threads != 0 ? options.threads : std::max(1U, std::thread::hardware_concurrency()),
@@ -563,6 +576,8 @@ std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
             helpers.emplace_back(work);
         work();
     }
+    if (failure)
+        std::rethrow_exception(failure);
     return findings;
 }
 
