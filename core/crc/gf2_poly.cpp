@@ -59,13 +59,8 @@ AddProductWide(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::u
     }
     alignas(64) std::uint64_t last[8];
     _mm512_store_si512(last, odd);
-    std::uint64_t carry = i == 0 ? 0 : last[7];
-    for (; i < n; ++i) {
-        const CrcValue product = CarrylessMultiply(a[i], u);
-        out[i] ^= static_cast<std::uint64_t>(product) ^ carry;
-        carry = static_cast<std::uint64_t>(product >> 64);
-    }
-    out[n] ^= carry;
+    out[i] ^= i == 0 ? 0 : last[7];
+    AddProductPortable(out + i, a + i, n - i, u);
 }
 #endif
 
@@ -87,11 +82,11 @@ void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
     AddProductPortable(out, a, n, u);
 }
 
-// (a, b) = (ua a + va b, ub a + vb b) over n words, the top word of each zero to take the carry.
+// (a, b) = (ua a + va b, ub a + vb b) over n words, the top word of each zero to take the carry;
+// carryA and carryB come in from words below.
 void TransformPortable(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
-                       std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {
-    std::uint64_t carryA = 0;
-    std::uint64_t carryB = 0;
+                       std::uint64_t va, std::uint64_t ub, std::uint64_t vb,
+                       std::uint64_t carryA = 0, std::uint64_t carryB = 0) {
     for (std::size_t i = 0; i < n; ++i) {
         const CrcValue x = CarrylessMultiply(a[i], ua) ^ CarrylessMultiply(b[i], va);
         const CrcValue y = CarrylessMultiply(a[i], ub) ^ CarrylessMultiply(b[i], vb);
@@ -165,16 +160,8 @@ TransformWide(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t u
     alignas(64) std::uint64_t lastB[8];
     _mm512_store_si512(lastA, oddA);
     _mm512_store_si512(lastB, oddB);
-    std::uint64_t carryA = i == 0 ? 0 : lastA[7];
-    std::uint64_t carryB = i == 0 ? 0 : lastB[7];
-    for (; i < n; ++i) {
-        const CrcValue x = CarrylessMultiply(a[i], ua) ^ CarrylessMultiply(b[i], va);
-        const CrcValue y = CarrylessMultiply(a[i], ub) ^ CarrylessMultiply(b[i], vb);
-        a[i] = static_cast<std::uint64_t>(x) ^ carryA;
-        b[i] = static_cast<std::uint64_t>(y) ^ carryB;
-        carryA = static_cast<std::uint64_t>(x >> 64);
-        carryB = static_cast<std::uint64_t>(y >> 64);
-    }
+    TransformPortable(a + i, b + i, n - i, ua, va, ub, vb, i == 0 ? 0 : lastA[7],
+                      i == 0 ? 0 : lastB[7]);
 }
 #endif
 
