@@ -79,5 +79,4 @@ time_frames "32-bit CRC, 1000 frames of ~40 bytes" 1000 40 32 different
 time_frames "32-bit CRC, 4 frames of ~300 bytes, --uncovered 16" 4 300 32 different --uncovered 16
 if [ -n "${KELVO_BENCH_MEGABYTE:-}" ]; then
     time_frames "32-bit CRC, 2 frames of 1 MB of one length" 2 1048576 32 equal
-    time_frames "32-bit CRC, 4 frames of ~1 MB" 4 1048576 32 different
 fi
