@@ -34,10 +34,7 @@ char* PutRecord(char* out, std::uint8_t type, std::uint16_t offset,
     out = hex_digits::Put(out, high);
     out = hex_digits::Put(out, low);
     out = hex_digits::Put(out, type);
-    for (const std::uint8_t byte : data) {
-        sum += byte;
-        out = hex_digits::Put(out, byte);
-    }
+    out = hex_digits::Encode(out, data.data(), data.size(), sum);
     out = hex_digits::Put(out, static_cast<std::uint8_t>(0x100 - (sum & 0xFF)));
     *out++ = '\n';
     return out;

@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "core/image/elf_reader.h"
+#include "core/image/hex_digits.h"
 #include "core/image/image_file.h"
 #include "core/image/intel_hex.h"
 #include "core/image/s_record.h"
@@ -166,6 +168,69 @@ TEST(ReadsRecords, InPiecesOfWholeLines) {
     EXPECT_EQ(Describe(reader.Finish()), "0x08000000: 01 02 03 04\n");
 }
 
+// An Intel HEX data record spelled by snprintf, in either case, as a reference for the table-free
+// digit code.
+std::string ReferenceRecord(unsigned address, const std::vector<std::uint8_t>& data, bool lower) {
+    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF);
+    std::string text(1, ':');
+    char pair[3];
+    const char* format = lower ? "%02x" : "%02X";
+    const auto put = [&](unsigned byte) {
+        std::snprintf(pair, sizeof pair, format, byte & 0xFF);
+        text += pair;
+    };
+    put(static_cast<unsigned>(data.size()));
+    put(address >> 8);
+    put(address);
+    put(0);
+    for (const std::uint8_t byte : data) {
+        put(byte);
+        sum += byte;
+    }
+    put(0x100 - (sum & 0xFF));
+    return text + "\n";
+}
+
+// Every byte value in every position of records long enough to be decoded many digits at once.
+TEST(ReadsRecords, EveryByteInLongRecordsEitherCase) {
+    for (const bool lower : {false, true}) {
+        std::string text;
+        std::vector<std::uint8_t> all;
+        for (unsigned first = 0; first < 256; first += 37) {
+            std::vector<std::uint8_t> data;
+            for (unsigned i = 0; i < 37; ++i)
+                data.push_back(static_cast<std::uint8_t>(first + i));
+            text += ReferenceRecord(static_cast<unsigned>(all.size()), data, lower);
+            all.insert(all.end(), data.begin(), data.end());
+        }
+        const Image image = Read(text + ":00000001FF\n", ImageFormat::IntelHex);
+        ASSERT_EQ(image.Segments().size(), 1u);
+        EXPECT_EQ(image.Segments()[0].bytes, all);
+    }
+}
+
+// A character that is not a hex digit is found wherever it stands in a long record; the
+// characters next to the digits' and letters' ranges and ones with the top bit set.
+TEST(RefusesRecords, ANonHexCharacterAnywhereInALongRecord) {
+    const std::vector<std::uint8_t> data(40, 0xA5);
+    const std::string record = ReferenceRecord(0, data, false);
+    const std::string digits = record.substr(1, record.size() - 2);
+    for (const char bad :
+         {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\x80', '\xB0', '\xC1', '\xE6', '\xFF'}) {
+        for (std::size_t at = 0; at < digits.size(); ++at) {
+            std::string text = ":" + digits + "\n:00000001FF\n";
+            text[1 + at] = bad;
+            SCOPED_TRACE(hex_digits::Shown(bad) + " at " + std::to_string(at));
+            try {
+                (void)Read(text, ImageFormat::IntelHex);
+                FAIL() << "no error";
+            } catch (const ImageError& error) {
+                EXPECT_EQ(error.what(), "in:1: " + hex_digits::Shown(bad) + " is not a hex digit");
+            }
+        }
+    }
+}
+
 TEST(DetectsFormats, FromTheFirstBytes) {
     EXPECT_EQ(DetectImageFormat("\x7F"
                                 "ELF\x01\x01"),
@@ -199,6 +264,26 @@ TEST(WritesIntelHex, RecordsAndAddressRecords) {
               ":01FFFF00AA57\n:020000021000EC\n:01000000BB44\n:00000001FF\n");
     EXPECT_EQ(Write(ImageOf({{0, {1, 2, 3}}}), ImageFormat::IntelHex, 2),
               ":020000000102FB\n:0100020003FA\n:00000001FF\n");
+}
+
+// Every byte value in long records, against records spelled by snprintf.
+TEST(WritesIntelHex, EveryByteInLongRecords) {
+    std::vector<std::uint8_t> all(256);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (const int size : {16, 33, 255}) {
+        SCOPED_TRACE(size);
+        std::string expected;
+        for (std::size_t at = 0; at < all.size(); at += static_cast<std::size_t>(size)) {
+            const std::size_t length = std::min(all.size() - at, static_cast<std::size_t>(size));
+            expected += ReferenceRecord(static_cast<unsigned>(at),
+                                        {all.begin() + static_cast<std::ptrdiff_t>(at),
+                                         all.begin() + static_cast<std::ptrdiff_t>(at + length)},
+                                        false);
+        }
+        EXPECT_EQ(Write(ImageOf({{0, all}}), ImageFormat::IntelHex, size),
+                  expected + ":00000001FF\n");
+    }
 }
 
 TEST(WritesSRecords, SmallestAddressTypeAndCount) {
