@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/mman.h>
+
 namespace kelvo {
 
 Image::Image(std::vector<Segment> sorted) {
@@ -113,7 +115,7 @@ void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
     }
     Segment run{address, {}};
     if (runs_.empty())
-        run.bytes.reserve(expected_);
+        ReserveData(run.bytes, expected_);
     run.bytes.assign(bytes.begin(), bytes.end());
     runs_.push_back(std::move(run));
 }
@@ -123,6 +125,22 @@ void ImageBuilder::Add(Image image) {
         start = image.start;
     for (Segment& segment : image.TakeSegments())
         runs_.push_back(std::move(segment));
+}
+
+void ImageBuilder::Append(ImageBuilder later) {
+    if (later.start)
+        start = later.start;
+    for (Segment& run : later.runs_) {
+        if (!runs_.empty() && runs_.back().End() == run.address)
+            runs_.back().bytes.insert(runs_.back().bytes.end(), run.bytes.begin(), run.bytes.end());
+        else
+            runs_.push_back(std::move(run));
+    }
+}
+
+void ImageBuilder::Move(Address distance) {
+    for (Segment& run : runs_)
+        run.address += distance;
 }
 
 Image ImageBuilder::Build() {
@@ -161,6 +179,17 @@ Image ImageBuilder::Build() {
     Image image(std::move(merged));
     image.start = start;
     return image;
+}
+
+void ReserveData(std::vector<std::uint8_t>& bytes, std::size_t size) {
+    bytes.reserve(size);
+    // Huge pages are worth asking for only in what spans whole ones.
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + bytes.capacity()) & ~(kHuge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 std::string FormatAddress(Address address) {

@@ -80,6 +80,12 @@ class ImageBuilder {
     void Expect(std::size_t bytes) { expected_ = bytes; }
     // Takes the segments of an image whole.
     void Add(Image image);
+    // Adds what `later` collected after what this builder has, as if it had been added here: a
+    // run continuing this builder's last one is joined to it. Its start address, when it has
+    // one, replaces this one's.
+    void Append(ImageBuilder later);
+    // Moves the data collected so far up by `distance`.
+    void Move(Address distance);
     // Throws ImageError("SOURCE: different bytes at 0x10-0x1F").
     [[nodiscard]] Image Build();
 
@@ -91,6 +97,10 @@ class ImageBuilder {
     std::vector<Segment> runs_;
     std::size_t expected_ = 0;
 };
+
+// Room for `size` bytes of a segment taken at once; a large one in huge pages where the system
+// gives them, so that filling it costs few page faults.
+void ReserveData(std::vector<std::uint8_t>& bytes, std::size_t size);
 
 // "0x" and 8 uppercase hex digits (more when the address needs them).
 [[nodiscard]] std::string FormatAddress(Address address);

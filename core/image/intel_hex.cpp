@@ -94,7 +94,10 @@ void IntelHexReader::Record(std::string_view line) {
     };
     switch (type) {
     case 0x00:
-        builder_.Add(base_ + offset, data);
+        if (baseKnown_)
+            builder_.Add(base_ + offset, data);
+        else
+            awaitingBase_.Add(offset, data);
         return;
     case 0x01:
         needs(0, "end of file");
@@ -103,6 +106,7 @@ void IntelHexReader::Record(std::string_view line) {
     case 0x02:
         needs(2, "extended segment address");
         base_ = value() << 4;
+        baseKnown_ = true;
         return;
     case 0x03:
         needs(4, "start segment address");
@@ -111,6 +115,7 @@ void IntelHexReader::Record(std::string_view line) {
     case 0x04:
         needs(2, "extended linear address");
         base_ = value() << 16;
+        baseKnown_ = true;
         return;
     case 0x05:
         needs(4, "start linear address");
@@ -125,6 +130,19 @@ Image IntelHexReader::Finish() {
     if (!ended_)
         Fail("the file ends without an end-of-file record (:00000001FF)");
     return builder_.Build();
+}
+
+bool IntelHexReader::Continue(IntelHexReader& later) {
+    if (ended_)
+        return false;
+    later.awaitingBase_.Move(base_);
+    builder_.Append(std::move(later.awaitingBase_));
+    builder_.Append(std::move(later.builder_));
+    if (later.baseKnown_)
+        base_ = later.base_;
+    ended_ = later.ended_;
+    line_ += later.line_;
+    return true;
 }
 
 void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink) {

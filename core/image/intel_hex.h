@@ -9,15 +9,31 @@ namespace kelvo {
 // (03), extended linear address (04) and start linear address (05) records.
 class IntelHexReader final : public RecordReader {
   public:
-    explicit IntelHexReader(std::string name, ReadOptions options = {})
-        : RecordReader(std::move(name), options) {}
+    // Where the reader's text starts: at the start of a file, or at a line in the middle, for
+    // reading a large file on two threads.
+    enum class Start { FileStart, MidFile };
+
+    explicit IntelHexReader(std::string name, ReadOptions options = {},
+                            Start start = Start::FileStart)
+        : RecordReader(std::move(name), options), baseKnown_(start == Start::FileStart),
+          awaitingBase_(name_) {}
     [[nodiscard]] Image Finish() override;
+
+    // Takes what `later`, a MidFile reader that read the text right after this one's without an
+    // error, has read, as if this reader had read that text itself. Returns false, taking nothing,
+    // when this reader has read the end-of-file record: then the later text must be read again
+    // by this reader, for its error.
+    [[nodiscard]] bool Continue(IntelHexReader& later);
 
   private:
     void Record(std::string_view line) override;
 
     Address base_ = 0;
     bool ended_ = false;
+    // A MidFile reader does not know the address the earlier text set until it reads an address
+    // record of its own; until then data goes to awaitingBase_ at its offset alone.
+    bool baseKnown_ = true;
+    ImageBuilder awaitingBase_;
 };
 
 // Records of `recordSize` data bytes (1 to 255), none crossing a 64 KiB boundary; extended

@@ -5,6 +5,7 @@
 #include "core/image/hex_digits.h"
 #include "core/image/image_file.h"
 #include "core/image/intel_hex.h"
+#include "core/image/intel_hex_halves.h"
 #include "core/image/s_record.h"
 
 namespace kelvo {
@@ -326,6 +327,91 @@ TEST(WritesImages, ReadBackGivesTheSameImage) {
             SCOPED_TRACE(std::string(ImageFormatName(format)) + " " + std::to_string(size));
             EXPECT_EQ(Describe(Read(Write(image, format, size), format)), Describe(image));
         }
+    }
+}
+
+// What reading gives: the image described, or the error's message.
+template <typename Reading> std::string Outcome(const Reading& read) {
+    try {
+        return Describe(read());
+    } catch (const ImageError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+struct HalvesCase {
+    std::string name;
+    std::string text;
+    ReadOptions options;
+};
+
+std::vector<HalvesCase> HalvesCases() {
+    std::vector<HalvesCase> cases;
+    for (const ReadCase& row : kReadCases)
+        if (row.format == ImageFormat::IntelHex)
+            cases.push_back({row.name, row.text, {}});
+    for (const ErrorCase& row : kErrorCases)
+        if (row.format == ImageFormat::IntelHex)
+            cases.push_back({row.name, row.text, {}});
+    std::vector<std::uint8_t> ramp(100);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<std::uint8_t>(i);
+    // Data running on across 64 KiB windows, so that the later half starts with data whose
+    // window it has not seen.
+    cases.push_back({"LinearWindowsJoined",
+                     Write(ImageOf({{0x0800FFC0, ramp}}, 0x08000131), ImageFormat::IntelHex, 16),
+                     {}});
+    cases.push_back(
+        {"SegmentWindowsJoined",
+         Write(ImageOf({{0xFFD0, ramp}, {0x2FFF8, {1, 2, 3}}}, 0x12345), ImageFormat::IntelHex, 8),
+         {}});
+    cases.push_back(
+        {"NoAddressRecords", Write(ImageOf({{0x10, ramp}}), ImageFormat::IntelHex, 7), {}});
+    cases.push_back({"ConflictAcrossTheHalves",
+                     ":020000040800F2\n:0400000001020304F2\n:00000001FF\n"
+                     ":0400020003AABB058F\n:00000001FF\n",
+                     {}});
+    cases.push_back({"ConflictOverTwoRuns",
+                     ":0400000001020304F2\n:0400040005060708DA\n:00000001FF\n"
+                     ":06000200AA04050607BBF7\n",
+                     {}});
+    cases.push_back({"StartAddressesInBothHalves",
+                     ":0400000508000131BD\n:0100000011EE\n:0400000312340005AE\n:00000001FF\n",
+                     {}});
+    cases.push_back({"WrongChecksumsReadPast",
+                     ":020000040800F2\n:0100000011EF\n:0100010022DC\n:0100020033CA\n:00000001FF\n",
+                     {.ignoreRecordChecksums = true}});
+    cases.push_back({"CrLfBlankLinesAndNoFinalFeed",
+                     "\r\n:020000040800F2\r\n\r\n:0100000011EE\r\n:0100010022DC\r\n:00000001FF",
+                     {}});
+    cases.push_back({"AnErrorInEachHalf",
+                     ":0100000011EE\n:0100010022DD\n:0100020033CA\n:01000300G4CA\n:00000001FF\n",
+                     {}});
+    return cases;
+}
+
+// Read on two threads, split at every byte of the text (inside records, at their line feeds,
+// at both ends), a file gives what reading it in order gives: the same image or the same first
+// error at the same line.
+TEST(ReadsIntelHexInHalves, AsReadInOrderWhereverItIsSplit) {
+    for (const HalvesCase& row : HalvesCases()) {
+        SCOPED_TRACE(row.name);
+        const std::string inOrder = Outcome([&] {
+            return ReadImageContent(row.text, "in", ImageFormat::IntelHex, 0, row.options);
+        });
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(row.text.data(), 1, row.text.size(), file), row.text.size());
+        ASSERT_EQ(std::fflush(file), 0);
+        for (std::size_t middle = 0; middle <= row.text.size(); ++middle) {
+            SCOPED_TRACE(middle);
+            EXPECT_EQ(Outcome([&] {
+                          return ReadIntelHexInHalves(fileno(file), row.text.size(), middle, "in",
+                                                      row.options);
+                      }),
+                      inOrder);
+        }
+        std::fclose(file);
     }
 }
 
