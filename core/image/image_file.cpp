@@ -24,6 +24,8 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kFormatNames{"ihex", "srec", "bin", "elf"};
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+// Written out to the disk in pieces of this size when a file is replaced.
+constexpr std::size_t kWriteOutPiece = std::size_t{4} << 20;
 // Intel HEX files from this size on are read on two threads, when there are two cores.
 constexpr std::size_t kHalvesFrom = std::size_t{4} << 20;
 
@@ -67,6 +69,18 @@ struct Descriptor {
     if (path == "-")
         return {STDIN_FILENO, false};
     return {open(path.c_str(), O_RDONLY | O_CLOEXEC), true};
+}
+
+// All of `text` to a descriptor.
+void WriteAll(int descriptor, std::string_view text, const std::string& path) {
+    while (!text.empty()) {
+        const ssize_t done = write(descriptor, text.data(), text.size());
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            throw ImageError(path + ": cannot be written: " + SystemError());
+        text.remove_prefix(static_cast<std::size_t>(done));
+    }
 }
 
 // The rest of a binary or ELF file read after `bytes`, its start.
@@ -181,13 +195,13 @@ Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
             return reader->Finish();
         }
         std::vector<std::uint8_t> bytes;
-        ReserveData(bytes, std::max(size, start.size()));
+        bytes.reserve(std::max(size, start.size()) + kReadPiece);
         bytes.assign(start.begin(), start.end());
         return ReadBinaryRest(std::move(bytes), text, format, source.binaryAddress, name);
     }
     // Read straight into the image's memory, sized from the file when it has a size.
     std::vector<std::uint8_t> bytes;
-    ReserveData(bytes, size);
+    bytes.reserve(size + kReadPiece);
     return ReadBinaryRest(std::move(bytes), text, *source.format, source.binaryAddress, name);
 }
 
@@ -236,24 +250,40 @@ void WriteImageFile(const Image& image, ImageFormat format, const WriteOptions& 
     const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
     std::string temporary = (error ? path : target.string()) + ".kelvo-XXXXXX";
     const std::string destination = error ? path : target.string();
+    const bool replacing = stat(destination.c_str(), &status) == 0;
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0)
         throw ImageError(path + ": cannot be written: " + SystemError());
-    File file(fdopen(descriptor, "wb"));
+    Descriptor file(descriptor, true);
     try {
-        if (!file) {
-            close(descriptor);
-            throw ImageError(path + ": cannot be written: " + SystemError());
-        }
+        // Replacing a file, the file system (ext4's auto_da_alloc) starts writing the new one out
+        // at the rename and waits for that; started a few megabytes at a time as they are
+        // written, the writing out overlaps the rest of the work.
+        std::uint64_t written = 0;
+        std::uint64_t writtenOut = 0;
         WriteImage(image, format, options, [&](std::string_view piece) {
-            if (std::fwrite(piece.data(), 1, piece.size(), file.get()) != piece.size())
-                throw ImageError(path + ": cannot be written: " + SystemError());
+            while (!piece.empty()) {
+                const std::string_view part = piece.substr(0, kWriteOutPiece);
+                WriteAll(descriptor, part, path);
+                piece.remove_prefix(part.size());
+                written += part.size();
+                if (replacing && written - writtenOut >= kWriteOutPiece) {
+                    sync_file_range(descriptor, static_cast<off_t>(writtenOut),
+                                    static_cast<off_t>(written - writtenOut),
+                                    SYNC_FILE_RANGE_WRITE);
+                    writtenOut = written;
+                }
+            }
         });
         // mkstemp makes the file readable by its owner only; give it the usual permissions.
         const mode_t mask = umask(0);
         umask(mask);
-        if (std::fflush(file.get()) != 0 || fchmod(fileno(file.get()), 0666 & ~mask) != 0 ||
-            std::fclose(file.release()) != 0)
+        file.owned = false;
+        if (fchmod(descriptor, 0666 & ~mask) != 0) {
+            close(descriptor);
+            throw ImageError(path + ": cannot be written: " + SystemError());
+        }
+        if (close(descriptor) != 0)
             throw ImageError(path + ": cannot be written: " + SystemError());
         if (std::rename(temporary.c_str(), destination.c_str()) != 0)
             throw ImageError(path + ": cannot be written: " + SystemError());

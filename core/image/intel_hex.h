@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 #include "core/image/chunk_sink.h"
 #include "core/image/record_reader.h"
 
@@ -36,9 +39,20 @@ class IntelHexReader final : public RecordReader {
     ImageBuilder awaitingBase_;
 };
 
+// How a writer shares its work: the records are formatted in chunks of about `chunkBytes` data
+// bytes on `threads` threads and handed to the sink in order.
+struct WriteSharing {
+    int threads = 1;
+    std::size_t chunkBytes = std::size_t{1} << 18;
+    // Two threads for a large image when there are two cores, else one.
+    [[nodiscard]] static WriteSharing For(const Image& image);
+};
+
 // Records of `recordSize` data bytes (1 to 255), none crossing a 64 KiB boundary; extended
 // segment address records when the data lies below 1 MiB, extended linear address records above.
-// Throws ImageError for addresses past 0xFFFFFFFF.
-void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink);
+// The text does not depend on the sharing, by default WriteSharing::For(image). Throws
+// ImageError for addresses past 0xFFFFFFFF.
+void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink,
+                   std::optional<WriteSharing> sharing = std::nullopt);
 
 } // namespace kelvo

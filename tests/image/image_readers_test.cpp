@@ -6,6 +6,7 @@
 #include "core/image/image_file.h"
 #include "core/image/intel_hex.h"
 #include "core/image/intel_hex_halves.h"
+#include "core/image/ordered_output.h"
 #include "core/image/s_record.h"
 
 namespace kelvo {
@@ -284,6 +285,88 @@ TEST(WritesIntelHex, EveryByteInLongRecords) {
         }
         EXPECT_EQ(Write(ImageOf({{0, all}}), ImageFormat::IntelHex, size),
                   expected + ":00000001FF\n");
+    }
+}
+
+// Formatted in chunks on two threads, the text is the one written in one piece on one thread,
+// whatever the chunks' size: chunks end at each 64 KiB boundary (even inside a run of records)
+// and at each segment.
+TEST(WritesIntelHex, TheSameTextOnTwoThreads) {
+    std::vector<std::uint8_t> ramp(0x30000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<std::uint8_t>(i * 13 + i / 256);
+    const std::vector<std::uint8_t> few{1, 2, 3, 4, 5};
+    struct Row {
+        const char* name;
+        Image image;
+        int recordSize;
+    };
+    const Row rows[] = {
+        {"LinearWindows", ImageOf({{0x0800FFF7, ramp}}, 0x08000131), 16},
+        {"LinearWindowsOddRecords", ImageOf({{0x0800FFF7, ramp}, {0x080FFFFE, few}}), 7},
+        {"SegmentWindows", ImageOf({{0x1FFF0, ramp}, {0x60000, few}}, 0x12345), 32},
+        {"SegmentsInOneWindow", ImageOf({{0x10, few}, {0x20, few}, {0xFFFE, few}}), 16},
+        {"SegmentsInOneHighWindow", ImageOf({{0x08010010, few}, {0x08010020, few}}), 16},
+        {"FromAddressZero", ImageOf({{0, ramp}}), 255},
+        {"Empty", ImageOf({}, 0x100), 16},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto text = [&](WriteSharing sharing) {
+            return CollectText([&](const ChunkSink& sink) {
+                WriteIntelHex(row.image, row.recordSize, sink, sharing);
+            });
+        };
+        const std::string whole = text({1, std::size_t{1} << 30});
+        EXPECT_EQ(Describe(Read(whole, ImageFormat::IntelHex)), Describe(row.image));
+        for (const std::size_t chunkBytes : {std::size_t{1}, std::size_t{5}, std::size_t{70000}})
+            EXPECT_EQ(text({2, chunkBytes}), whole) << chunkBytes;
+    }
+}
+
+// Chunks reach the sink in order, and the first failure in chunk order is the one thrown,
+// whichever thread meets it first.
+TEST(FormatsInOrder, HandsChunksOnInOrderAndThrowsTheFirstFailure) {
+    struct Row {
+        const char* name;
+        std::size_t formatFails; // the chunk whose formatting throws; 100 for none
+        std::size_t sinkFails;   // the chunk the sink refuses; 100 for none
+        const char* written;
+        const char* error;
+    };
+    constexpr Row kRows[] = {
+        {"NoFailure", 100, 100, "0123456789", ""},
+        {"FormatFailsOnTheHelper", 3, 100, "012", "format 3"},
+        {"FormatFailsOnTheFirstThread", 4, 100, "0123", "format 4"},
+        {"SinkFailsBeforeALaterFormat", 7, 5, "01234", "sink 5"},
+        {"FormatFailsBeforeALaterSink", 2, 6, "01", "format 2"},
+        {"FirstChunk", 0, 100, "", "format 0"},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        for (const int threads : {1, 2, 3}) {
+            std::string written;
+            std::string error;
+            try {
+                FormatInOrder(
+                    10, threads,
+                    [&](std::size_t index, std::string& buffer) {
+                        if (index == row.formatFails)
+                            throw std::runtime_error("format " + std::to_string(index));
+                        buffer = std::to_string(index);
+                        return buffer.size();
+                    },
+                    [&](std::string_view text) {
+                        if (text == std::to_string(row.sinkFails))
+                            throw std::runtime_error("sink " + std::string(text));
+                        written += text;
+                    });
+            } catch (const std::runtime_error& failure) {
+                error = failure.what();
+            }
+            EXPECT_EQ(written, row.written) << threads;
+            EXPECT_EQ(error, row.error) << threads;
+        }
     }
 }
 
