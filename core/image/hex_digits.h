@@ -33,40 +33,52 @@ inline constexpr char kUpper[] = "0123456789ABCDEF";
 inline bool Decode(const char* text, std::size_t size, std::uint8_t* out, unsigned& sum) {
     int bad = 0;
     std::size_t i = 0;
+    const std::size_t pairs = size / 2;
     const auto* chars = reinterpret_cast<const unsigned char*>(text);
 #if defined(__SSE2__)
-    // Sixteen digits at a time: every record of 16 data bytes or more is mostly this.
-    const __m128i zero = _mm_setzero_si128();
-    __m128i wrong = zero;
-    __m128i sums = zero;
-    for (; 2 * i + 16 <= size; i += 8) {
-        const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 2 * i));
-        const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
-        // Unsigned comparisons by signed ones with the top bit flipped.
-        const __m128i decimal = _mm_sub_epi8(digits, _mm_set1_epi8('0'));
-        const __m128i isDecimal = _mm_cmplt_epi8(_mm_xor_si128(decimal, flip),
-                                                 _mm_set1_epi8(static_cast<char>(0x80 + 10)));
-        const __m128i letter =
-            _mm_sub_epi8(_mm_or_si128(digits, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-        const __m128i isLetter =
-            _mm_cmplt_epi8(_mm_xor_si128(letter, flip), _mm_set1_epi8(static_cast<char>(0x80 + 6)));
-        wrong = _mm_or_si128(
-            wrong, _mm_andnot_si128(_mm_or_si128(isDecimal, isLetter), _mm_set1_epi8(-1)));
-        const __m128i values =
-            _mm_or_si128(_mm_and_si128(isDecimal, decimal),
-                         _mm_andnot_si128(isDecimal, _mm_add_epi8(letter, _mm_set1_epi8(10))));
-        // Each 16-bit lane holds the high digit's value in its low byte, the low digit's above.
-        const __m128i high = _mm_and_si128(_mm_slli_epi16(values, 4), _mm_set1_epi16(0x00F0));
-        const __m128i low = _mm_srli_epi16(values, 8);
-        const __m128i bytes = _mm_packus_epi16(_mm_or_si128(high, low), zero);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), bytes);
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, zero));
+    // Sixteen digits at a time, the last sixteen overlapping the ones before: every record of 8
+    // bytes or more is all this.
+    if (pairs >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i wrong = zero;
+        __m128i sums = zero;
+        // The 8 bytes from byte `at` on; `fresh` of them, the last ones, are added to the sum.
+        const auto block = [&](std::size_t at, int fresh) {
+            const __m128i digits =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 2 * at));
+            const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+            // Unsigned comparisons by signed ones with the top bit flipped.
+            const __m128i decimal = _mm_sub_epi8(digits, _mm_set1_epi8('0'));
+            const __m128i isDecimal = _mm_cmplt_epi8(_mm_xor_si128(decimal, flip),
+                                                     _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+            const __m128i letter =
+                _mm_sub_epi8(_mm_or_si128(digits, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+            const __m128i isLetter = _mm_cmplt_epi8(_mm_xor_si128(letter, flip),
+                                                    _mm_set1_epi8(static_cast<char>(0x80 + 6)));
+            wrong = _mm_or_si128(
+                wrong, _mm_andnot_si128(_mm_or_si128(isDecimal, isLetter), _mm_set1_epi8(-1)));
+            const __m128i values =
+                _mm_or_si128(_mm_and_si128(isDecimal, decimal),
+                             _mm_andnot_si128(isDecimal, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+            // Each 16-bit lane holds the high digit's value in its low byte, the low digit's
+            // above.
+            const __m128i high = _mm_and_si128(_mm_slli_epi16(values, 4), _mm_set1_epi16(0x00F0));
+            const __m128i low = _mm_srli_epi16(values, 8);
+            const __m128i bytes = _mm_packus_epi16(_mm_or_si128(high, low), zero);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), bytes);
+            const __m128i added = _mm_srl_epi64(bytes, _mm_cvtsi32_si128(8 * (8 - fresh)));
+            sums = _mm_add_epi64(sums, _mm_sad_epu8(added, zero));
+        };
+        for (; i + 8 <= pairs; i += 8)
+            block(i, 8);
+        if (i < pairs)
+            block(pairs - 8, static_cast<int>(pairs - i));
+        i = pairs;
+        if (_mm_movemask_epi8(wrong) != 0)
+            bad = -1;
+        sum += static_cast<unsigned>(_mm_cvtsi128_si32(sums));
     }
-    if (_mm_movemask_epi8(wrong) != 0)
-        bad = -1;
-    sum += static_cast<unsigned>(_mm_cvtsi128_si32(sums));
 #endif
-    const std::size_t pairs = size / 2;
     for (; i < pairs; ++i) {
         const int high = kValues[chars[2 * i]];
         const int low = kValues[chars[2 * i + 1]];
