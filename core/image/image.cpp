@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <sys/mman.h>
-
 namespace kelvo {
 
 Image::Image(std::vector<Segment> sorted) {
@@ -115,7 +113,7 @@ void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
     }
     Segment run{address, {}};
     if (runs_.empty())
-        ReserveData(run.bytes, expected_);
+        run.bytes.reserve(expected_);
     run.bytes.assign(bytes.begin(), bytes.end());
     runs_.push_back(std::move(run));
 }
@@ -179,17 +177,6 @@ Image ImageBuilder::Build() {
     Image image(std::move(merged));
     image.start = start;
     return image;
-}
-
-void ReserveData(std::vector<std::uint8_t>& bytes, std::size_t size) {
-    bytes.reserve(size);
-    // Huge pages are worth asking for only in what spans whole ones.
-    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
-    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t last = (begin + bytes.capacity()) & ~(kHuge - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 std::string FormatAddress(Address address) {

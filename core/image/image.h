@@ -98,10 +98,6 @@ class ImageBuilder {
     std::size_t expected_ = 0;
 };
 
-// Room for `size` bytes of a segment taken at once; a large one in huge pages where the system
-// gives them, so that filling it costs few page faults.
-void ReserveData(std::vector<std::uint8_t>& bytes, std::size_t size);
-
 // "0x" and 8 uppercase hex digits (more when the address needs them).
 [[nodiscard]] std::string FormatAddress(Address address);
 // "0x08000000-0x0800FFFF".

@@ -195,13 +195,13 @@ Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
             return reader->Finish();
         }
         std::vector<std::uint8_t> bytes;
-        ReserveData(bytes, std::max(size, start.size()) + kReadPiece);
+        bytes.reserve(std::max(size, start.size()) + kReadPiece);
         bytes.assign(start.begin(), start.end());
         return ReadBinaryRest(std::move(bytes), text, format, source.binaryAddress, name);
     }
     // Read straight into the image's memory, sized from the file when it has a size.
     std::vector<std::uint8_t> bytes;
-    ReserveData(bytes, size + kReadPiece);
+    bytes.reserve(size + kReadPiece);
     return ReadBinaryRest(std::move(bytes), text, *source.format, source.binaryAddress, name);
 }
 
