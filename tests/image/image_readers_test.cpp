@@ -498,5 +498,31 @@ TEST(ReadsIntelHexInHalves, AsReadInOrderWhereverItIsSplit) {
     }
 }
 
+// A file of megabytes, whose halves' data is joined a megabyte at a time, the pages copied given
+// back as it goes: the same bytes as read in order, split in the middle or inside a record.
+TEST(ReadsIntelHexInHalves, ALargeFileAsReadInOrder) {
+    std::vector<std::uint8_t> data(std::size_t{3} << 20);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : data) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    const std::string text =
+        Write(ImageOf({{0x08000003, data}}, 0x08000131), ImageFormat::IntelHex);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    ASSERT_EQ(std::fflush(file), 0);
+    for (const std::size_t middle : {text.size() / 2, text.size() / 2 + 7, text.size() / 3}) {
+        SCOPED_TRACE(middle);
+        const Image image = ReadIntelHexInHalves(fileno(file), text.size(), middle, "in", {});
+        ASSERT_EQ(image.Segments().size(), 1u);
+        EXPECT_EQ(image.Segments()[0].address, 0x08000003u);
+        EXPECT_TRUE(image.Segments()[0].bytes == data);
+        EXPECT_EQ(image.start, Address{0x08000131});
+    }
+    std::fclose(file);
+}
+
 } // namespace
 } // namespace kelvo
