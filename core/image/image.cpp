@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace kelvo {
 
 Image::Image(std::vector<Segment> sorted) {
@@ -123,6 +126,48 @@ void ImageBuilder::Add(Image image) {
         start = image.start;
     for (Segment& segment : image.TakeSegments())
         runs_.push_back(std::move(segment));
+}
+
+namespace {
+
+// Appends `from` to `to` a megabyte at a time, giving the pages of `from` back to the system as
+// they are copied: the pages `to` grows into are then the ones just given back, cheaper to take
+// than fresh ones, and the two copies never take memory at once.
+void MoveBytes(std::vector<std::uint8_t>& from, std::vector<std::uint8_t>& to) {
+    constexpr std::size_t kStep = std::size_t{1} << 20;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(from.data());
+    // The page holding the first byte may hold the allocator's own data too: it is kept.
+    std::uintptr_t released = (start + page) & ~(page - 1);
+    for (std::size_t at = 0; at < from.size(); at += kStep) {
+        const std::size_t size = std::min(kStep, from.size() - at);
+        const auto first = from.begin() + static_cast<std::ptrdiff_t>(at);
+        to.insert(to.end(), first, first + static_cast<std::ptrdiff_t>(size));
+        const std::uintptr_t copied = (start + at + size) & ~(page - 1);
+        if (copied > released) {
+            madvise(reinterpret_cast<void*>(released), copied - released, MADV_DONTNEED);
+            released = copied;
+        }
+    }
+    from = {};
+}
+
+} // namespace
+
+void ImageBuilder::Append(ImageBuilder later) {
+    if (later.start)
+        start = later.start;
+    for (Segment& run : later.runs_) {
+        if (!runs_.empty() && runs_.back().End() == run.address)
+            MoveBytes(run.bytes, runs_.back().bytes);
+        else
+            runs_.push_back(std::move(run));
+    }
+}
+
+void ImageBuilder::Move(Address distance) {
+    for (Segment& run : runs_)
+        run.address += distance;
 }
 
 Image ImageBuilder::Build() {

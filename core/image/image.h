@@ -80,6 +80,12 @@ class ImageBuilder {
     void Expect(std::size_t bytes) { expected_ = bytes; }
     // Takes the segments of an image whole.
     void Add(Image image);
+    // Adds what `later` collected after what this builder has, as if it had been added here: a
+    // run continuing this builder's last one is joined to it. Its start address, when it has
+    // one, replaces this one's.
+    void Append(ImageBuilder later);
+    // Moves the data collected so far up by `distance`.
+    void Move(Address distance);
     // Throws ImageError("SOURCE: different bytes at 0x10-0x1F").
     [[nodiscard]] Image Build();
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include "core/image/elf_reader.h"
 #include "core/image/intel_hex.h"
+#include "core/image/intel_hex_halves.h"
 #include "core/image/s_record.h"
 
 namespace kelvo {
@@ -22,6 +24,10 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kFormatNames{"ihex", "srec", "bin", "elf"};
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+// Written out to the disk in pieces of this size when a file is replaced.
+constexpr std::size_t kWriteOutPiece = std::size_t{4} << 20;
+// Intel HEX files from this size on are read on two threads, when there are two cores.
+constexpr std::size_t kHalvesFrom = std::size_t{4} << 20;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -45,10 +51,52 @@ RecordReaderFor(ImageFormat format, const std::string& name, const ReadOptions& 
     return Image(std::move(segments));
 }
 
-[[nodiscard]] File OpenInput(const std::string& path) {
+// A file descriptor, closed at the end; standard input is not.
+struct Descriptor {
+    int value = -1;
+    bool owned = true;
+    Descriptor(int descriptor, bool own) : value(descriptor), owned(own) {}
+    ~Descriptor() {
+        if (owned && value >= 0)
+            close(value);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    explicit operator bool() const { return value >= 0; }
+};
+
+[[nodiscard]] Descriptor OpenInput(const std::string& path) {
     if (path == "-")
-        return File(fdopen(dup(STDIN_FILENO), "rb"));
-    return File(std::fopen(path.c_str(), "rb"));
+        return {STDIN_FILENO, false};
+    return {open(path.c_str(), O_RDONLY | O_CLOEXEC), true};
+}
+
+// All of `text` to a descriptor.
+void WriteAll(int descriptor, std::string_view text, const std::string& path) {
+    while (!text.empty()) {
+        const ssize_t done = write(descriptor, text.data(), text.size());
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            throw ImageError(path + ": cannot be written: " + SystemError());
+        text.remove_prefix(static_cast<std::size_t>(done));
+    }
+}
+
+// The rest of a binary or ELF file read after `bytes`, its start.
+[[nodiscard]] Image ReadBinaryRest(std::vector<std::uint8_t> bytes, const TextSource& text,
+                                   ImageFormat format, Address address, const std::string& name) {
+    for (bool more = true; more;) {
+        const std::size_t old = bytes.size();
+        bytes.resize(old + kReadPiece);
+        const std::size_t got =
+            FillFrom(text, reinterpret_cast<char*>(bytes.data() + old), kReadPiece);
+        bytes.resize(old + got);
+        more = got == kReadPiece;
+    }
+    if (format == ImageFormat::Elf)
+        return ReadElf({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, name);
+    return BinaryImage(std::move(bytes), address);
 }
 
 void WriteBinary(const Image& image, std::uint8_t fill, const ChunkSink& sink) {
@@ -117,58 +165,44 @@ Image ReadImageContent(std::string_view content, const std::string& name, ImageF
 
 Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
     const std::string& name = source.path == "-" ? std::string("standard input") : source.path;
-    const File file = OpenInput(source.path);
+    const Descriptor file = OpenInput(source.path);
     if (!file)
         throw ImageError(name + ": cannot be opened: " + SystemError());
-    std::string buffer(kReadPiece, '\0');
-    std::size_t held = std::fread(buffer.data(), 1, buffer.size(), file.get());
-    const ImageFormat format =
-        source.format.value_or(DetectImageFormat(std::string_view(buffer.data(), held)));
+    const TextSource text = [&](char* buffer, std::size_t size) {
+        for (;;) {
+            const ssize_t got = read(file.value, buffer, size);
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR)
+                throw ImageError(name + ": cannot be read: " + SystemError());
+        }
+    };
     struct stat status {};
-    const bool regular = fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode);
-    if (format == ImageFormat::Binary || format == ImageFormat::Elf) {
-        // Read straight into the image's memory, sized from the file when it has a size.
-        std::vector<std::uint8_t> bytes(buffer.begin(),
-                                        buffer.begin() + static_cast<std::ptrdiff_t>(held));
-        buffer = std::string();
-        if (regular)
-            bytes.reserve(static_cast<std::size_t>(status.st_size) + kReadPiece);
-        for (bool more = held == kReadPiece; more;) {
-            const std::size_t old = bytes.size();
-            bytes.resize(old + kReadPiece);
-            const std::size_t got = std::fread(bytes.data() + old, 1, kReadPiece, file.get());
-            bytes.resize(old + got);
-            more = got == kReadPiece;
+    const bool regular = fstat(file.value, &status) == 0 && S_ISREG(status.st_mode);
+    const auto size = regular ? static_cast<std::size_t>(status.st_size) : std::size_t{0};
+    if (source.format != ImageFormat::Binary && source.format != ImageFormat::Elf) {
+        std::string start(kReadPiece, '\0');
+        start.resize(FillFrom(text, start.data(), start.size()));
+        const ImageFormat format = source.format.value_or(DetectImageFormat(start));
+        if (format == ImageFormat::IntelHex && source.path != "-" && size >= kHalvesFrom &&
+            std::thread::hardware_concurrency() >= 2)
+            return ReadIntelHexInHalves(file.value, size, size / 2, name, options);
+        if (format == ImageFormat::IntelHex || format == ImageFormat::SRecord) {
+            const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
+            if (regular)
+                reader->ExpectText(size);
+            reader->ReadAll(start, text);
+            return reader->Finish();
         }
-        if (std::ferror(file.get()))
-            throw ImageError(name + ": cannot be read: " + SystemError());
-        if (format == ImageFormat::Elf)
-            return ReadElf({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, name);
-        return BinaryImage(std::move(bytes), source.binaryAddress);
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(std::max(size, start.size()) + kReadPiece);
+        bytes.assign(start.begin(), start.end());
+        return ReadBinaryRest(std::move(bytes), text, format, source.binaryAddress, name);
     }
-    const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
-    if (regular)
-        reader->ExpectText(static_cast<std::size_t>(status.st_size));
-    while (held > 0) {
-        const bool more = held == buffer.size();
-        // Whole lines only; the unfinished last line waits for the next piece.
-        std::size_t whole = held;
-        if (more) {
-            const char* last = static_cast<const char*>(memrchr(buffer.data(), '\n', held));
-            whole = last ? static_cast<std::size_t>(last - buffer.data()) + 1 : 0;
-            if (whole == 0)
-                buffer.resize(buffer.size() * 2);
-        }
-        reader->Read(std::string_view(buffer.data(), whole));
-        std::memmove(buffer.data(), buffer.data() + whole, held - whole);
-        held -= whole;
-        held += std::fread(buffer.data() + held, 1, buffer.size() - held, file.get());
-        if (!more && held == 0)
-            break;
-    }
-    if (std::ferror(file.get()))
-        throw ImageError(name + ": cannot be read: " + SystemError());
-    return reader->Finish();
+    // Read straight into the image's memory, sized from the file when it has a size.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(size + kReadPiece);
+    return ReadBinaryRest(std::move(bytes), text, *source.format, source.binaryAddress, name);
 }
 
 void WriteImage(const Image& image, ImageFormat format, const WriteOptions& options,
@@ -216,24 +250,40 @@ void WriteImageFile(const Image& image, ImageFormat format, const WriteOptions& 
     const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
     std::string temporary = (error ? path : target.string()) + ".kelvo-XXXXXX";
     const std::string destination = error ? path : target.string();
+    const bool replacing = stat(destination.c_str(), &status) == 0;
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0)
         throw ImageError(path + ": cannot be written: " + SystemError());
-    File file(fdopen(descriptor, "wb"));
+    Descriptor file(descriptor, true);
     try {
-        if (!file) {
-            close(descriptor);
-            throw ImageError(path + ": cannot be written: " + SystemError());
-        }
+        // Replacing a file, the file system (ext4's auto_da_alloc) starts writing the new one out
+        // at the rename and waits for that; started a few megabytes at a time as they are
+        // written, the writing out overlaps the rest of the work.
+        std::uint64_t written = 0;
+        std::uint64_t writtenOut = 0;
         WriteImage(image, format, options, [&](std::string_view piece) {
-            if (std::fwrite(piece.data(), 1, piece.size(), file.get()) != piece.size())
-                throw ImageError(path + ": cannot be written: " + SystemError());
+            while (!piece.empty()) {
+                const std::string_view part = piece.substr(0, kWriteOutPiece);
+                WriteAll(descriptor, part, path);
+                piece.remove_prefix(part.size());
+                written += part.size();
+                if (replacing && written - writtenOut >= kWriteOutPiece) {
+                    sync_file_range(descriptor, static_cast<off_t>(writtenOut),
+                                    static_cast<off_t>(written - writtenOut),
+                                    SYNC_FILE_RANGE_WRITE);
+                    writtenOut = written;
+                }
+            }
         });
         // mkstemp makes the file readable by its owner only; give it the usual permissions.
         const mode_t mask = umask(0);
         umask(mask);
-        if (std::fflush(file.get()) != 0 || fchmod(fileno(file.get()), 0666 & ~mask) != 0 ||
-            std::fclose(file.release()) != 0)
+        file.owned = false;
+        if (fchmod(descriptor, 0666 & ~mask) != 0) {
+            close(descriptor);
+            throw ImageError(path + ": cannot be written: " + SystemError());
+        }
+        if (close(descriptor) != 0)
             throw ImageError(path + ": cannot be written: " + SystemError());
         if (std::rename(temporary.c_str(), destination.c_str()) != 0)
             throw ImageError(path + ": cannot be written: " + SystemError());

@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <thread>
+#include <vector>
 
 #include "core/image/hex_digits.h"
+#include "core/image/ordered_output.h"
 
 namespace kelvo {
 namespace {
 
 constexpr Address kLargestLinear = 0xFFFFFFFF;
 constexpr Address kSegmentLimit = 0x100000;
+// Images from this size on are written on two threads, when there are two cores.
+constexpr std::uint64_t kSharedFrom = std::uint64_t{1} << 20;
 
 // The bytes a record spells, its checksum included.
 struct RecordBytes {
@@ -34,23 +39,56 @@ char* PutRecord(char* out, std::uint8_t type, std::uint16_t offset,
     out = hex_digits::Put(out, high);
     out = hex_digits::Put(out, low);
     out = hex_digits::Put(out, type);
-    for (const std::uint8_t byte : data) {
-        sum += byte;
-        out = hex_digits::Put(out, byte);
-    }
+    out = hex_digits::Encode(out, data.data(), data.size(), sum);
     out = hex_digits::Put(out, static_cast<std::uint8_t>(0x100 - (sum & 0xFF)));
     *out++ = '\n';
     return out;
 }
 
-void PutWordRecord(ChunkedOutput& output, std::uint8_t type, std::uint32_t value, int bytes) {
+char* PutWordRecord(char* out, std::uint8_t type, std::uint32_t value, int bytes) {
     std::array<std::uint8_t, 4> data{};
     for (int i = 0; i < bytes; ++i)
         data[static_cast<std::size_t>(i)] =
             static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
-    char* out = output.Room();
-    output.Commit(PutRecord(
-        out, type, 0, std::span<const std::uint8_t>(data).first(static_cast<std::size_t>(bytes))));
+    return PutRecord(out, type, 0,
+                     std::span<const std::uint8_t>(data).first(static_cast<std::size_t>(bytes)));
+}
+
+// The most one record takes: a colon, 255 data bytes and 5 more as digits, a line feed.
+constexpr std::size_t kLongestRecord = 1 + 2 * (255 + 5) + 1;
+
+// Data of one segment within one chunk; it starts where a record starts: at the segment's start
+// or at a 64 KiB boundary.
+struct Piece {
+    const Segment* segment;
+    Address from;
+    Address to;
+};
+
+// The data cut into pieces at 64 KiB boundaries, and the pieces into chunks of at least
+// `chunkBytes` data bytes: chunk k holds pieces[starts[k]] up to pieces[starts[k + 1]].
+struct Chunks {
+    std::vector<Piece> pieces;
+    std::vector<std::size_t> starts;
+};
+
+[[nodiscard]] Chunks CutIntoChunks(const Image& image, std::size_t chunkBytes) {
+    Chunks chunks;
+    std::size_t held = chunkBytes;
+    for (const Segment& segment : image.Segments()) {
+        for (Address at = segment.address; at < segment.End();) {
+            const Address to = std::min(segment.End(), (at & ~Address{0xFFFF}) + 0x10000);
+            if (held >= chunkBytes) {
+                chunks.starts.push_back(chunks.pieces.size());
+                held = 0;
+            }
+            chunks.pieces.push_back({&segment, at, to});
+            held += to - at;
+            at = to;
+        }
+    }
+    chunks.starts.push_back(chunks.pieces.size());
+    return chunks;
 }
 
 } // namespace
@@ -97,7 +135,10 @@ void IntelHexReader::Record(std::string_view line) {
     };
     switch (type) {
     case 0x00:
-        builder_.Add(base_ + offset, data);
+        if (baseKnown_)
+            builder_.Add(base_ + offset, data);
+        else
+            awaitingBase_.Add(offset, data);
         return;
     case 0x01:
         needs(0, "end of file");
@@ -106,6 +147,7 @@ void IntelHexReader::Record(std::string_view line) {
     case 0x02:
         needs(2, "extended segment address");
         base_ = value() << 4;
+        baseKnown_ = true;
         return;
     case 0x03:
         needs(4, "start segment address");
@@ -114,6 +156,7 @@ void IntelHexReader::Record(std::string_view line) {
     case 0x04:
         needs(2, "extended linear address");
         base_ = value() << 16;
+        baseKnown_ = true;
         return;
     case 0x05:
         needs(4, "start linear address");
@@ -130,7 +173,28 @@ Image IntelHexReader::Finish() {
     return builder_.Build();
 }
 
-void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink) {
+bool IntelHexReader::Continue(IntelHexReader& later) {
+    if (ended_)
+        return false;
+    later.awaitingBase_.Move(base_);
+    builder_.Append(std::move(later.awaitingBase_));
+    builder_.Append(std::move(later.builder_));
+    if (later.baseKnown_)
+        base_ = later.base_;
+    ended_ = later.ended_;
+    line_ += later.line_;
+    return true;
+}
+
+WriteSharing WriteSharing::For(const Image& image) {
+    WriteSharing sharing;
+    if (image.Size() >= kSharedFrom && std::thread::hardware_concurrency() >= 2)
+        sharing.threads = 2;
+    return sharing;
+}
+
+void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink,
+                   std::optional<WriteSharing> sharing) {
     const auto size = static_cast<Address>(std::clamp(recordSize, 1, 255));
     const bool linear = !image.Empty() && image.Span().last >= kSegmentLimit;
     if (!image.Empty() && image.Span().last > kLargestLinear)
@@ -139,39 +203,58 @@ void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink) {
     if (image.start && *image.start > kLargestLinear)
         throw ImageError("Intel HEX holds a start address up to 0xFFFFFFFF, not " +
                          FormatAddress(*image.start));
-    ChunkedOutput output(sink);
-    Address base = 0;
-    for (const Segment& segment : image.Segments()) {
-        Address at = segment.address;
-        const std::uint8_t* data = segment.bytes.data();
-        while (at < segment.End()) {
-            const Address window = at & ~Address{0xFFFF};
-            if (window != base) {
-                base = window;
-                if (linear)
-                    PutWordRecord(output, 0x04, static_cast<std::uint32_t>(base >> 16), 2);
+    const WriteSharing share = sharing.value_or(WriteSharing::For(image));
+    const Chunks chunks = CutIntoChunks(image, share.chunkBytes);
+    const std::size_t dataChunks = chunks.starts.size() - 1;
+    const auto format = [&](std::size_t chunk, std::string& text) {
+        if (chunk == dataChunks) {
+            // The start address and the end of file.
+            text.resize(std::max(text.size(), 2 * kLongestRecord));
+            char* out = text.data();
+            if (image.start) {
+                const Address start = *image.start;
+                if (linear || start >= kSegmentLimit)
+                    out = PutWordRecord(out, 0x05, static_cast<std::uint32_t>(start), 4);
                 else
-                    PutWordRecord(output, 0x02, static_cast<std::uint32_t>(base >> 4), 2);
+                    out = PutWordRecord(
+                        out, 0x03,
+                        static_cast<std::uint32_t>((start & 0xF0000) << 12 | (start & 0xFFFF)), 4);
             }
-            const Address length = std::min({size, segment.End() - at, window + 0x10000 - at});
-            char* out = output.Room();
-            output.Commit(PutRecord(out, 0x00, static_cast<std::uint16_t>(at & 0xFFFF),
-                                    {data + (at - segment.address), length}));
-            at += length;
+            out = PutRecord(out, 0x01, 0, {});
+            return static_cast<std::size_t>(out - text.data());
         }
-    }
-    if (image.start) {
-        const Address start = *image.start;
-        if (linear || start >= kSegmentLimit)
-            PutWordRecord(output, 0x05, static_cast<std::uint32_t>(start), 4);
-        else
-            PutWordRecord(output, 0x03,
-                          static_cast<std::uint32_t>((start & 0xF0000) << 12 | (start & 0xFFFF)),
-                          4);
-    }
-    char* out = output.Room();
-    output.Commit(PutRecord(out, 0x01, 0, {}));
-    output.Flush();
+        const std::size_t first = chunks.starts[chunk];
+        const std::size_t last = chunks.starts[chunk + 1];
+        // The window of the data written last: none before the first chunk (the records then
+        // start from address 0), the last window of the chunk before otherwise.
+        Address base = first == 0 ? 0 : (chunks.pieces[first - 1].to - 1) & ~Address{0xFFFF};
+        std::size_t used = 0;
+        for (std::size_t i = first; i < last; ++i) {
+            const Piece& piece = chunks.pieces[i];
+            const Segment& segment = *piece.segment;
+            for (Address at = piece.from; at < piece.to;) {
+                if (text.size() - used < 2 * kLongestRecord)
+                    text.resize(std::max(2 * text.size(), used + 4 * kLongestRecord));
+                char* out = text.data() + used;
+                const Address window = at & ~Address{0xFFFF};
+                if (window != base) {
+                    base = window;
+                    if (linear)
+                        out = PutWordRecord(out, 0x04, static_cast<std::uint32_t>(base >> 16), 2);
+                    else
+                        out = PutWordRecord(out, 0x02, static_cast<std::uint32_t>(base >> 4), 2);
+                }
+                const Address length = std::min({size, piece.to - at, window + 0x10000 - at});
+                out = PutRecord(out, 0x00, static_cast<std::uint16_t>(at & 0xFFFF),
+                                {segment.bytes.data() + (at - segment.address),
+                                 static_cast<std::size_t>(length)});
+                used = static_cast<std::size_t>(out - text.data());
+                at += length;
+            }
+        }
+        return used;
+    };
+    FormatInOrder(dataChunks + 1, share.threads, format, sink);
 }
 
 } // namespace kelvo

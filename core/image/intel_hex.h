@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 #include "core/image/chunk_sink.h"
 #include "core/image/record_reader.h"
 
@@ -9,20 +12,47 @@ namespace kelvo {
 // (03), extended linear address (04) and start linear address (05) records.
 class IntelHexReader final : public RecordReader {
   public:
-    explicit IntelHexReader(std::string name, ReadOptions options = {})
-        : RecordReader(std::move(name), options) {}
+    // Where the reader's text starts: at the start of a file, or at a line in the middle, for
+    // reading a large file on two threads.
+    enum class Start { FileStart, MidFile };
+
+    explicit IntelHexReader(std::string name, ReadOptions options = {},
+                            Start start = Start::FileStart)
+        : RecordReader(std::move(name), options), baseKnown_(start == Start::FileStart),
+          awaitingBase_(name_) {}
     [[nodiscard]] Image Finish() override;
+
+    // Takes what `later`, a MidFile reader that read the text right after this one's without an
+    // error, has read, as if this reader had read that text itself. Returns false, taking nothing,
+    // when this reader has read the end-of-file record: then the later text must be read again
+    // by this reader, for its error.
+    [[nodiscard]] bool Continue(IntelHexReader& later);
 
   private:
     void Record(std::string_view line) override;
 
     Address base_ = 0;
     bool ended_ = false;
+    // A MidFile reader does not know the address the earlier text set until it reads an address
+    // record of its own; until then data goes to awaitingBase_ at its offset alone.
+    bool baseKnown_ = true;
+    ImageBuilder awaitingBase_;
+};
+
+// How a writer shares its work: the records are formatted in chunks of about `chunkBytes` data
+// bytes on `threads` threads and handed to the sink in order.
+struct WriteSharing {
+    int threads = 1;
+    std::size_t chunkBytes = std::size_t{1} << 18;
+    // Two threads for a large image when there are two cores, else one.
+    [[nodiscard]] static WriteSharing For(const Image& image);
 };
 
 // Records of `recordSize` data bytes (1 to 255), none crossing a 64 KiB boundary; extended
 // segment address records when the data lies below 1 MiB, extended linear address records above.
-// Throws ImageError for addresses past 0xFFFFFFFF.
-void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink);
+// The text does not depend on the sharing, by default WriteSharing::For(image). Throws
+// ImageError for addresses past 0xFFFFFFFF.
+void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink,
+                   std::optional<WriteSharing> sharing = std::nullopt);
 
 } // namespace kelvo

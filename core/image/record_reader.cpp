@@ -1,8 +1,14 @@
 #include "core/image/record_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kelvo {
+namespace {
+
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+} // namespace
 
 void RecordReader::Read(std::string_view lines) {
     const char* at = lines.data();
@@ -20,8 +26,45 @@ void RecordReader::Read(std::string_view lines) {
     }
 }
 
+void RecordReader::ReadAll(std::string_view first, const TextSource& source,
+                           const std::stop_token& stop) {
+    std::string buffer(std::max(kPiece, first.size()), '\0');
+    std::memcpy(buffer.data(), first.data(), first.size());
+    std::size_t held = first.size();
+    held += FillFrom(source, buffer.data() + held, buffer.size() - held);
+    while (held > 0 && !stop.stop_requested()) {
+        // A full buffer may have more after it: whole lines only, the unfinished last line waits
+        // for the next piece.
+        const bool more = held == buffer.size();
+        std::size_t whole = held;
+        if (more) {
+            const char* last = static_cast<const char*>(memrchr(buffer.data(), '\n', held));
+            whole = last ? static_cast<std::size_t>(last - buffer.data()) + 1 : 0;
+            if (whole == 0)
+                buffer.resize(buffer.size() * 2);
+        }
+        Read(std::string_view(buffer.data(), whole));
+        std::memmove(buffer.data(), buffer.data() + whole, held - whole);
+        held -= whole;
+        if (!more)
+            break;
+        held += FillFrom(source, buffer.data() + held, buffer.size() - held);
+    }
+}
+
 void RecordReader::Fail(const std::string& what) const {
     throw ImageError(name_ + ":" + std::to_string(line_) + ": " + what);
+}
+
+std::size_t FillFrom(const TextSource& source, char* buffer, std::size_t size) {
+    std::size_t held = 0;
+    while (held < size) {
+        const std::size_t got = source(buffer + held, size - held);
+        if (got == 0)
+            break;
+        held += got;
+    }
+    return held;
 }
 
 } // namespace kelvo

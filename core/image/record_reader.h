@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -13,6 +16,10 @@ struct ReadOptions {
     bool ignoreRecordChecksums = false;
 };
 
+// Where a reader's text comes from: fills `buffer` with up to `size` bytes and says how many, 0
+// at the end of the text; throws ImageError when the text cannot be read.
+using TextSource = std::function<std::size_t(char* buffer, std::size_t size)>;
+
 // A reader of a line-based record format (Intel HEX, S-records): the text comes in pieces of
 // whole lines so that a file of any size is read through a small buffer.
 class RecordReader {
@@ -20,6 +27,10 @@ class RecordReader {
     virtual ~RecordReader() = default;
     // Whole lines, each ended by a line feed except possibly the input's last.
     void Read(std::string_view lines);
+    // `first`, the text already read, then all that `source` gives, through a buffer of about a
+    // megabyte that grows only for a longer line. Returns early when `stop` is requested.
+    void ReadAll(std::string_view first, const TextSource& source,
+                 const std::stop_token& stop = {});
     // The text's size, when known before reading: its data takes at most half as many bytes.
     void ExpectText(std::size_t size) { builder_.Expect(size / 2); }
     // The image read; throws ImageError when the text ended too early.
@@ -38,5 +49,8 @@ class RecordReader {
     ImageBuilder builder_;
     long long line_ = 0;
 };
+
+// Fills `buffer` from `source` until it is full or the text ends; returns the bytes it holds.
+[[nodiscard]] std::size_t FillFrom(const TextSource& source, char* buffer, std::size_t size);
 
 } // namespace kelvo

@@ -29,10 +29,7 @@ char* PutRecord(char* out, int type, Address address, std::size_t addressBytes,
         sum += byte;
         out = hex_digits::Put(out, byte);
     }
-    for (const std::uint8_t byte : data) {
-        sum += byte;
-        out = hex_digits::Put(out, byte);
-    }
+    out = hex_digits::Encode(out, data.data(), data.size(), sum);
     out = hex_digits::Put(out, static_cast<std::uint8_t>(~sum));
     *out++ = '\n';
     return out;

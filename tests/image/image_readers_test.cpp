@@ -1,8 +1,12 @@
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "core/image/elf_reader.h"
+#include "core/image/hex_digits.h"
 #include "core/image/image_file.h"
 #include "core/image/intel_hex.h"
+#include "core/image/intel_hex_halves.h"
+#include "core/image/ordered_output.h"
 #include "core/image/s_record.h"
 
 namespace kelvo {
@@ -166,6 +170,69 @@ TEST(ReadsRecords, InPiecesOfWholeLines) {
     EXPECT_EQ(Describe(reader.Finish()), "0x08000000: 01 02 03 04\n");
 }
 
+// An Intel HEX data record spelled by snprintf, in either case, as a reference for the table-free
+// digit code.
+std::string ReferenceRecord(unsigned address, const std::vector<std::uint8_t>& data, bool lower) {
+    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF);
+    std::string text(1, ':');
+    char pair[3];
+    const char* format = lower ? "%02x" : "%02X";
+    const auto put = [&](unsigned byte) {
+        std::snprintf(pair, sizeof pair, format, byte & 0xFF);
+        text += pair;
+    };
+    put(static_cast<unsigned>(data.size()));
+    put(address >> 8);
+    put(address);
+    put(0);
+    for (const std::uint8_t byte : data) {
+        put(byte);
+        sum += byte;
+    }
+    put(0x100 - (sum & 0xFF));
+    return text + "\n";
+}
+
+// Every byte value in every position of records long enough to be decoded many digits at once.
+TEST(ReadsRecords, EveryByteInLongRecordsEitherCase) {
+    for (const bool lower : {false, true}) {
+        std::string text;
+        std::vector<std::uint8_t> all;
+        for (unsigned first = 0; first < 256; first += 37) {
+            std::vector<std::uint8_t> data;
+            for (unsigned i = 0; i < 37; ++i)
+                data.push_back(static_cast<std::uint8_t>(first + i));
+            text += ReferenceRecord(static_cast<unsigned>(all.size()), data, lower);
+            all.insert(all.end(), data.begin(), data.end());
+        }
+        const Image image = Read(text + ":00000001FF\n", ImageFormat::IntelHex);
+        ASSERT_EQ(image.Segments().size(), 1u);
+        EXPECT_EQ(image.Segments()[0].bytes, all);
+    }
+}
+
+// A character that is not a hex digit is found wherever it stands in a long record; the
+// characters next to the digits' and letters' ranges and ones with the top bit set.
+TEST(RefusesRecords, ANonHexCharacterAnywhereInALongRecord) {
+    const std::vector<std::uint8_t> data(40, 0xA5);
+    const std::string record = ReferenceRecord(0, data, false);
+    const std::string digits = record.substr(1, record.size() - 2);
+    for (const char bad :
+         {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\x80', '\xB0', '\xC1', '\xE6', '\xFF'}) {
+        for (std::size_t at = 0; at < digits.size(); ++at) {
+            std::string text = ":" + digits + "\n:00000001FF\n";
+            text[1 + at] = bad;
+            SCOPED_TRACE(hex_digits::Shown(bad) + " at " + std::to_string(at));
+            try {
+                (void)Read(text, ImageFormat::IntelHex);
+                FAIL() << "no error";
+            } catch (const ImageError& error) {
+                EXPECT_EQ(error.what(), "in:1: " + hex_digits::Shown(bad) + " is not a hex digit");
+            }
+        }
+    }
+}
+
 TEST(DetectsFormats, FromTheFirstBytes) {
     EXPECT_EQ(DetectImageFormat("\x7F"
                                 "ELF\x01\x01"),
@@ -199,6 +266,108 @@ TEST(WritesIntelHex, RecordsAndAddressRecords) {
               ":01FFFF00AA57\n:020000021000EC\n:01000000BB44\n:00000001FF\n");
     EXPECT_EQ(Write(ImageOf({{0, {1, 2, 3}}}), ImageFormat::IntelHex, 2),
               ":020000000102FB\n:0100020003FA\n:00000001FF\n");
+}
+
+// Every byte value in long records, against records spelled by snprintf.
+TEST(WritesIntelHex, EveryByteInLongRecords) {
+    std::vector<std::uint8_t> all(256);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (const int size : {16, 33, 255}) {
+        SCOPED_TRACE(size);
+        std::string expected;
+        for (std::size_t at = 0; at < all.size(); at += static_cast<std::size_t>(size)) {
+            const std::size_t length = std::min(all.size() - at, static_cast<std::size_t>(size));
+            expected += ReferenceRecord(static_cast<unsigned>(at),
+                                        {all.begin() + static_cast<std::ptrdiff_t>(at),
+                                         all.begin() + static_cast<std::ptrdiff_t>(at + length)},
+                                        false);
+        }
+        EXPECT_EQ(Write(ImageOf({{0, all}}), ImageFormat::IntelHex, size),
+                  expected + ":00000001FF\n");
+    }
+}
+
+// Formatted in chunks on two threads, the text is the one written in one piece on one thread,
+// whatever the chunks' size: chunks end at each 64 KiB boundary (even inside a run of records)
+// and at each segment.
+TEST(WritesIntelHex, TheSameTextOnTwoThreads) {
+    std::vector<std::uint8_t> ramp(0x30000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<std::uint8_t>(i * 13 + i / 256);
+    const std::vector<std::uint8_t> few{1, 2, 3, 4, 5};
+    struct Row {
+        const char* name;
+        Image image;
+        int recordSize;
+    };
+    const Row rows[] = {
+        {"LinearWindows", ImageOf({{0x0800FFF7, ramp}}, 0x08000131), 16},
+        {"LinearWindowsOddRecords", ImageOf({{0x0800FFF7, ramp}, {0x080FFFFE, few}}), 7},
+        {"SegmentWindows", ImageOf({{0x1FFF0, ramp}, {0x60000, few}}, 0x12345), 32},
+        {"SegmentsInOneWindow", ImageOf({{0x10, few}, {0x20, few}, {0xFFFE, few}}), 16},
+        {"SegmentsInOneHighWindow", ImageOf({{0x08010010, few}, {0x08010020, few}}), 16},
+        {"FromAddressZero", ImageOf({{0, ramp}}), 255},
+        {"Empty", ImageOf({}, 0x100), 16},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto text = [&](WriteSharing sharing) {
+            return CollectText([&](const ChunkSink& sink) {
+                WriteIntelHex(row.image, row.recordSize, sink, sharing);
+            });
+        };
+        const std::string whole = text({1, std::size_t{1} << 30});
+        EXPECT_EQ(Describe(Read(whole, ImageFormat::IntelHex)), Describe(row.image));
+        for (const std::size_t chunkBytes : {std::size_t{1}, std::size_t{5}, std::size_t{70000}})
+            EXPECT_EQ(text({2, chunkBytes}), whole) << chunkBytes;
+    }
+}
+
+// Chunks reach the sink in order, and the first failure in chunk order is the one thrown,
+// whichever thread meets it first.
+TEST(FormatsInOrder, HandsChunksOnInOrderAndThrowsTheFirstFailure) {
+    struct Row {
+        const char* name;
+        std::size_t formatFails; // the chunk whose formatting throws; 100 for none
+        std::size_t sinkFails;   // the chunk the sink refuses; 100 for none
+        const char* written;
+        const char* error;
+    };
+    constexpr Row kRows[] = {
+        {"NoFailure", 100, 100, "0123456789", ""},
+        {"FormatFailsOnTheHelper", 3, 100, "012", "format 3"},
+        {"FormatFailsOnTheFirstThread", 4, 100, "0123", "format 4"},
+        {"SinkFailsBeforeALaterFormat", 7, 5, "01234", "sink 5"},
+        {"FormatFailsBeforeALaterSink", 2, 6, "01", "format 2"},
+        {"FirstChunk", 0, 100, "", "format 0"},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        for (const int threads : {1, 2, 3}) {
+            std::string written;
+            std::string error;
+            try {
+                FormatInOrder(
+                    10, threads,
+                    [&](std::size_t index, std::string& buffer) {
+                        if (index == row.formatFails)
+                            throw std::runtime_error("format " + std::to_string(index));
+                        buffer = std::to_string(index);
+                        return buffer.size();
+                    },
+                    [&](std::string_view text) {
+                        if (text == std::to_string(row.sinkFails))
+                            throw std::runtime_error("sink " + std::string(text));
+                        written += text;
+                    });
+            } catch (const std::runtime_error& failure) {
+                error = failure.what();
+            }
+            EXPECT_EQ(written, row.written) << threads;
+            EXPECT_EQ(error, row.error) << threads;
+        }
+    }
 }
 
 TEST(WritesSRecords, SmallestAddressTypeAndCount) {
@@ -242,6 +411,117 @@ TEST(WritesImages, ReadBackGivesTheSameImage) {
             EXPECT_EQ(Describe(Read(Write(image, format, size), format)), Describe(image));
         }
     }
+}
+
+// What reading gives: the image described, or the error's message.
+template <typename Reading> std::string Outcome(const Reading& read) {
+    try {
+        return Describe(read());
+    } catch (const ImageError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+struct HalvesCase {
+    std::string name;
+    std::string text;
+    ReadOptions options;
+};
+
+std::vector<HalvesCase> HalvesCases() {
+    std::vector<HalvesCase> cases;
+    for (const ReadCase& row : kReadCases)
+        if (row.format == ImageFormat::IntelHex)
+            cases.push_back({row.name, row.text, {}});
+    for (const ErrorCase& row : kErrorCases)
+        if (row.format == ImageFormat::IntelHex)
+            cases.push_back({row.name, row.text, {}});
+    std::vector<std::uint8_t> ramp(100);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<std::uint8_t>(i);
+    // Data running on across 64 KiB windows, so that the later half starts with data whose
+    // window it has not seen.
+    cases.push_back({"LinearWindowsJoined",
+                     Write(ImageOf({{0x0800FFC0, ramp}}, 0x08000131), ImageFormat::IntelHex, 16),
+                     {}});
+    cases.push_back(
+        {"SegmentWindowsJoined",
+         Write(ImageOf({{0xFFD0, ramp}, {0x2FFF8, {1, 2, 3}}}, 0x12345), ImageFormat::IntelHex, 8),
+         {}});
+    cases.push_back(
+        {"NoAddressRecords", Write(ImageOf({{0x10, ramp}}), ImageFormat::IntelHex, 7), {}});
+    cases.push_back({"ConflictAcrossTheHalves",
+                     ":020000040800F2\n:0400000001020304F2\n:00000001FF\n"
+                     ":0400020003AABB058F\n:00000001FF\n",
+                     {}});
+    cases.push_back({"ConflictOverTwoRuns",
+                     ":0400000001020304F2\n:0400040005060708DA\n:00000001FF\n"
+                     ":06000200AA04050607BBF7\n",
+                     {}});
+    cases.push_back({"StartAddressesInBothHalves",
+                     ":0400000508000131BD\n:0100000011EE\n:0400000312340005AE\n:00000001FF\n",
+                     {}});
+    cases.push_back({"WrongChecksumsReadPast",
+                     ":020000040800F2\n:0100000011EF\n:0100010022DC\n:0100020033CA\n:00000001FF\n",
+                     {.ignoreRecordChecksums = true}});
+    cases.push_back({"CrLfBlankLinesAndNoFinalFeed",
+                     "\r\n:020000040800F2\r\n\r\n:0100000011EE\r\n:0100010022DC\r\n:00000001FF",
+                     {}});
+    cases.push_back({"AnErrorInEachHalf",
+                     ":0100000011EE\n:0100010022DD\n:0100020033CA\n:01000300G4CA\n:00000001FF\n",
+                     {}});
+    return cases;
+}
+
+// Read on two threads, split at every byte of the text (inside records, at their line feeds,
+// at both ends), a file gives what reading it in order gives: the same image or the same first
+// error at the same line.
+TEST(ReadsIntelHexInHalves, AsReadInOrderWhereverItIsSplit) {
+    for (const HalvesCase& row : HalvesCases()) {
+        SCOPED_TRACE(row.name);
+        const std::string inOrder = Outcome([&] {
+            return ReadImageContent(row.text, "in", ImageFormat::IntelHex, 0, row.options);
+        });
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fwrite(row.text.data(), 1, row.text.size(), file), row.text.size());
+        ASSERT_EQ(std::fflush(file), 0);
+        for (std::size_t middle = 0; middle <= row.text.size(); ++middle) {
+            SCOPED_TRACE(middle);
+            EXPECT_EQ(Outcome([&] {
+                          return ReadIntelHexInHalves(fileno(file), row.text.size(), middle, "in",
+                                                      row.options);
+                      }),
+                      inOrder);
+        }
+        std::fclose(file);
+    }
+}
+
+// A file of megabytes, whose halves' data is joined a megabyte at a time, the pages copied given
+// back as it goes: the same bytes as read in order, split in the middle or inside a record.
+TEST(ReadsIntelHexInHalves, ALargeFileAsReadInOrder) {
+    std::vector<std::uint8_t> data(std::size_t{3} << 20);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : data) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    const std::string text =
+        Write(ImageOf({{0x08000003, data}}, 0x08000131), ImageFormat::IntelHex);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    ASSERT_EQ(std::fflush(file), 0);
+    for (const std::size_t middle : {text.size() / 2, text.size() / 2 + 7, text.size() / 3}) {
+        SCOPED_TRACE(middle);
+        const Image image = ReadIntelHexInHalves(fileno(file), text.size(), middle, "in", {});
+        ASSERT_EQ(image.Segments().size(), 1u);
+        EXPECT_EQ(image.Segments()[0].address, 0x08000003u);
+        EXPECT_TRUE(image.Segments()[0].bytes == data);
+        EXPECT_EQ(image.start, Address{0x08000131});
+    }
+    std::fclose(file);
 }
 
 } // namespace
