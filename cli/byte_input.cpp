@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "core/digit_filters.h"
 
@@ -60,20 +61,19 @@ void ReadPieces(Session& session, const std::string& path,
     const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
         throw SystemError(path, errno);
+    // Closed however the reading ends, the piece's handler throwing included.
+    const std::unique_ptr<const int, void (*)(const int*)> closer(&file,
+                                                                  [](const int* f) { close(*f); });
     for (;;) {
         const ssize_t count = read(file, buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0) {
-            const int error = errno;
-            close(file);
-            throw SystemError(path, error);
-        }
+        if (count < 0)
+            throw SystemError(path, errno);
         if (count == 0)
             break;
         piece({buffer.data(), static_cast<std::size_t>(count)});
     }
-    close(file);
 }
 
 std::string ReadWholeFile(Session& session, const std::string& path) {

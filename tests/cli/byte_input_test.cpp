@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "cli/byte_input.h"
+#include "cli/command.h"
+
+namespace kelvo::cli {
+namespace {
+
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator{}));
+}
+
+class ReadingFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path_ = std::filesystem::temp_directory_path() /
+                ("kelvo-byte-input-" + std::to_string(getpid()) + ".bin");
+        // Longer than one piece, with every byte value.
+        for (int i = 0; i < 200'000; ++i)
+            content_ += static_cast<char>((i * 7 + i / 256) & 0xFF);
+        std::ofstream(path_, std::ios::binary) << content_;
+    }
+    void TearDown() override { std::filesystem::remove(path_); }
+
+    std::filesystem::path path_;
+    std::string content_;
+    std::istringstream in_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+    Session session_{in_, out_, err_};
+};
+
+TEST_F(ReadingFiles, PiecesJoinToTheFile) {
+    std::size_t pieces = 0;
+    std::string joined;
+    ReadPieces(session_, path_.string(), [&](std::string_view piece) {
+        ++pieces;
+        joined += piece;
+    });
+    EXPECT_EQ(joined, content_);
+    EXPECT_GT(pieces, 1U);
+    EXPECT_EQ(ReadWholeFile(session_, path_.string()), content_);
+}
+
+// A handler that throws leaves no descriptor open behind it.
+TEST_F(ReadingFiles, AThrowingHandlerLeavesNoDescriptorOpen) {
+    const std::size_t before = OpenDescriptors();
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_THROW(ReadPieces(session_, path_.string(),
+                                [](std::string_view) { throw std::runtime_error("full"); }),
+                     std::runtime_error);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(ReadingFiles, AMissingFileSaysWhy) {
+    const std::string missing = path_.string() + ".missing";
+    try {
+        (void)ReadWholeFile(session_, missing);
+        FAIL() << "no error";
+    } catch (const InputError& error) {
+        EXPECT_EQ(std::string(error.what()), missing + ": No such file or directory");
+    }
+}
+
+} // namespace
+} // namespace kelvo::cli
