@@ -29,7 +29,7 @@ void RecordReader::Read(std::string_view lines) {
 void RecordReader::ReadAll(std::string_view first, const TextSource& source,
                            const std::stop_token& stop) {
     std::string buffer(std::max(kPiece, first.size()), '\0');
-    std::memcpy(buffer.data(), first.data(), first.size());
+    std::copy(first.begin(), first.end(), buffer.begin());
     std::size_t held = first.size();
     held += FillFrom(source, buffer.data() + held, buffer.size() - held);
     while (held > 0 && !stop.stop_requested()) {
