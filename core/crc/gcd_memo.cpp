@@ -8,50 +8,99 @@ namespace {
 
 // Shorter pairs cost less to compute again than to look up.
 constexpr int kRememberedFrom = 8192;
-// The pairs kept, in words; the oldest go first.
-constexpr std::size_t kMostWordsKept = std::size_t{1} << 20;
+// Below this, taking the shared steps and keeping their matrix costs more than it saves.
+constexpr int kSharedFrom = 1 << 15;
+// The pairs and steps kept, in words; the oldest go first.
+constexpr std::size_t kMostWordsKept = std::size_t{1} << 22;
 
 std::size_t WordsOf(const Gf2Poly& p) {
     return static_cast<std::size_t>(p.Degree() / 64 + 1);
 }
 
+// Runs `compute` for the promise, so that those waiting for it fail as it does.
+template <typename T, typename Compute> T Fulfil(std::promise<T>& promise, Compute compute) {
+    try {
+        T value = compute();
+        promise.set_value(value);
+        return value;
+    } catch (...) {
+        promise.set_exception(std::current_exception());
+        throw;
+    }
+}
+
 } // namespace
 
-Gf2Poly GcdMemo::Gcd(Gf2Poly a, Gf2Poly b) {
-    // As Gcd does first: when x does not divide one of them, the other's powers of x go, so that
-    // pairs that differ only in those meet the same entry.
-    if (a.Coefficient(0))
-        b = b.WithoutFactorsOfX();
-    else if (b.Coefficient(0))
-        a = a.WithoutFactorsOfX();
-    if (std::max(a.Degree(), b.Degree()) < kRememberedFrom)
+bool GcdMemo::Shared::Covers(const Gf2Poly& x, const Gf2Poly& y) const {
+    return x.Degree() == a.Degree() && y.Degree() == b.Degree() &&
+           (x ^ a).Degree() < variableBits && (y ^ b).Degree() < variableBits;
+}
+
+void GcdMemo::KeepWithin() {
+    while (wordsKept_ > kMostWordsKept && known_.size() > 1) {
+        wordsKept_ -= WordsOf(known_.front().a) + WordsOf(known_.front().b);
+        known_.pop_front();
+    }
+    while (wordsKept_ > kMostWordsKept && shared_.size() > 1) {
+        // The steps hold about five times the pair.
+        wordsKept_ -= 3 * (WordsOf(shared_.front()->a) + WordsOf(shared_.front()->b));
+        shared_.pop_front();
+    }
+}
+
+Gf2Poly GcdMemo::Gcd(Gf2Poly a, Gf2Poly b, int variableBits) {
+    if (variableBits == 0) {
+        // As Gcd does first: when x does not divide one of them, the other's powers of x go, so
+        // that pairs that differ only in those meet the same entry.
+        if (a.Coefficient(0))
+            b = b.WithoutFactorsOfX();
+        else if (b.Coefficient(0))
+            a = a.WithoutFactorsOfX();
+    }
+    const int longest = std::max(a.Degree(), b.Degree());
+    if (longest < kRememberedFrom)
         return kelvo::Gcd(std::move(a), std::move(b));
     std::promise<Gf2Poly> promise;
+    std::vector<std::shared_ptr<const Shared>> candidates;
     {
         std::unique_lock lock(mutex_);
-        const auto known = std::find_if(entries_.begin(), entries_.end(),
-                                        [&](const Entry& e) { return e.a == a && e.b == b; });
-        if (known != entries_.end()) {
+        const auto known = std::find_if(known_.begin(), known_.end(),
+                                        [&](const Known& k) { return k.a == a && k.b == b; });
+        if (known != known_.end()) {
             std::shared_future<Gf2Poly> gcd = known->gcd;
             lock.unlock();
             return gcd.get();
         }
         wordsKept_ += WordsOf(a) + WordsOf(b);
-        entries_.push_back({a, b, promise.get_future().share()});
-        while (wordsKept_ > kMostWordsKept && entries_.size() > 1) {
-            wordsKept_ -= WordsOf(entries_.front().a) + WordsOf(entries_.front().b);
-            entries_.pop_front();
-        }
+        known_.push_back({a, b, promise.get_future().share()});
+        if (variableBits > 0 && longest >= kSharedFrom)
+            candidates.assign(shared_.begin(), shared_.end());
+        KeepWithin();
     }
-    try {
-        Gf2Poly gcd = kelvo::Gcd(std::move(a), std::move(b));
-        promise.set_value(gcd);
-        return gcd;
-    } catch (...) {
-        // Those waiting for it fail the same way.
-        promise.set_exception(std::current_exception());
-        throw;
+    if (variableBits == 0 || longest < kSharedFrom)
+        return Fulfil(promise, [&] { return kelvo::Gcd(a, b); });
+    const auto covering =
+        std::find_if(candidates.begin(), candidates.end(),
+                     [&](const std::shared_ptr<const Shared>& s) { return s->Covers(a, b); });
+    if (covering != candidates.end()) {
+        const std::shared_ptr<const SharedEuclid> steps = (*covering)->steps.get();
+        return Fulfil(promise, [&] { return steps->GcdOf(a, b); });
     }
+    std::promise<std::shared_ptr<const SharedEuclid>> stepsPromise;
+    {
+        const std::lock_guard lock(mutex_);
+        wordsKept_ += 3 * (WordsOf(a) + WordsOf(b));
+        shared_.push_back(std::make_shared<const Shared>(
+            Shared{a, b, variableBits, stepsPromise.get_future().share()}));
+        KeepWithin();
+    }
+    return Fulfil(promise, [&] {
+        const std::shared_ptr<const SharedEuclid> steps = Fulfil(stepsPromise, [&] {
+            return std::shared_ptr<const SharedEuclid>(
+                std::make_shared<SharedEuclid>(a, b, variableBits));
+        });
+        return steps->GcdOf(a, b);
+    });
 }
 
 } // namespace kelvo

@@ -3,29 +3,44 @@
 #include <cstddef>
 #include <deque>
 #include <future>
+#include <memory>
 #include <mutex>
 
 #include "core/crc/gf2_poly.h"
+#include "core/crc/shared_euclid.h"
 
 namespace kelvo {
 
 // Greatest common divisors of long polynomials, remembered and shared among threads. The
 // checksum search meets the same long pair in several framings (a checksum of 1 to 8 bytes
 // counted from the same end, read in the same bit order) and computes its gcd once; a thread that
-// asks for a pair another is computing waits for that result.
+// asks for a pair another is computing waits for that result. Pairs that agree only above their
+// low bits share the steps of Euclid's algorithm that their common top decides (SharedEuclid).
 class GcdMemo {
   public:
-    // Gcd(a, b), remembered when the pair is long.
-    [[nodiscard]] Gf2Poly Gcd(Gf2Poly a, Gf2Poly b);
+    // Gcd(a, b), remembered when the pair is long. With `variableBits`, the pair is taken as it
+    // stands, no powers of x dropped, and a pair that agrees with an earlier one above that many
+    // low bits goes on from the steps that one's top decided.
+    [[nodiscard]] Gf2Poly Gcd(Gf2Poly a, Gf2Poly b, int variableBits = 0);
 
   private:
-    struct Entry {
+    struct Known {
         Gf2Poly a;
         Gf2Poly b;
         std::shared_future<Gf2Poly> gcd;
     };
+    struct Shared {
+        Gf2Poly a;
+        Gf2Poly b;
+        int variableBits;
+        std::shared_future<std::shared_ptr<const SharedEuclid>> steps;
+        [[nodiscard]] bool Covers(const Gf2Poly& x, const Gf2Poly& y) const;
+    };
+    void KeepWithin();
+
     std::mutex mutex_;
-    std::deque<Entry> entries_;
+    std::deque<Known> known_;
+    std::deque<std::shared_ptr<const Shared>> shared_;
     std::size_t wordsKept_ = 0;
 };
 

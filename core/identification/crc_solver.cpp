@@ -1,5 +1,6 @@
 #include "core/identification/crc_solver.h"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 
@@ -39,7 +40,13 @@ class CommonFactor {
   public:
     CommonFactor(const std::vector<Gf2Poly>& augmented, std::vector<std::uint64_t> bits, int width,
                  GcdMemo* gcds)
-        : augmented_(augmented), bits_(std::move(bits)), width_(width), gcds_(gcds) {}
+        : augmented_(augmented), bits_(std::move(bits)), width_(width), gcds_(gcds),
+          fewestBits_(*std::min_element(bits_.begin(), bits_.end())) {
+        const std::uint64_t spread = *std::max_element(bits_.begin(), bits_.end()) - fewestBits_;
+        // Other framings and bit orders of these frames change the augmented polynomials below
+        // x^64 only, and the multiples below that times the shifts between the frames.
+        variableBits_ = static_cast<int>(std::min<std::uint64_t>(spread + 128, 1 << 30));
+    }
 
     [[nodiscard]] bool Any() const { return any_; }
     [[nodiscard]] const Gf2Poly& Value() const { return common_; }
@@ -75,8 +82,11 @@ class CommonFactor {
         }
         const Gf2Poly dj = augmented_[0] ^ augmented_[j];
         const Gf2Poly dk = augmented_[0] ^ augmented_[k];
+        // Shifted by the frames' lengths less the shortest's: every term has that many factors
+        // of x, which P, with its term 1, does not share; so framings that count the checksum's
+        // bytes from the same end give multiples that line up.
         const auto shift = [&](const Gf2Poly& p, std::size_t frame) {
-            return p.ShiftedLeft(static_cast<int>(bits_[frame]));
+            return p.ShiftedLeft(static_cast<int>(bits_[frame] - fewestBits_));
         };
         Include(shift(dj, 0) ^ shift(dj, k) ^ shift(dk, 0) ^ shift(dk, j));
     }
@@ -92,10 +102,18 @@ class CommonFactor {
 
     void Include(const Gf2Poly& multiple) {
         const int before = common_.Degree();
-        if (!any_)
+        if (!any_) {
             common_ = multiple.WithoutFactorsOfX();
-        else
+            // The first long multiple is kept as it lines up with other framings' for the gcd
+            // with the second.
+            if (gcds_ != nullptr)
+                first_ = multiple;
+        } else if (first_) {
+            common_ = gcds_->Gcd(*first_, multiple, variableBits_).WithoutFactorsOfX();
+            first_.reset();
+        } else {
             common_ = gcds_ != nullptr ? gcds_->Gcd(common_, multiple) : Gcd(common_, multiple);
+        }
         any_ = true;
         const int degree = common_.Degree();
         if (common_.IsZero() || degree > kShort || degree < width_ || degree == before)
@@ -166,6 +184,9 @@ class CommonFactor {
     std::vector<std::uint64_t> bits_;
     int width_;
     GcdMemo* gcds_;
+    std::uint64_t fewestBits_;
+    int variableBits_;
+    std::optional<Gf2Poly> first_;
     Gf2Poly common_;
     bool any_ = false;
     std::vector<Gf2Poly> residues_;

@@ -586,12 +586,19 @@ TEST(ChecksumIdentification, AnswersDoNotDependOnTheThreads) {
         const char* name;
         std::vector<Frame> frames;
         int uncovered;
+        // The polynomial of a CRC that must be among the answers, or 0.
+        std::uint64_t poly = 0;
     };
     const Row rows[] = {
         {"MODBUS behind a changing header", CrcFrames(kModbus, {10, 14, 17, 21}, true, false, 1),
          2},
         {"CRC-32 in front", CrcFrames(kIsoHdlc, {9, 12, 30, 31}, false, true), 0},
         {"random checksums", randomFrames, 1},
+        // Long enough that the framings share the steps of their gcds.
+        {"a custom CRC-32 in 4 KB frames",
+         CrcFrames(Model(32, 0x8F6E37A1, 0x12345678, true, false, 0x9ABCDEF0),
+                   {4100, 4300, 4500, 4700}, true, false),
+         0, 0x8F6E37A1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -601,6 +608,10 @@ TEST(ChecksumIdentification, AnswersDoNotDependOnTheThreads) {
         options.threads = 1;
         const std::string alone = Described(IdentifyChecksum(row.frames, options));
         EXPECT_NE(alone.find('\n'), std::string::npos) << "nothing found: " << alone;
+        if (row.poly != 0) {
+            EXPECT_NE(alone.find(" 32 " + std::to_string(row.poly) + " "), std::string::npos)
+                << alone;
+        }
         for (const unsigned threads : {2U, 5U}) {
             options.threads = threads;
             EXPECT_EQ(Described(IdentifyChecksum(row.frames, options)), alone)

@@ -1,0 +1,97 @@
+#include "core/crc/euclid_steps.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace kelvo {
+namespace {
+
+// The reduced operand X always has the higher degree; its matrix row, degree and row bound go
+// with it. The choice of which one to reduce next is made by masks rather than branches, since
+// it follows the quotients' digits, which no predictor guesses.
+struct EuclidOperand {
+    std::uint64_t high, low;
+    std::uint64_t u, v;
+    int degree, row;
+};
+
+[[gnu::always_inline]] inline int WindowDegree(std::uint64_t high, std::uint64_t low) {
+    const int highDegree = 127 - std::countl_zero(high);
+    const int lowDegree = 63 - std::countl_zero(low);
+    return high != 0 ? highDegree : lowDegree;
+}
+
+[[gnu::always_inline]] inline void SwapWhen(bool condition, EuclidOperand& x, EuclidOperand& y) {
+    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
+    const auto swapWords = [mask](std::uint64_t& p, std::uint64_t& q) {
+        const std::uint64_t t = (p ^ q) & mask;
+        p ^= t;
+        q ^= t;
+    };
+    const auto swapInts = [mask](int& p, int& q) {
+        const int t = (p ^ q) & static_cast<int>(mask);
+        p ^= t;
+        q ^= t;
+    };
+    swapWords(x.high, y.high);
+    swapWords(x.low, y.low);
+    swapWords(x.u, y.u);
+    swapWords(x.v, y.v);
+    swapInts(x.degree, y.degree);
+    swapInts(x.row, y.row);
+}
+
+[[gnu::always_inline]] inline EuclidSteps StepsFromTopBody(CrcValue a, CrcValue b) {
+    EuclidOperand x{static_cast<std::uint64_t>(a >> 64), static_cast<std::uint64_t>(a), 1, 0, 0, 0};
+    EuclidOperand y{static_cast<std::uint64_t>(b >> 64), static_cast<std::uint64_t>(b), 0, 1, 0, 0};
+    x.degree = WindowDegree(x.high, x.low);
+    y.degree = WindowDegree(y.high, y.low);
+    SwapWhen(x.degree < y.degree, x, y);
+    bool any = false;
+    // The bits below the window change a result only below the degree of its row of the matrix;
+    // the rows' degrees are bounded from above, which only stops the steps sooner.
+    while (y.degree >= y.row && x.degree >= x.row) {
+        const int shift = x.degree - y.degree;
+        if (y.row + shift > 63)
+            break;
+        // shift < 64: the low word's top bits move up in two steps, so that none is by 64.
+        x.high ^= (y.high << shift) | ((y.low >> 1) >> (63 - shift));
+        x.low ^= y.low << shift;
+        x.u ^= y.u << shift;
+        x.v ^= y.v << shift;
+        x.row = std::max(x.row, y.row + shift);
+        x.degree = WindowDegree(x.high, x.low);
+        any = true;
+        SwapWhen(x.degree < y.degree, x, y);
+    }
+    return {x.u, x.v, y.u, y.v, any};
+}
+
+#if defined(__x86_64__)
+__attribute__((target("lzcnt,bmi,bmi2"))) EuclidSteps StepsFromTopLzcnt(CrcValue a, CrcValue b) {
+    return StepsFromTopBody(a, b);
+}
+#endif
+
+} // namespace
+
+EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
+#if defined(__x86_64__)
+    // Every processor with BMI2 has LZCNT too; clang's __builtin_cpu_supports does not know the
+    // latter's name.
+    static const bool hasLzcnt = __builtin_cpu_supports("bmi2") != 0;
+    if (hasLzcnt)
+        return StepsFromTopLzcnt(a, b);
+#endif
+    return StepsFromTopBody(a, b);
+}
+
+EuclidSteps StepsFromTop(const Gf2Poly& a, const Gf2Poly& b) {
+    const int lowest = std::max(0, a.Degree() - 127);
+    const auto window = [&](const Gf2Poly& p) {
+        return (static_cast<CrcValue>(p.Window(lowest + 64)) << 64) | p.Window(lowest);
+    };
+    return StepsFromTop(window(a), window(b));
+}
+
+} // namespace kelvo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/crc/crc_arith.h"
+#include "core/crc/gf2_poly.h"
+
+namespace kelvo {
+
+// A step of Euclid's algorithm taken on the top 128 bits of a and b alone, as far as those
+// bits decide it, recorded as the matrix that takes (a, b) to the new pair: a' = ua a + va b,
+// b' = ub a + vb b, each entry below x^64 (Lehmer's idea, in GF(2)[x]).
+struct EuclidSteps {
+    std::uint64_t ua = 1, va = 0, ub = 0, vb = 1;
+    bool any = false;
+};
+
+// The steps for the top 128 bits of two operands, a's highest bit in the window.
+[[nodiscard]] EuclidSteps StepsFromTop(CrcValue a, CrcValue b);
+
+// The steps for a and b, a of the higher degree, from the 128 bits of each below a's highest.
+[[nodiscard]] EuclidSteps StepsFromTop(const Gf2Poly& a, const Gf2Poly& b);
+
+} // namespace kelvo
