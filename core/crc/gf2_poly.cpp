@@ -211,7 +211,20 @@ AddSchoolbookClmul(const std::uint64_t* a, std::size_t na, const std::uint64_t* 
 void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
                    std::uint64_t* out) {
 #if defined(__x86_64__)
+    // A row of a long operand at a time, eight words a multiply, where the processor can; else a
+    // column at a time in a register.
+    static const bool hasWide =
+        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("vpclmulqdq") != 0;
     static const bool hasClmul = __builtin_cpu_supports("pclmul") != 0;
+    if (hasWide && std::max(na, nb) >= 16) {
+        if (na < nb) {
+            std::swap(a, b);
+            std::swap(na, nb);
+        }
+        for (std::size_t j = 0; j < nb; ++j)
+            AddProductWide(out + j, a, na, b[j]);
+        return;
+    }
     if (hasClmul) {
         AddSchoolbookClmul(a, na, b, nb, out);
         return;
