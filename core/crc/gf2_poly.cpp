@@ -61,7 +61,7 @@ AddProductWide(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::u
     alignas(64) std::uint64_t last[8];
     _mm512_store_si512(last, odd);
     out[i] ^= i == 0 ? 0 : last[7];
-    AddProductPortable(out + i, a + i, n - i, u);
+    AddProductClmul(out + i, a + i, n - i, u);
 }
 #endif
 
@@ -83,11 +83,11 @@ void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
     AddProductPortable(out, a, n, u);
 }
 
-// (a, b) = (ua a + va b, ub a + vb b) over n words, the top word of each zero to take the carry;
-// carryA and carryB come in from words below.
+// (a, b) = (ua a + va b, ub a + vb b) over n words, the top word of each zero to take the carry.
 void TransformPortable(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
-                       std::uint64_t va, std::uint64_t ub, std::uint64_t vb,
-                       std::uint64_t carryA = 0, std::uint64_t carryB = 0) {
+                       std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {
+    std::uint64_t carryA = 0;
+    std::uint64_t carryB = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const CrcValue x = CarrylessMultiply(a[i], ua) ^ CarrylessMultiply(b[i], va);
         const CrcValue y = CarrylessMultiply(a[i], ub) ^ CarrylessMultiply(b[i], vb);
@@ -99,14 +99,13 @@ void TransformPortable(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::u
 }
 
 #if defined(__x86_64__)
-__attribute__((target("pclmul,sse4.1"))) void TransformClmul(std::uint64_t* a, std::uint64_t* b,
-                                                             std::size_t n, std::uint64_t ua,
-                                                             std::uint64_t va, std::uint64_t ub,
-                                                             std::uint64_t vb) {
+// As TransformPortable, with carries coming in from the words below.
+__attribute__((target("pclmul,sse4.1"))) void
+TransformClmul(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
+               std::uint64_t va, std::uint64_t ub, std::uint64_t vb, std::uint64_t carryA = 0,
+               std::uint64_t carryB = 0) {
     const __m128i u = _mm_set_epi64x(static_cast<long long>(va), static_cast<long long>(ua));
     const __m128i v = _mm_set_epi64x(static_cast<long long>(vb), static_cast<long long>(ub));
-    std::uint64_t carryA = 0;
-    std::uint64_t carryB = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const __m128i ab =
             _mm_set_epi64x(static_cast<long long>(b[i]), static_cast<long long>(a[i]));
@@ -161,8 +160,8 @@ TransformWide(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t u
     alignas(64) std::uint64_t lastB[8];
     _mm512_store_si512(lastA, oddA);
     _mm512_store_si512(lastB, oddB);
-    TransformPortable(a + i, b + i, n - i, ua, va, ub, vb, i == 0 ? 0 : lastA[7],
-                      i == 0 ? 0 : lastB[7]);
+    TransformClmul(a + i, b + i, n - i, ua, va, ub, vb, i == 0 ? 0 : lastA[7],
+                   i == 0 ? 0 : lastB[7]);
 }
 #endif
 
