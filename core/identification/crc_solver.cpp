@@ -41,7 +41,10 @@ class CommonFactor {
     CommonFactor(const std::vector<Gf2Poly>& augmented, std::vector<std::uint64_t> bits, int width,
                  GcdMemo* gcds)
         : augmented_(augmented), bits_(std::move(bits)), width_(width), gcds_(gcds),
-          fewestBits_(*std::min_element(bits_.begin(), bits_.end())) {
+          fewestBits_(*std::min_element(bits_.begin(), bits_.end())),
+          // A narrower CRC in the same bytes has its augmented polynomials a power of x lower:
+          // raised by the bits its field leaves unused, they line up with the full width's.
+          unusedBits_((8 - width % 8) % 8) {
         const std::uint64_t spread = *std::max_element(bits_.begin(), bits_.end()) - fewestBits_;
         // Other framings and bit orders of these frames change the augmented polynomials below
         // x^64 only, and the multiples below that times the shifts between the frames.
@@ -60,7 +63,7 @@ class CommonFactor {
         } else if (!residues_.empty()) {
             Include(residues_[j] ^ residues_[k]);
         } else {
-            Include(augmented_[j] ^ augmented_[k]);
+            Include((augmented_[j] ^ augmented_[k]).ShiftedLeft(unusedBits_));
         }
     }
 
@@ -86,7 +89,7 @@ class CommonFactor {
         // of x, which P, with its term 1, does not share; so framings that count the checksum's
         // bytes from the same end give multiples that line up.
         const auto shift = [&](const Gf2Poly& p, std::size_t frame) {
-            return p.ShiftedLeft(static_cast<int>(bits_[frame] - fewestBits_));
+            return p.ShiftedLeft(static_cast<int>(bits_[frame] - fewestBits_) + unusedBits_);
         };
         Include(shift(dj, 0) ^ shift(dj, k) ^ shift(dk, 0) ^ shift(dk, j));
     }
@@ -185,6 +188,7 @@ class CommonFactor {
     int width_;
     GcdMemo* gcds_;
     std::uint64_t fewestBits_;
+    int unusedBits_;
     int variableBits_;
     std::optional<Gf2Poly> first_;
     Gf2Poly common_;
