@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/checksums.h"
 #include "core/digit_filters.h"
 
 namespace kelvo::cli {
@@ -118,9 +119,8 @@ HexData ReadHexData(std::string_view text, std::string_view argument) {
     if (digits.size() % 2 != 0)
         return {{}, Quoted(argument) + " has an odd number of hex digits"};
     HexData data;
-    for (std::size_t at = 0; at < digits.size(); at += 2)
-        data.bytes +=
-            static_cast<char>(HexDigitValue(digits[at]) * 16 + HexDigitValue(digits[at + 1]));
+    for (std::size_t at = 0; at < digits.size() / 2; ++at)
+        data.bytes += static_cast<char>(ByteAt(digits, at));
     return data;
 }
 

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "core/checksums.h"
 #include "core/converters.h"
 #include "core/digit_filters.h"
 
@@ -9,17 +10,17 @@ namespace {
 
 // The first byte 00 of whole hex bytes, counted from 0, or npos.
 [[nodiscard]] std::size_t FirstZeroByte(std::string_view digits) {
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-        if (digits[i] == '0' && digits[i + 1] == '0')
-            return i / 2;
+    for (std::size_t i = 0; i < digits.size() / 2; ++i) {
+        if (ByteAt(digits, i) == 0)
+            return i;
     }
     return std::string::npos;
 }
 
 [[nodiscard]] std::string BytesOfDigits(std::string_view digits) {
     std::string bytes;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes += static_cast<char>(HexDigitValue(digits[i]) * 16 + HexDigitValue(digits[i + 1]));
+    for (std::size_t i = 0; i < digits.size() / 2; ++i)
+        bytes += static_cast<char>(ByteAt(digits, i));
     return bytes;
 }
 
