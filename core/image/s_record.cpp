@@ -11,12 +11,6 @@ namespace {
 // The address bytes of each record type, S0 to S9; 0 for S4, which does not exist.
 constexpr std::array<std::size_t, 10> kAddressBytes{2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
 
-[[nodiscard]] std::string Hex2(unsigned value) {
-    std::string text = "0x00";
-    hex_digits::Put(text.data() + 2, static_cast<std::uint8_t>(value));
-    return text;
-}
-
 char* PutRecord(char* out, int type, Address address, std::size_t addressBytes,
                 std::span<const std::uint8_t> data) {
     *out++ = 'S';
@@ -63,11 +57,12 @@ void SRecordReader::Record(std::string_view line) {
              " hex digits is shorter than its address and checksum");
     sum -= bytes[size - 1];
     if (bytes[0] != size - 1)
-        Fail("the record length is " + Hex2(bytes[0]) + " but the record holds " +
+        Fail("the record length is " + hex_digits::ShownByte(bytes[0]) + " but the record holds " +
              std::to_string(size - 1) + " bytes after it");
     const auto expected = static_cast<std::uint8_t>(~sum);
     if (bytes[size - 1] != expected && !options_.ignoreRecordChecksums)
-        Fail("the record checksum is " + Hex2(bytes[size - 1]) + ", expected " + Hex2(expected));
+        Fail("the record checksum is " + hex_digits::ShownByte(bytes[size - 1]) + ", expected " +
+             hex_digits::ShownByte(expected));
     Address address = 0;
     for (std::size_t i = 1; i <= addressBytes; ++i)
         address = address << 8 | bytes[i];
