@@ -93,18 +93,11 @@ void IntelHexReader::Record(std::string_view line) {
     if (line[0] != ':')
         Fail("a record starts with ':', not " + hex_digits::Shown(line[0]));
     RecordBytes record;
-    const std::size_t digits = line.size() - 1;
-    if (digits > 2 * record.bytes.size())
-        Fail("a record of " + std::to_string(digits) + " hex digits is longer than any record");
     unsigned sum = 0;
-    if (!hex_digits::Decode(line.data() + 1, digits, record.bytes.data(), sum))
-        Fail(hex_digits::Shown(hex_digits::FirstNonHex(line.data() + 1, digits)) +
-             " is not a hex digit");
-    if (digits % 2 != 0)
-        Fail("a record has an odd number of hex digits (" + std::to_string(digits) + ")");
-    if (digits < 10)
-        Fail("a record of " + std::to_string(digits) + " hex digits is shorter than any record");
-    record.size = digits / 2;
+    record.size = DecodeDigits(line.substr(1), record.bytes, sum);
+    if (record.size < 5)
+        Fail("a record of " + std::to_string(2 * record.size) +
+             " hex digits is shorter than any record");
     const std::size_t count = record.bytes[0];
     if (count != record.size - 5)
         Fail("the record length is " + hex_digits::ShownByte(record.bytes[0]) +

@@ -40,20 +40,12 @@ void SRecordReader::Record(std::string_view line) {
         Fail("unknown record type " +
              (line.size() < 2 ? std::string("(none)") : hex_digits::Shown(line[1])));
     const int type = line[1] - '0';
-    const std::size_t digits = line.size() - 2;
     std::array<std::uint8_t, 256> bytes;
-    if (digits > 2 * bytes.size())
-        Fail("a record of " + std::to_string(digits) + " hex digits is longer than any record");
     unsigned sum = 0;
-    if (!hex_digits::Decode(line.data() + 2, digits, bytes.data(), sum))
-        Fail(hex_digits::Shown(hex_digits::FirstNonHex(line.data() + 2, digits)) +
-             " is not a hex digit");
-    if (digits % 2 != 0)
-        Fail("a record has an odd number of hex digits (" + std::to_string(digits) + ")");
-    const std::size_t size = digits / 2;
+    const std::size_t size = DecodeDigits(line.substr(2), bytes, sum);
     const std::size_t addressBytes = kAddressBytes[static_cast<std::size_t>(type)];
     if (size < addressBytes + 2)
-        Fail("an S" + std::to_string(type) + " record of " + std::to_string(digits) +
+        Fail("an S" + std::to_string(type) + " record of " + std::to_string(2 * size) +
              " hex digits is shorter than its address and checksum");
     sum -= bytes[size - 1];
     if (bytes[0] != size - 1)
