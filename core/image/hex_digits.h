@@ -147,15 +147,19 @@ inline char* Encode(char* out, const std::uint8_t* bytes, std::size_t size, unsi
     return out + 2 * size;
 }
 
+// A byte as the error messages show it: "0x" and two uppercase digits.
+[[nodiscard]] inline std::string ShownByte(std::uint8_t byte) {
+    std::string text = "0x00";
+    Put(text.data() + 2, byte);
+    return text;
+}
+
 // A character as the error messages show it: itself when printable, else its code.
 [[nodiscard]] inline std::string Shown(char c) {
     const auto code = static_cast<unsigned char>(c);
     if (code >= 0x20 && code < 0x7F)
         return std::string("'") + c + "'";
-    std::string text = "the byte 0x";
-    text += kUpper[code >> 4];
-    text += kUpper[code & 0xF];
-    return text;
+    return "the byte " + ShownByte(code);
 }
 
 } // namespace kelvo::hex_digits

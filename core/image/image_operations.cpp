@@ -1,6 +1,7 @@
 #include "core/image/image_operations.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "core/image/image_file.h"
@@ -57,24 +58,12 @@ std::optional<std::uint64_t> ParseNumber(std::string_view text) {
         base = 16;
         text.remove_prefix(2);
     }
-    if (text.empty())
-        return std::nullopt;
+    // Neither a sign nor blanks are taken: only digits, up to the end, that fit 64 bits.
     std::uint64_t value = 0;
-    for (const char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0)
-            return std::nullopt;
-        if (value > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(digit)) /
-                        static_cast<unsigned>(base))
-            return std::nullopt;
-        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
-    }
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
     return value;
 }
 

@@ -22,12 +22,6 @@ struct RecordBytes {
     std::size_t size = 0;
 };
 
-[[nodiscard]] std::string Hex2(unsigned value) {
-    std::string text = "0x00";
-    hex_digits::Put(text.data() + 2, static_cast<std::uint8_t>(value));
-    return text;
-}
-
 char* PutRecord(char* out, std::uint8_t type, std::uint16_t offset,
                 std::span<const std::uint8_t> data) {
     *out++ = ':';
@@ -99,32 +93,26 @@ void IntelHexReader::Record(std::string_view line) {
     if (line[0] != ':')
         Fail("a record starts with ':', not " + hex_digits::Shown(line[0]));
     RecordBytes record;
-    const std::size_t digits = line.size() - 1;
-    if (digits > 2 * record.bytes.size())
-        Fail("a record of " + std::to_string(digits) + " hex digits is longer than any record");
     unsigned sum = 0;
-    if (!hex_digits::Decode(line.data() + 1, digits, record.bytes.data(), sum))
-        Fail(hex_digits::Shown(hex_digits::FirstNonHex(line.data() + 1, digits)) +
-             " is not a hex digit");
-    if (digits % 2 != 0)
-        Fail("a record has an odd number of hex digits (" + std::to_string(digits) + ")");
-    if (digits < 10)
-        Fail("a record of " + std::to_string(digits) + " hex digits is shorter than any record");
-    record.size = digits / 2;
+    record.size = DecodeDigits(line.substr(1), record.bytes, sum);
+    if (record.size < 5)
+        Fail("a record of " + std::to_string(2 * record.size) +
+             " hex digits is shorter than any record");
     const std::size_t count = record.bytes[0];
     if (count != record.size - 5)
-        Fail("the record length is " + Hex2(static_cast<unsigned>(count)) +
+        Fail("the record length is " + hex_digits::ShownByte(record.bytes[0]) +
              " but the record holds " + std::to_string(record.size - 5) + " data bytes");
     const std::uint8_t stored = record.bytes[record.size - 1];
     const auto expected = static_cast<std::uint8_t>(stored - sum);
     if (stored != expected && !options_.ignoreRecordChecksums)
-        Fail("the record checksum is " + Hex2(stored) + ", expected " + Hex2(expected));
+        Fail("the record checksum is " + hex_digits::ShownByte(stored) + ", expected " +
+             hex_digits::ShownByte(expected));
     const auto offset = static_cast<Address>(record.bytes[1] << 8 | record.bytes[2]);
     const std::uint8_t type = record.bytes[3];
     const std::span<const std::uint8_t> data(record.bytes.data() + 4, count);
     const auto needs = [&](std::size_t size, const char* what) {
         if (count != size)
-            Fail("a record of type " + Hex2(type) + " (" + what + ") holds " +
+            Fail("a record of type " + hex_digits::ShownByte(type) + " (" + what + ") holds " +
                  std::to_string(size) + " data bytes, not " + std::to_string(count));
     };
     const auto value = [&] {
@@ -163,7 +151,7 @@ void IntelHexReader::Record(std::string_view line) {
         builder_.start = value();
         return;
     default:
-        Fail("unknown record type " + Hex2(type));
+        Fail("unknown record type " + hex_digits::ShownByte(type));
     }
 }
 

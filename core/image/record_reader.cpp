@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/image/hex_digits.h"
+
 namespace kelvo {
 namespace {
 
@@ -54,6 +56,19 @@ void RecordReader::ReadAll(std::string_view first, const TextSource& source,
 
 void RecordReader::Fail(const std::string& what) const {
     throw ImageError(name_ + ":" + std::to_string(line_) + ": " + what);
+}
+
+std::size_t RecordReader::DecodeDigits(std::string_view digits, std::span<std::uint8_t> bytes,
+                                       unsigned& sum) const {
+    if (digits.size() > 2 * bytes.size())
+        Fail("a record of " + std::to_string(digits.size()) +
+             " hex digits is longer than any record");
+    if (!hex_digits::Decode(digits.data(), digits.size(), bytes.data(), sum))
+        Fail(hex_digits::Shown(hex_digits::FirstNonHex(digits.data(), digits.size())) +
+             " is not a hex digit");
+    if (digits.size() % 2 != 0)
+        Fail("a record has an odd number of hex digits (" + std::to_string(digits.size()) + ")");
+    return digits.size() / 2;
 }
 
 std::size_t FillFrom(const TextSource& source, char* buffer, std::size_t size) {

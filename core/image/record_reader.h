@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -43,6 +44,11 @@ class RecordReader {
     virtual void Record(std::string_view line) = 0;
     // Throws ImageError("NAME:LINE: what").
     [[noreturn]] void Fail(const std::string& what) const;
+    // Decodes a record's hex digits, two per byte, into `bytes` and adds the bytes to `sum`;
+    // returns how many there are. Fails for more digits than `bytes` holds, a character that is
+    // not a hex digit or an odd number of digits.
+    [[nodiscard]] std::size_t DecodeDigits(std::string_view digits, std::span<std::uint8_t> bytes,
+                                           unsigned& sum) const;
 
     std::string name_;
     ReadOptions options_;

@@ -11,12 +11,6 @@ namespace {
 // The address bytes of each record type, S0 to S9; 0 for S4, which does not exist.
 constexpr std::array<std::size_t, 10> kAddressBytes{2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
 
-[[nodiscard]] std::string Hex2(unsigned value) {
-    std::string text = "0x00";
-    hex_digits::Put(text.data() + 2, static_cast<std::uint8_t>(value));
-    return text;
-}
-
 char* PutRecord(char* out, int type, Address address, std::size_t addressBytes,
                 std::span<const std::uint8_t> data) {
     *out++ = 'S';
@@ -46,28 +40,21 @@ void SRecordReader::Record(std::string_view line) {
         Fail("unknown record type " +
              (line.size() < 2 ? std::string("(none)") : hex_digits::Shown(line[1])));
     const int type = line[1] - '0';
-    const std::size_t digits = line.size() - 2;
     std::array<std::uint8_t, 256> bytes;
-    if (digits > 2 * bytes.size())
-        Fail("a record of " + std::to_string(digits) + " hex digits is longer than any record");
     unsigned sum = 0;
-    if (!hex_digits::Decode(line.data() + 2, digits, bytes.data(), sum))
-        Fail(hex_digits::Shown(hex_digits::FirstNonHex(line.data() + 2, digits)) +
-             " is not a hex digit");
-    if (digits % 2 != 0)
-        Fail("a record has an odd number of hex digits (" + std::to_string(digits) + ")");
-    const std::size_t size = digits / 2;
+    const std::size_t size = DecodeDigits(line.substr(2), bytes, sum);
     const std::size_t addressBytes = kAddressBytes[static_cast<std::size_t>(type)];
     if (size < addressBytes + 2)
-        Fail("an S" + std::to_string(type) + " record of " + std::to_string(digits) +
+        Fail("an S" + std::to_string(type) + " record of " + std::to_string(2 * size) +
              " hex digits is shorter than its address and checksum");
     sum -= bytes[size - 1];
     if (bytes[0] != size - 1)
-        Fail("the record length is " + Hex2(bytes[0]) + " but the record holds " +
+        Fail("the record length is " + hex_digits::ShownByte(bytes[0]) + " but the record holds " +
              std::to_string(size - 1) + " bytes after it");
     const auto expected = static_cast<std::uint8_t>(~sum);
     if (bytes[size - 1] != expected && !options_.ignoreRecordChecksums)
-        Fail("the record checksum is " + Hex2(bytes[size - 1]) + ", expected " + Hex2(expected));
+        Fail("the record checksum is " + hex_digits::ShownByte(bytes[size - 1]) + ", expected " +
+             hex_digits::ShownByte(expected));
     Address address = 0;
     for (std::size_t i = 1; i <= addressBytes; ++i)
         address = address << 8 | bytes[i];
