@@ -12,7 +12,7 @@ namespace kelvo {
 void FormatInOrder(std::size_t count, int threads, const ChunkFormatter& format,
                    const ChunkSink& sink) {
     const auto workers =
-        static_cast<std::size_t>(std::clamp<long long>(threads, 1, static_cast<long long>(count)));
+        std::min(static_cast<std::size_t>(std::max(threads, 1)), std::max<std::size_t>(count, 1));
     if (workers <= 1) {
         std::string buffer;
         for (std::size_t index = 0; index < count; ++index) {

@@ -368,6 +368,16 @@ TEST(FormatsInOrder, HandsChunksOnInOrderAndThrowsTheFirstFailure) {
             EXPECT_EQ(error, row.error) << threads;
         }
     }
+    // No chunks: nothing is formatted or written, whatever the threads.
+    for (const int threads : {1, 2}) {
+        FormatInOrder(
+            0, threads,
+            [](std::size_t, std::string&) -> std::size_t {
+                ADD_FAILURE() << "formatted";
+                return 0;
+            },
+            [](std::string_view) { ADD_FAILURE() << "written"; });
+    }
 }
 
 TEST(WritesSRecords, SmallestAddressTypeAndCount) {
