@@ -2,13 +2,11 @@
 // controls and assets, and showing the main window until its first paint.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QStyleFactory>
 #include <cstdio>
 
-#include "app/art/glyphs.h"
+#include "app/application_look.h"
 #include "app/windows.h"
 #include "recording_services.h"
-#include "ui/look.h"
 
 namespace {
 
@@ -32,9 +30,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer clock;
     clock.start();
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(kelvo::PixelFont(11));
-    QApplication::setWindowIcon(kelvo::GlyphIcon(kelvo::Glyph::Application));
+    kelvo::SetApplicationLook();
     const qint64 application = clock.restart();
 
     kelvo::scenario::RecordingServices services;

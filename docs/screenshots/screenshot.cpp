@@ -1,14 +1,12 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyleFactory>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
-#include "app/art/glyphs.h"
+#include "app/application_look.h"
 #include "scenario_runner.h"
-#include "ui/look.h"
 
 namespace {
 
@@ -35,10 +33,7 @@ namespace {
 // then writes each named window as a PNG file.
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvo Calculator"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(kelvo::PixelFont(11));
-    QApplication::setWindowIcon(kelvo::GlyphIcon(kelvo::Glyph::Application));
+    kelvo::SetApplicationLook();
 
     if (argc < 4 || argc % 2 != 0) {
         std::cerr << "usage: kelvo-screenshot SCENARIO WINDOW FILE [WINDOW FILE]...\n";

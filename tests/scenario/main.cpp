@@ -1,20 +1,15 @@
 #include <QApplication>
-#include <QStyleFactory>
 #include <fstream>
 #include <iostream>
 
-#include "app/art/glyphs.h"
+#include "app/application_look.h"
 #include "scenario_runner.h"
-#include "ui/look.h"
 
 // kelvo-scenario FILE...: runs each scenario file against fresh windows and prints one line per
 // file, then the totals.
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvo Calculator"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(kelvo::PixelFont(11));
-    QApplication::setWindowIcon(kelvo::GlyphIcon(kelvo::Glyph::Application));
+    kelvo::SetApplicationLook();
 
     int passed = 0;
     int failed = 0;

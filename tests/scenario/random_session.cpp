@@ -6,13 +6,12 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QStyleFactory>
 #include <QToolButton>
 #include <cstdio>
 #include <random>
 #include <regex>
 
-#include "app/art/glyphs.h"
+#include "app/application_look.h"
 #include "app/heap_tuning.h"
 #include "core/checksums.h"
 #include "core/digit_filters.h"
@@ -24,7 +23,6 @@
 #include "ui/column_graphics.h"
 #include "ui/edit_box.h"
 #include "ui/link_label.h"
-#include "ui/look.h"
 #include "ui/rectangle_shape.h"
 #include "ui/results_pane.h"
 
@@ -289,9 +287,7 @@ class Session {
 int main(int argc, char* argv[]) {
     kelvo::KeepLargeBlocksInHeap();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kelvo Calculator"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(kelvo::PixelFont(11));
+    kelvo::SetApplicationLook();
     const unsigned seed = argc > 1 ? static_cast<unsigned>(std::stoul(argv[1])) : 1;
     const int actions = argc > 2 ? std::stoi(argv[2]) : 20000;
 
