@@ -502,16 +502,7 @@ Gf2Poly Gf2Poly::WithoutFactorsOfX() const {
     std::size_t word = 0;
     while (words_[word] == 0)
         ++word;
-    const int bits = std::countr_zero(words_[word]);
-    Gf2Poly shifted;
-    shifted.words_.assign(words_.size() - word, 0);
-    for (std::size_t k = word; k < words_.size(); ++k) {
-        shifted.words_[k - word] |= words_[k] >> bits;
-        if (bits != 0 && k > word)
-            shifted.words_[k - word - 1] |= words_[k] << (64 - bits);
-    }
-    shifted.Trim();
-    return shifted;
+    return ShiftedRight(static_cast<int>(64 * word) + std::countr_zero(words_[word]));
 }
 
 Gf2Poly operator*(const Gf2Poly& a, const Gf2Poly& b) {
