@@ -620,13 +620,16 @@ std::uint64_t Gf2Poly::Window(int lowest) const {
     return bit == 0 ? at(word) : (at(word) >> bit) | (at(word + 1) << (64 - bit));
 }
 
-Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
-    // When x does not divide one of them it does not divide the gcd: the other's powers of x go
-    // before the steps (a combination of frames shifted by their lengths carries many).
+void DropUnsharedFactorsOfX(Gf2Poly& a, Gf2Poly& b) {
     if (a.Coefficient(0))
         b = b.WithoutFactorsOfX();
     else if (b.Coefficient(0))
         a = a.WithoutFactorsOfX();
+}
+
+Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
+    // Before the steps: a combination of frames shifted by their lengths carries many powers of x.
+    DropUnsharedFactorsOfX(a, b);
     if (a.Degree() < b.Degree())
         std::swap(a, b);
     while (!b.IsZero()) {
