@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/byte_input.h"
+#include "cli/text_arguments.h"
 
 namespace kelvo::cli {
 namespace {
@@ -67,17 +68,10 @@ std::vector<Frame> ReadEach(Session& session, const std::vector<std::string>& ar
                             FrameOf frameOf) {
     std::vector<Frame> frames;
     if (arguments.empty() || (arguments.size() == 1 && arguments.front() == "-")) {
-        const std::string input = ReadWholeFile(session, "-");
-        std::size_t start = 0;
-        for (int number = 1; start < input.size(); ++number) {
-            std::size_t end = input.find('\n', start);
-            if (end == std::string::npos)
-                end = input.size();
-            std::string line = input.substr(start, end - start);
-            start = end + 1;
-            if (line.ends_with("\r"))
-                line.pop_back();
-            const std::string where = "standard input line " + std::to_string(number);
+        const std::vector<std::string> lines = LinesOf(ReadWholeFile(session, "-"));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            const std::string where = "standard input line " + std::to_string(i + 1);
             if (line.find('\r') != std::string::npos)
                 throw CLI::ValidationError(where, "holds a carriage return inside it; lines end "
                                                   "with a line feed or CR LF");

@@ -49,14 +49,9 @@ void GcdMemo::KeepWithin() {
 }
 
 Gf2Poly GcdMemo::Gcd(Gf2Poly a, Gf2Poly b, int variableBits) {
-    if (variableBits == 0) {
-        // As Gcd does first: when x does not divide one of them, the other's powers of x go, so
-        // that pairs that differ only in those meet the same entry.
-        if (a.Coefficient(0))
-            b = b.WithoutFactorsOfX();
-        else if (b.Coefficient(0))
-            a = a.WithoutFactorsOfX();
-    }
+    // As Gcd does first, so that pairs that differ only in those powers of x meet the same entry.
+    if (variableBits == 0)
+        DropUnsharedFactorsOfX(a, b);
     const int longest = std::max(a.Degree(), b.Degree());
     if (longest < kRememberedFrom)
         return kelvo::Gcd(std::move(a), std::move(b));

@@ -502,16 +502,7 @@ Gf2Poly Gf2Poly::WithoutFactorsOfX() const {
     std::size_t word = 0;
     while (words_[word] == 0)
         ++word;
-    const int bits = std::countr_zero(words_[word]);
-    Gf2Poly shifted;
-    shifted.words_.assign(words_.size() - word, 0);
-    for (std::size_t k = word; k < words_.size(); ++k) {
-        shifted.words_[k - word] |= words_[k] >> bits;
-        if (bits != 0 && k > word)
-            shifted.words_[k - word - 1] |= words_[k] << (64 - bits);
-    }
-    shifted.Trim();
-    return shifted;
+    return ShiftedRight(static_cast<int>(64 * word) + std::countr_zero(words_[word]));
 }
 
 Gf2Poly operator*(const Gf2Poly& a, const Gf2Poly& b) {
@@ -629,13 +620,16 @@ std::uint64_t Gf2Poly::Window(int lowest) const {
     return bit == 0 ? at(word) : (at(word) >> bit) | (at(word + 1) << (64 - bit));
 }
 
-Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
-    // When x does not divide one of them it does not divide the gcd: the other's powers of x go
-    // before the steps (a combination of frames shifted by their lengths carries many).
+void DropUnsharedFactorsOfX(Gf2Poly& a, Gf2Poly& b) {
     if (a.Coefficient(0))
         b = b.WithoutFactorsOfX();
     else if (b.Coefficient(0))
         a = a.WithoutFactorsOfX();
+}
+
+Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
+    // Before the steps: a combination of frames shifted by their lengths carries many powers of x.
+    DropUnsharedFactorsOfX(a, b);
     if (a.Degree() < b.Degree())
         std::swap(a, b);
     while (!b.IsZero()) {

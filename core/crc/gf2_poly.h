@@ -56,6 +56,8 @@ class Gf2Poly {
     std::vector<std::uint64_t> words_;
 };
 
+// When x does not divide one of a and b it does not divide their gcd: the other's powers of x go.
+void DropUnsharedFactorsOfX(Gf2Poly& a, Gf2Poly& b);
 // Euclid's algorithm, up to 63 of its steps at a time decided from the top words alone.
 [[nodiscard]] Gf2Poly Gcd(Gf2Poly a, Gf2Poly b);
 

@@ -1,8 +1,8 @@
 #include "core/identification/crc_solver.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
+#include <utility>
 
 #include "core/crc/crc_arith.h"
 #include "core/crc/gf2_poly.h"
@@ -22,6 +22,78 @@ struct WordModulus {
         return static_cast<std::uint64_t>(PowerOfXModulo(n, width, poly));
     }
 };
+
+// Solutions x of the rows (mask . x = rhs over GF(2)): a particular one and a basis of the
+// homogeneous ones; nothing when inconsistent.
+struct LinearSolution {
+    std::uint64_t particular = 0;
+    std::vector<std::uint64_t> basis;
+};
+
+std::optional<LinearSolution> SolveRows(std::vector<std::pair<std::uint64_t, bool>> rows,
+                                        int unknowns) {
+    std::vector<int> pivotColumn;
+    std::size_t rank = 0;
+    for (int column = 0; column < unknowns && rank < rows.size(); ++column) {
+        const std::uint64_t bit = std::uint64_t{1} << column;
+        std::size_t pivot = rank;
+        while (pivot < rows.size() && (rows[pivot].first & bit) == 0)
+            ++pivot;
+        if (pivot == rows.size())
+            continue;
+        std::swap(rows[pivot], rows[rank]);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (r != rank && (rows[r].first & bit) != 0) {
+                rows[r].first ^= rows[rank].first;
+                rows[r].second = rows[r].second != rows[rank].second;
+            }
+        }
+        pivotColumn.push_back(column);
+        ++rank;
+    }
+    for (std::size_t r = rank; r < rows.size(); ++r) {
+        if (rows[r].second)
+            return std::nullopt;
+    }
+    LinearSolution solution;
+    std::uint64_t pivots = 0;
+    for (std::size_t r = 0; r < rank; ++r) {
+        pivots |= std::uint64_t{1} << pivotColumn[r];
+        if (rows[r].second)
+            solution.particular |= std::uint64_t{1} << pivotColumn[r];
+    }
+    for (int free = 0; free < unknowns; ++free) {
+        const std::uint64_t freeBit = std::uint64_t{1} << free;
+        if ((pivots & freeBit) != 0)
+            continue;
+        std::uint64_t vector = freeBit;
+        for (std::size_t r = 0; r < rank; ++r) {
+            if ((rows[r].first & freeBit) != 0)
+                vector |= std::uint64_t{1} << pivotColumn[r];
+        }
+        solution.basis.push_back(vector);
+    }
+    return solution;
+}
+
+// The rows of init * factor = target (mod P) over the bits of init, one for each bit of the
+// product: column b of the map init -> init * factor is x^b * factor.
+void AppendProductRows(const WordModulus& modulus, std::uint64_t factor, std::uint64_t target,
+                       std::vector<std::pair<std::uint64_t, bool>>& rows) {
+    const std::uint64_t x = modulus.PowerOfX(1);
+    std::vector<std::uint64_t> columns(static_cast<std::size_t>(modulus.width));
+    std::uint64_t column = factor;
+    for (int b = 0; b < modulus.width; ++b) {
+        columns[static_cast<std::size_t>(b)] = column;
+        column = modulus.Multiply(column, x);
+    }
+    for (int bit = 0; bit < modulus.width; ++bit) {
+        std::uint64_t row = 0;
+        for (int b = 0; b < modulus.width; ++b)
+            row |= ((columns[static_cast<std::size_t>(b)] >> bit) & 1) << b;
+        rows.emplace_back(row, ((target >> bit) & 1) != 0);
+    }
+}
 
 // The samples as polynomials A = M x^width + c, where c is the register the stored CRC came
 // from before the final XOR: A = init x^(8n) + xorout' (mod P).
@@ -147,40 +219,11 @@ class CommonFactor {
 
     // Whether one init gives every frame's difference from frame 0 modulo the gcd c,
     // differences_[i] = init shifts_[i] (mod c): then every multiple is a multiple of c too.
-    // Elimination on the bits of init, a row per bit of each frame's equation.
     [[nodiscard]] bool OneInitFitsAll() const {
-        const int degree = modulus_->width;
-        const std::uint64_t x = modulus_->PowerOfX(1);
-        // basis[b]: a row whose highest bit is b, with its right-hand side.
-        std::vector<std::pair<std::uint64_t, bool>> basis(64, {0, false});
-        std::vector<std::uint64_t> columns(static_cast<std::size_t>(degree));
-        for (std::size_t i = 0; i < shifts_.size(); ++i) {
-            std::uint64_t column = shifts_[i];
-            for (int b = 0; b < degree; ++b) {
-                columns[static_cast<std::size_t>(b)] = column;
-                column = modulus_->Multiply(column, x);
-            }
-            for (int bit = 0; bit < degree; ++bit) {
-                std::uint64_t row = 0;
-                for (int b = 0; b < degree; ++b)
-                    row |= ((columns[static_cast<std::size_t>(b)] >> bit) & 1) << b;
-                bool rhs = ((differences_[i] >> bit) & 1) != 0;
-                while (row != 0) {
-                    auto& [pivotRow, pivotRhs] =
-                        basis[static_cast<std::size_t>(63 - std::countl_zero(row))];
-                    if (pivotRow == 0) {
-                        pivotRow = row;
-                        pivotRhs = rhs;
-                        break;
-                    }
-                    row ^= pivotRow;
-                    rhs = rhs != pivotRhs;
-                }
-                if (row == 0 && rhs)
-                    return false;
-            }
-        }
-        return true;
+        std::vector<std::pair<std::uint64_t, bool>> rows;
+        for (std::size_t i = 0; i < shifts_.size(); ++i)
+            AppendProductRows(*modulus_, shifts_[i], differences_[i], rows);
+        return SolveRows(std::move(rows), modulus_->width).has_value();
     }
 
     const std::vector<Gf2Poly>& augmented_;
@@ -200,59 +243,6 @@ class CommonFactor {
     bool complete_ = false;
 };
 
-// Solutions x of the rows (mask . x = rhs over GF(2)): a particular one and a basis of the
-// homogeneous ones; nothing when inconsistent.
-struct LinearSolution {
-    std::uint64_t particular = 0;
-    std::vector<std::uint64_t> basis;
-};
-
-std::optional<LinearSolution> SolveRows(std::vector<std::pair<std::uint64_t, bool>> rows,
-                                        int unknowns) {
-    std::vector<int> pivotColumn;
-    std::size_t rank = 0;
-    for (int column = 0; column < unknowns && rank < rows.size(); ++column) {
-        const std::uint64_t bit = std::uint64_t{1} << column;
-        std::size_t pivot = rank;
-        while (pivot < rows.size() && (rows[pivot].first & bit) == 0)
-            ++pivot;
-        if (pivot == rows.size())
-            continue;
-        std::swap(rows[pivot], rows[rank]);
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            if (r != rank && (rows[r].first & bit) != 0) {
-                rows[r].first ^= rows[rank].first;
-                rows[r].second = rows[r].second != rows[rank].second;
-            }
-        }
-        pivotColumn.push_back(column);
-        ++rank;
-    }
-    for (std::size_t r = rank; r < rows.size(); ++r) {
-        if (rows[r].second)
-            return std::nullopt;
-    }
-    LinearSolution solution;
-    std::uint64_t pivots = 0;
-    for (std::size_t r = 0; r < rank; ++r) {
-        pivots |= std::uint64_t{1} << pivotColumn[r];
-        if (rows[r].second)
-            solution.particular |= std::uint64_t{1} << pivotColumn[r];
-    }
-    for (int free = 0; free < unknowns; ++free) {
-        const std::uint64_t freeBit = std::uint64_t{1} << free;
-        if ((pivots & freeBit) != 0)
-            continue;
-        std::uint64_t vector = freeBit;
-        for (std::size_t r = 0; r < rank; ++r) {
-            if ((rows[r].first & freeBit) != 0)
-                vector |= std::uint64_t{1} << pivotColumn[r];
-        }
-        solution.basis.push_back(vector);
-    }
-    return solution;
-}
-
 // Init and xorout for one polynomial: frame i gives init t_i + xorout' = a_i (mod P) with
 // t_i = x^(8 n_i), W equations each.
 std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
@@ -261,7 +251,6 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
                                             bool refout) {
     const std::uint64_t poly = generator.Low64() & static_cast<std::uint64_t>(CrcMask(width));
     const WordModulus modulus{poly, width};
-    const std::uint64_t x = modulus.PowerOfX(1);
     std::vector<std::uint64_t> residues;
     std::vector<std::uint64_t> shifts;
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -278,21 +267,7 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
                 return std::nullopt;
             continue;
         }
-        // Column b of the map init -> init * factor is x^b * factor.
-        std::vector<std::uint64_t> columns(static_cast<std::size_t>(width));
-        std::uint64_t column = factor;
-        for (int b = 0; b < width; ++b) {
-            columns[static_cast<std::size_t>(b)] = column;
-            column = modulus.Multiply(column, x);
-        }
-        for (int bit = 0; bit < width; ++bit) {
-            std::uint64_t row = 0;
-            for (int b = 0; b < width; ++b) {
-                if (((columns[static_cast<std::size_t>(b)] >> bit) & 1) != 0)
-                    row |= std::uint64_t{1} << b;
-            }
-            rows.emplace_back(row, ((target >> bit) & 1) != 0);
-        }
+        AppendProductRows(modulus, factor, target, rows);
     }
     const std::optional<LinearSolution> init = SolveRows(std::move(rows), width);
     if (!init)
