@@ -42,7 +42,8 @@ void GcdMemo::KeepWithin() {
         known_.pop_front();
     }
     while (wordsKept_ > kMostWordsKept && shared_.size() > 1) {
-        // The steps hold about five times the pair.
+        // The pair kept to compare with and its steps (the pair again, the pair after the
+        // steps and their matrix) come to about three times the pair.
         wordsKept_ -= 3 * (WordsOf(shared_.front()->a) + WordsOf(shared_.front()->b));
         shared_.pop_front();
     }

@@ -16,6 +16,21 @@ namespace {
 
 using Words = std::vector<std::uint64_t>;
 
+#if defined(__x86_64__)
+// The processor's carry-less multiply is some forty times faster than the bit loop; with AVX-512
+// it multiplies eight words at a time. Each is asked once.
+bool HasClmul() {
+    static const bool has = __builtin_cpu_supports("pclmul") != 0;
+    return has;
+}
+
+bool HasWideClmul() {
+    static const bool has =
+        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("vpclmulqdq") != 0;
+    return has;
+}
+#endif
+
 // out[0..n] ^= a[0..n) * u: the inner loop of every product, division step and gcd step.
 void AddProductPortable(std::uint64_t* out, const std::uint64_t* a, std::size_t n,
                         std::uint64_t u) {
@@ -67,15 +82,11 @@ AddProductWide(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::u
 
 void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u) {
 #if defined(__x86_64__)
-    static const bool hasWide =
-        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("vpclmulqdq") != 0;
-    if (hasWide && n >= 16) {
+    if (HasWideClmul() && n >= 16) {
         AddProductWide(out, a, n, u);
         return;
     }
-    // The processor's carry-less multiply is some forty times faster than the bit loop.
-    static const bool hasClmul = __builtin_cpu_supports("pclmul") != 0;
-    if (hasClmul) {
+    if (HasClmul()) {
         AddProductClmul(out, a, n, u);
         return;
     }
@@ -168,14 +179,11 @@ TransformWide(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t u
 void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
                     std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {
 #if defined(__x86_64__)
-    static const bool hasWide =
-        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("vpclmulqdq") != 0;
-    if (hasWide && n >= 16) {
+    if (HasWideClmul() && n >= 16) {
         TransformWide(a, b, n, ua, va, ub, vb);
         return;
     }
-    static const bool hasClmul = __builtin_cpu_supports("pclmul") != 0;
-    if (hasClmul) {
+    if (HasClmul()) {
         TransformClmul(a, b, n, ua, va, ub, vb);
         return;
     }
@@ -212,10 +220,7 @@ void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* 
 #if defined(__x86_64__)
     // A row of a long operand at a time, eight words a multiply, where the processor can; else a
     // column at a time in a register.
-    static const bool hasWide =
-        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("vpclmulqdq") != 0;
-    static const bool hasClmul = __builtin_cpu_supports("pclmul") != 0;
-    if (hasWide && std::max(na, nb) >= 16) {
+    if (HasWideClmul() && std::max(na, nb) >= 16) {
         if (na < nb) {
             std::swap(a, b);
             std::swap(na, nb);
@@ -224,7 +229,7 @@ void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* 
             AddProductWide(out + j, a, na, b[j]);
         return;
     }
-    if (hasClmul) {
+    if (HasClmul()) {
         AddSchoolbookClmul(a, na, b, nb, out);
         return;
     }
