@@ -127,6 +127,11 @@ CLI::Validator BoxRule(BoxDigits digits, std::size_t longest) {
         "");
 }
 
+CLI::Option* AddBoxOption(CLI::App& command, const std::string& name, std::string& text,
+                          const std::string& description, BoxDigits digits) {
+    return command.add_option(name, text, description)->type_name("T")->check(BoxRule(digits));
+}
+
 CLI::Validator PixelRowRule(std::size_t longest, bool exactLength) {
     return Rule(
         [longest, exactLength](const std::string& row) {

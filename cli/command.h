@@ -82,6 +82,10 @@ struct Command {
 // The characters a number box keeps (the option's text must hold no other) and, if not 0, the
 // box's length limit.
 [[nodiscard]] CLI::Validator BoxRule(BoxDigits digits, std::size_t longest = 0);
+// An option T holding the text of one of the window's number boxes, refused when it has
+// characters the box would drop.
+CLI::Option* AddBoxOption(CLI::App& command, const std::string& name, std::string& text,
+                          const std::string& description, BoxDigits digits);
 // A ROW of a drawing, or "-" for the rows from standard input.
 [[nodiscard]] CLI::Validator PixelRowRule(std::size_t longest, bool exactLength);
 // The --separator option of the subcommands that read and write fractions; the locale's

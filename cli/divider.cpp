@@ -18,25 +18,12 @@ void AddDividerCommand(CLI::App& kelvo, Session& session) {
         "the cleaning, nothing is computed.");
     auto inputs = std::make_shared<DividerInputs>();
     CLI::App& app = *command.app;
-    app.add_option("--vin", inputs->vin, "Input voltage")
-        ->type_name("T")
-        ->check(BoxRule(BoxDigits::Real))
+    AddBoxOption(app, "--vin", inputs->vin, "Input voltage", BoxDigits::Real)->required();
+    AddBoxOption(app, "--r1", inputs->r1, "Upper resistor, ohms", BoxDigits::Real)->required();
+    AddBoxOption(app, "--r2", inputs->r2, "Lower resistor, ohms", BoxDigits::Real)->required();
+    AddBoxOption(app, "--vref", inputs->vref, "The converter's reference voltage", BoxDigits::Real)
         ->required();
-    app.add_option("--r1", inputs->r1, "Upper resistor, ohms")
-        ->type_name("T")
-        ->check(BoxRule(BoxDigits::Real))
-        ->required();
-    app.add_option("--r2", inputs->r2, "Lower resistor, ohms")
-        ->type_name("T")
-        ->check(BoxRule(BoxDigits::Real))
-        ->required();
-    app.add_option("--vref", inputs->vref, "The converter's reference voltage")
-        ->type_name("T")
-        ->check(BoxRule(BoxDigits::Real))
-        ->required();
-    app.add_option("--max", inputs->max, "The converter's full-scale code")
-        ->type_name("T")
-        ->check(BoxRule(BoxDigits::Decimal))
+    AddBoxOption(app, "--max", inputs->max, "The converter's full-scale code", BoxDigits::Decimal)
         ->required();
     app.add_flag("--shl8", inputs->shiftBy8, "Shift the code left by 8 bits");
     const std::function<char()> separator = AddSeparatorOption(app, session);

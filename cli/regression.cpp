@@ -42,21 +42,13 @@ void AddRegressionCommand(CLI::App& kelvo, Session& session) {
         ->required()
         ->type_name("N")
         ->expected(2);
-    app.add_option("--vin", divider->vin, "Divider input voltage")
-        ->type_name("T")
-        ->check(BoxRule(BoxDigits::Real))
+    AddBoxOption(app, "--vin", divider->vin, "Divider input voltage", BoxDigits::Real)
         ->capture_default_str();
-    app.add_option("--r1", divider->r1, "Upper resistor, ohms")
-        ->type_name("T")
-        ->check(BoxRule(BoxDigits::Real))
+    AddBoxOption(app, "--r1", divider->r1, "Upper resistor, ohms", BoxDigits::Real)
         ->capture_default_str();
-    app.add_option("--vref", divider->vref, "The converter's reference voltage")
-        ->type_name("T")
-        ->check(BoxRule(BoxDigits::Real))
+    AddBoxOption(app, "--vref", divider->vref, "The converter's reference voltage", BoxDigits::Real)
         ->capture_default_str();
-    app.add_option("--max", divider->max, "The converter's full-scale code")
-        ->type_name("T")
-        ->check(BoxRule(BoxDigits::Decimal))
+    AddBoxOption(app, "--max", divider->max, "The converter's full-scale code", BoxDigits::Decimal)
         ->capture_default_str();
     const std::function<char()> separator = AddSeparatorOption(app, session);
     app.callback([&session, ranges, resistances, divider, separator, json = command.json] {
