@@ -249,32 +249,10 @@ std::uint32_t Crc16OfData(std::string_view data, std::uint32_t init, LazyPolynom
 
 void ComputeChecksums(std::string_view data, const ChecksumParameters& parameters, bool inverted,
                       ChecksumResults& results) {
-    results = {};
-    if (data.empty() || data.size() % 2 != 0)
-        return;
-    results.sumOfBytes = SumOfBytes(data);
-    results.sumOfHalfBytesAscii = SumOfHalfBytesAscii(data);
-    results.contactId = Mod15ContactId(data);
-    results.intelHex = IntelHexChecksum(results.sumOfBytes);
-
-    const auto parseInit = [](const std::string& text) {
-        return static_cast<std::uint32_t>(ParseInteger("$" + text));
-    };
-    LazyPolynomial crc8Poly([&parameters] { return parameters.poly8; });
-    // The initial value is read again for the reversed CRC, as the panel reads its box twice.
-    results.crc8 = FormatHex(
-        Crc8OfData(data, static_cast<std::uint8_t>(parseInit(parameters.init8)), crc8Poly, false),
-        2);
-    results.crc8Rotated = FormatHex(
-        Crc8OfData(data, static_cast<std::uint8_t>(parseInit(parameters.init8)), crc8Poly, true),
-        2);
-    LazyPolynomial crc16Poly([&parameters] { return parameters.poly16; });
-    results.crc16 = FormatHex(
-        static_cast<std::int32_t>(Crc16OfData(data, parseInit(parameters.init16), crc16Poly)), 4);
-
-    if (inverted)
-        InvertChecksums(results);
-    results.xorOfBytes = XorOfBytes(data);
+    // One pass over the data for every result, with the CRCs a byte a table lookup.
+    ChecksumAccumulator accumulator(parameters);
+    accumulator.AddDigits(data);
+    accumulator.Finish(inverted, results);
 }
 
 void InvertChecksums(ChecksumResults& results) {

@@ -49,9 +49,39 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
     return out << " error [" << outcome.error << ']';
 }
 
+// The panel's results computed as the window's handler computes them, each result from the whole
+// data text by its own function, a bit at a time, reading the boxes in the panel's order.
+void PanelChecksums(std::string_view data, const ChecksumParameters& parameters, bool inverted,
+                    ChecksumResults& results) {
+    results = {};
+    if (data.empty() || data.size() % 2 != 0)
+        return;
+    results.sumOfBytes = SumOfBytes(data);
+    results.sumOfHalfBytesAscii = SumOfHalfBytesAscii(data);
+    results.contactId = Mod15ContactId(data);
+    results.intelHex = IntelHexChecksum(results.sumOfBytes);
+    const auto parseInit = [](const std::string& text) {
+        return static_cast<std::uint32_t>(ParseInteger("$" + text));
+    };
+    LazyPolynomial crc8Poly([&parameters] { return parameters.poly8; });
+    // The initial value is read again for the reversed CRC, as the panel reads its box twice.
+    results.crc8 = FormatHex(
+        Crc8OfData(data, static_cast<std::uint8_t>(parseInit(parameters.init8)), crc8Poly, false),
+        2);
+    results.crc8Rotated = FormatHex(
+        Crc8OfData(data, static_cast<std::uint8_t>(parseInit(parameters.init8)), crc8Poly, true),
+        2);
+    LazyPolynomial crc16Poly([&parameters] { return parameters.poly16; });
+    results.crc16 = FormatHex(
+        static_cast<std::int32_t>(Crc16OfData(data, parseInit(parameters.init16), crc16Poly)), 4);
+    if (inverted)
+        InvertChecksums(results);
+    results.xorOfBytes = XorOfBytes(data);
+}
+
 Outcome PanelOutcome(const std::string& data, const ChecksumParameters& parameters, bool inverted) {
     return OutcomeOf(
-        [&](ChecksumResults& results) { ComputeChecksums(data, parameters, inverted, results); });
+        [&](ChecksumResults& results) { PanelChecksums(data, parameters, inverted, results); });
 }
 
 Outcome AccumulatorOutcome(const ChecksumAccumulator& accumulator, bool inverted) {
@@ -171,6 +201,11 @@ void ExpectPiecesAgree(std::mt19937_64& rng, const ChecksumParameters& parameter
         }
         EXPECT_EQ(fromDigits.DigitCount(), text.size());
         EXPECT_EQ(AccumulatorOutcome(fromDigits, inverted),
+                  PanelOutcome(text, parameters, inverted))
+            << "digits " << text;
+        EXPECT_EQ(OutcomeOf([&](ChecksumResults& results) {
+                      ComputeChecksums(text, parameters, inverted, results);
+                  }),
                   PanelOutcome(text, parameters, inverted))
             << "digits " << text;
 
