@@ -1,6 +1,9 @@
 // kelvo image against srec_cat on a 16 MiB firmware image, both run as child processes in the
 // same run, alternately: median wall time of each and their ratio, and each one's peak memory.
+// Each pipeline runs twice: replacing the output of the run before, and into a new file (the
+// previous output removed before the run, untimed).
 //   kelvo-image-bench [RUNS]   (default 5; needs srec_cat, Debian package srecord)
+// The files are made in the temporary folder ($TMPDIR, else /tmp).
 #include <malloc.h>
 
 #include <algorithm>
@@ -114,37 +117,47 @@ int main(int argc, char** argv) {
                 "ratio", "kelvo", "srec_cat", "ratio", "kelvo", "srec_cat");
     std::printf("%-50s %24s | %24s | %19s\n", "", "wall time, s", "CPU time (user+sys), s",
                 "peak memory, MiB");
+    std::printf("files in %s\n", folder.c_str());
     bool agree = true;
-    for (const Pipeline& pipeline : pipelines) {
-        std::vector<double> kelvoTimes;
-        std::vector<double> srecTimes;
-        std::vector<double> kelvoCpu;
-        std::vector<double> srecCpu;
-        long kelvoPeak = 0;
-        long srecPeak = 0;
-        for (int run = 0; run < runs; ++run) {
-            const kelvo::ProgramRun ours = RunCommand(pipeline.kelvo);
-            const kelvo::ProgramRun theirs = RunCommand(pipeline.srecCat);
-            kelvoTimes.push_back(ours.seconds);
-            srecTimes.push_back(theirs.seconds);
-            kelvoCpu.push_back(ours.cpuSeconds);
-            srecCpu.push_back(theirs.cpuSeconds);
-            kelvoPeak = std::max(kelvoPeak, ours.peakKiB);
-            srecPeak = std::max(srecPeak, theirs.peakKiB);
-        }
-        const double kelvoMedian = Median(kelvoTimes);
-        const double srecMedian = Median(srecTimes);
-        const double kelvoCpuMedian = Median(kelvoCpu);
-        const double srecCpuMedian = Median(srecCpu);
-        std::printf("%-50s %8.3f %8.3f %5.1fx | %8.3f %8.3f %5.1fx | %9.1f %9.1f\n", pipeline.name,
-                    kelvoMedian, srecMedian, srecMedian / kelvoMedian, kelvoCpuMedian,
-                    srecCpuMedian, srecCpuMedian / kelvoCpuMedian, kelvoPeak / 1024.0,
-                    srecPeak / 1024.0);
-        const std::vector<std::string> compare{"srec_cmp", pipeline.kelvoOutput, pipeline.format,
-                                               pipeline.srecCatOutput, pipeline.format};
-        if (kelvo::RunProgram(compare, true).status != 0) {
-            std::printf("  the outputs differ (srec_cmp)\n");
-            agree = false;
+    for (const bool replacing : {true, false}) {
+        std::printf("%s\n", replacing ? "replacing the output of the run before:"
+                                      : "into a new file (the previous output removed, untimed):");
+        for (const Pipeline& pipeline : pipelines) {
+            std::vector<double> kelvoTimes;
+            std::vector<double> srecTimes;
+            std::vector<double> kelvoCpu;
+            std::vector<double> srecCpu;
+            long kelvoPeak = 0;
+            long srecPeak = 0;
+            for (int run = 0; run < runs; ++run) {
+                if (!replacing)
+                    std::filesystem::remove(pipeline.kelvoOutput);
+                const kelvo::ProgramRun ours = RunCommand(pipeline.kelvo);
+                if (!replacing)
+                    std::filesystem::remove(pipeline.srecCatOutput);
+                const kelvo::ProgramRun theirs = RunCommand(pipeline.srecCat);
+                kelvoTimes.push_back(ours.seconds);
+                srecTimes.push_back(theirs.seconds);
+                kelvoCpu.push_back(ours.cpuSeconds);
+                srecCpu.push_back(theirs.cpuSeconds);
+                kelvoPeak = std::max(kelvoPeak, ours.peakKiB);
+                srecPeak = std::max(srecPeak, theirs.peakKiB);
+            }
+            const double kelvoMedian = Median(kelvoTimes);
+            const double srecMedian = Median(srecTimes);
+            const double kelvoCpuMedian = Median(kelvoCpu);
+            const double srecCpuMedian = Median(srecCpu);
+            std::printf("%-50s %8.3f %8.3f %5.1fx | %8.3f %8.3f %5.1fx | %9.1f %9.1f\n",
+                        pipeline.name, kelvoMedian, srecMedian, srecMedian / kelvoMedian,
+                        kelvoCpuMedian, srecCpuMedian, srecCpuMedian / kelvoCpuMedian,
+                        kelvoPeak / 1024.0, srecPeak / 1024.0);
+            const std::vector<std::string> compare{"srec_cmp", pipeline.kelvoOutput,
+                                                   pipeline.format, pipeline.srecCatOutput,
+                                                   pipeline.format};
+            if (kelvo::RunProgram(compare, true).status != 0) {
+                std::printf("  the outputs differ (srec_cmp)\n");
+                agree = false;
+            }
         }
     }
     std::printf("data size %.1f MiB; peak memory is the largest of the runs (ru_maxrss)\n",

@@ -13,10 +13,11 @@ namespace kelvo {
 // is taken once.
 using ChunkFormatter = std::function<std::size_t(std::size_t index, std::string& buffer)>;
 
-// Formats chunks 0 to count - 1 on `threads` threads, chunk k on thread k % threads, and hands
-// each chunk's text to `sink` in order, so that one thread writes while the other formats. An
-// exception from formatting or from the sink ends the work and is thrown here: the first in
-// chunk order, as writing in order on one thread would throw it.
+// Hands the text of chunks 0 to count - 1 to `sink` in order, on the calling thread. With
+// `threads` above 1, threads - 1 helpers format the chunks ahead of the writing, a few chunks
+// each, so that the sink is called back to back. An exception from formatting or from the sink
+// ends the work and is thrown here: the first in chunk order, as formatting and writing in order
+// on one thread would throw it.
 void FormatInOrder(std::size_t count, int threads, const ChunkFormatter& format,
                    const ChunkSink& sink);
 
