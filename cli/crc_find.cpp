@@ -19,6 +19,7 @@ struct FindOptions {
     bool text = false;
     std::vector<int> widths;
     int uncovered = 0;
+    bool catalogueOnly = false;
     std::string code;
 };
 
@@ -175,11 +176,14 @@ std::string AdviceText(const Identification& result) {
 }
 
 std::string Tried(const FindOptions& options) {
+    const std::string widths =
+        options.widths.empty() ? "the checksum's length allows" : "asked for";
     std::string tried =
-        "CRCs of every width " +
-        std::string(options.widths.empty() ? "the checksum's length allows" : "asked for") +
-        " with either bit order in and out, sums, XOR, Fletcher, Adler-32 and the "
-        "Contact ID digit; the checksum at either end in either byte order";
+        (options.catalogueOnly
+             ? "the catalogue's CRCs of every width " + widths
+             : "CRCs of every width " + widths + " with either bit order in and out") +
+        ", sums, XOR, Fletcher, Adler-32 and the Contact ID digit; the checksum at either end in "
+        "either byte order";
     if (options.uncovered > 0)
         tried +=
             ", with up to " + std::to_string(options.uncovered) + " uncovered bytes at each end";
@@ -192,6 +196,7 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
     IdentifyOptions search;
     search.widths = options.widths;
     search.uncovered = options.uncovered;
+    search.solve = !options.catalogueOnly;
     search.catalogue = Catalogue();
     const Identification result = IdentifyChecksum(frames, search);
     const std::string advice = AdviceText(result);
@@ -299,6 +304,8 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
                    "Up to N bytes at each end of a frame outside what the checksum covers")
         ->check(CLI::Range(0, 16))
         ->type_name("N");
+    app.add_flag("--catalogue", options->catalogueOnly,
+                 "Only the catalogue's CRCs, not CRCs solved for: fast on long frames");
     app.add_option("--code", options->code, "Print a C function for each CRC found")
         ->check(CLI::IsMember({"c"}))
         ->type_name("c");

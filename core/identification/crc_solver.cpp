@@ -293,6 +293,17 @@ constexpr int kLongestFactored = 1 << 16;
 
 } // namespace
 
+std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> samples, int width,
+                                                std::uint64_t poly, bool refin, bool refout) {
+    if (samples.empty() || width < 1 || width > 64)
+        return std::nullopt;
+    std::vector<Gf2Poly> augmented;
+    for (const auto& sample : samples)
+        augmented.push_back(Augmented(sample, width, refin, refout));
+    const Gf2Poly generator = Gf2Poly::Monomial(width) ^ Gf2Poly::FromValue(poly);
+    return SolveInitAndXorout(samples, augmented, generator, width, refin, refout);
+}
+
 CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, bool refout,
                      std::size_t limit, GcdMemo* gcds) {
     CrcSolution solution;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -44,5 +45,12 @@ struct CrcSolution {
 // the gcds of long multiples are remembered there for other widths, bit orders and framings.
 [[nodiscard]] CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin,
                                    bool refout, std::size_t limit, GcdMemo* gcds = nullptr);
+
+// The CRC of this width, polynomial (without its top term) and bit order that gives each
+// sample's stored CRC, with the steps of init and xorout the samples leave open as SolveCrc gives
+// them; nothing when no init and xorout give every sample's CRC.
+[[nodiscard]] std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> samples,
+                                                              int width, std::uint64_t poly,
+                                                              bool refin, bool refout);
 
 } // namespace kelvo

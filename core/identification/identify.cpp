@@ -344,6 +344,29 @@ class CatalogueTrial {
     std::vector<Model> models_;
 };
 
+// Without solving, each catalogued CRC the trial found from `first` on still gets the steps of
+// init and xorout the frames leave open, as a solved one would lend it.
+void AddOpenSteps(std::span<const SplitFrame> splits, std::size_t first, Gathered& gathered) {
+    std::vector<CrcSample> samples;
+    for (const SplitFrame& split : splits)
+        samples.push_back({split.covered, split.value});
+    for (std::size_t i = first; i < gathered.candidates.size(); ++i) {
+        Candidate& candidate = gathered.candidates[i];
+        const CrcModel& model = candidate.crc.model;
+        if (!candidate.catalogued)
+            continue;
+        const std::optional<SolvedCrc> solved = SolveCrcWithPolynomial(
+            samples, model.width, Low64(model.poly), model.refin, model.refout);
+        if (!solved)
+            continue;
+        candidate.crc.initSteps = solved->initSteps;
+        candidate.crc.xoroutSteps = solved->xoroutSteps;
+        candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
+        gathered.initOpen =
+            gathered.initOpen || (!candidate.crc.initSteps.empty() && !candidate.pairsEquivalent);
+    }
+}
+
 // A solved CRC that the catalogue trial found already in the same framing lends it its group of
 // init and xorout pairs and is dropped.
 void MergeSolvedIntoCatalogued(std::vector<Candidate>& candidates) {
@@ -523,8 +546,12 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
     }
     Gathered& gathered = findings.gathered;
     MatchArithmetic(splits, framing, options, gathered);
+    const std::size_t catalogued = gathered.candidates.size();
     catalogue.Match(splits, framing, options, gathered);
-    MatchCrcs(splits, framing, options, gcds, gathered);
+    if (options.solve)
+        MatchCrcs(splits, framing, options, gcds, gathered);
+    else
+        AddOpenSteps(splits, catalogued, gathered);
     ++findings.tried;
     for (const std::size_t wordSize : {2, 4}) {
         const std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(splits, wordSize);
@@ -532,7 +559,10 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
             continue;
         const std::size_t first = gathered.candidates.size();
         catalogue.Match(*turned, framing, options, gathered);
-        MatchCrcs(*turned, framing, options, gcds, gathered);
+        if (options.solve)
+            MatchCrcs(*turned, framing, options, gcds, gathered);
+        else
+            AddOpenSteps(*turned, first, gathered);
         for (std::size_t i = first; i < gathered.candidates.size(); ++i)
             gathered.candidates[i].feed =
                 WordFeed(wordSize, gathered.candidates[i].crc.model.refin);

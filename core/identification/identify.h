@@ -61,6 +61,9 @@ struct IdentifyOptions {
     std::vector<int> widths;
     // How many leading and trailing bytes may lie outside what the checksum covers.
     int uncovered = 0;
+    // Whether CRCs outside the catalogue are solved for. Without, only the catalogue's CRCs and
+    // the other checksums are tried: milliseconds where solving long frames takes minutes.
+    bool solve = true;
     // Answers listed, likeliest first; more are counted only.
     std::size_t limit = 100;
     // Models to name the CRCs found by; those wider than 64 bits are passed over.

@@ -665,6 +665,45 @@ TEST(ChecksumIdentification, CatalogueComesFirst) {
     EXPECT_EQ(IdentifyChecksum(copies, WithCatalogue()).advice, IdentificationAdvice::Copies);
 }
 
+// Without solving, the catalogue's CRCs and the other checksums are all that is tried: a
+// catalogued CRC comes out as from the whole search, redundancy and all, and a custom one is not
+// found.
+TEST(ChecksumIdentification, CatalogueAlone) {
+    const CrcModel custom = Model(32, 0x8F6E37A1, 0x12345678, true, false, 0x9ABCDEF0);
+    struct Row {
+        const char* name;
+        std::vector<Frame> frames;
+        const char* found; // the first answer's name, or "" for no CRC
+    };
+    const Row rows[] = {
+        {"CRC-32 at the end", CrcFrames(kIsoHdlc, {300, 310, 420, 555}, true, false),
+         "CRC-32/ISO-HDLC"},
+        {"MODBUS in front", CrcFrames(kModbus, {6, 10, 13}, false, false), "CRC-16/MODBUS"},
+        {"a custom CRC-32", CrcFrames(custom, {9, 12, 30, 31}, true, false), ""},
+    };
+    IdentifyOptions catalogueOnly = WithCatalogue();
+    catalogueOnly.solve = false;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Identification alone = IdentifyChecksum(row.frames, catalogueOnly);
+        const Identification whole = IdentifyChecksum(row.frames, WithCatalogue());
+        ASSERT_FALSE(whole.found.empty());
+        if (*row.found == '\0') {
+            EXPECT_EQ(whole.found.front().crc.poly, custom.poly);
+            EXPECT_TRUE(std::none_of(alone.found.begin(), alone.found.end(),
+                                     [](const IdentifiedChecksum& found) {
+                                         return found.family == ChecksumFamily::Crc;
+                                     }))
+                << Described(alone);
+            continue;
+        }
+        ASSERT_FALSE(alone.found.empty());
+        EXPECT_EQ(NameOf(alone.found.front()), row.found);
+        EXPECT_EQ(Described(alone.found.front()), Described(whole.found.front()));
+        EXPECT_EQ(alone.advice, IdentificationAdvice::None);
+    }
+}
+
 // A microcontroller's CRC unit reads memory as 16- or 32-bit words: random models fed each way
 // are found with the feed they were computed with (or as bytes, where the word's order in memory
 // is the order its register takes the bytes in, which is the same CRC).
