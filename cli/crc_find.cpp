@@ -20,6 +20,7 @@ struct FindOptions {
     std::vector<int> widths;
     int uncovered = 0;
     bool catalogueOnly = false;
+    bool solveAll = false;
     std::string code;
 };
 
@@ -196,7 +197,9 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
     IdentifyOptions search;
     search.widths = options.widths;
     search.uncovered = options.uncovered;
-    search.solve = !options.catalogueOnly;
+    search.solving = options.catalogueOnly ? IdentifyOptions::Solving::None
+                     : options.solveAll    ? IdentifyOptions::Solving::All
+                                           : IdentifyOptions::Solving::UnlessCatalogued;
     search.catalogue = Catalogue();
     const Identification result = IdentifyChecksum(frames, search);
     const std::string advice = AdviceText(result);
@@ -242,6 +245,12 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
             session.err << '\n';
         }
     }
+    if (result.solvedWithinCatalogued)
+        session.err << "note: every frame is long and " << NameOf(result.found.front())
+                    << " is sure (redundancy " << result.found.front().redundancyBits
+                    << " bits): other CRCs were solved for only where its polynomial implies "
+                       "them; --solve-all solves for all, which takes minutes for frames of a "
+                       "megabyte\n";
     if (!advice.empty()) {
         session.err << "advice: ";
         if (result.total > 1)
@@ -304,8 +313,13 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
                    "Up to N bytes at each end of a frame outside what the checksum covers")
         ->check(CLI::Range(0, 16))
         ->type_name("N");
-    app.add_flag("--catalogue", options->catalogueOnly,
-                 "Only the catalogue's CRCs, not CRCs solved for: fast on long frames");
+    CLI::Option* catalogueOnly =
+        app.add_flag("--catalogue", options->catalogueOnly,
+                     "Only the catalogue's CRCs, not CRCs solved for: fast on long frames");
+    app.add_flag("--solve-all", options->solveAll,
+                 "Solve for every CRC, also when long frames have a sure catalogued one (minutes "
+                 "for frames of a megabyte)")
+        ->excludes(catalogueOnly);
     app.add_option("--code", options->code, "Print a C function for each CRC found")
         ->check(CLI::IsMember({"c"}))
         ->type_name("c");

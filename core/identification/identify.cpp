@@ -214,15 +214,44 @@ struct Gathered {
     bool initOpen = false;
 };
 
-void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
-               const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered) {
+// The frames' samples for the solver, and the bits their largest checksum value needs.
+std::vector<CrcSample> SamplesOf(std::span<const SplitFrame> splits, int& neededBits) {
     std::vector<CrcSample> samples;
     std::uint64_t largest = 0;
     for (const SplitFrame& split : splits) {
         samples.push_back({split.covered, split.value});
         largest = std::max(largest, split.value);
     }
-    const int needed = std::bit_width(largest);
+    neededBits = std::bit_width(largest);
+    return samples;
+}
+
+// A solved CRC, once checked against every frame.
+void AddSolved(std::span<const SplitFrame> splits, const Framing& framing,
+               const IdentifyOptions& options, SolvedCrc solved, Gathered& gathered) {
+    CrcEngine engine(solved.model);
+    if (!ReproducesEvery(splits, [&](Bytes m) {
+            engine.Reset();
+            engine.Update(m);
+            return Low64(engine.Value());
+        }))
+        return;
+    if (gathered.candidates.size() >= kMostCollected) {
+        gathered.truncated = true;
+        return;
+    }
+    Candidate candidate{std::nullopt, std::move(solved), framing, {}, false};
+    candidate.named = NamedModels(candidate.crc, options.catalogue);
+    candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
+    gathered.initOpen =
+        gathered.initOpen || (!candidate.crc.initSteps.empty() && !candidate.pairsEquivalent);
+    gathered.candidates.push_back(std::move(candidate));
+}
+
+void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
+               const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered) {
+    int needed = 0;
+    const std::vector<CrcSample> samples = SamplesOf(splits, needed);
     for (const int width : WidthsFor(framing.checksumBytes, options)) {
         if (width < needed)
             continue;
@@ -234,24 +263,39 @@ void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                 gathered.polynomialOpen = gathered.polynomialOpen || solution.polynomialOpen;
                 gathered.tooLongToFactor = gathered.tooLongToFactor || solution.tooLongToFactor;
                 gathered.manyPolynomials = gathered.manyPolynomials || solution.models.size() > 1;
-                for (SolvedCrc& solved : solution.models) {
-                    CrcEngine engine(solved.model);
-                    if (!ReproducesEvery(splits, [&](Bytes m) {
-                            engine.Reset();
-                            engine.Update(m);
-                            return Low64(engine.Value());
-                        }))
-                        continue;
-                    if (gathered.candidates.size() >= kMostCollected) {
-                        gathered.truncated = true;
-                        continue;
-                    }
-                    Candidate candidate{std::nullopt, std::move(solved), framing, {}, false};
-                    candidate.named = NamedModels(candidate.crc, options.catalogue);
-                    candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
-                    gathered.initOpen = gathered.initOpen || (!candidate.crc.initSteps.empty() &&
-                                                              !candidate.pairsEquivalent);
-                    gathered.candidates.push_back(std::move(candidate));
+                for (SolvedCrc& solved : solution.models)
+                    AddSolved(splits, framing, options, std::move(solved), gathered);
+            }
+        }
+    }
+}
+
+// The CRCs whose polynomial divides one of `within`, in the order MatchCrcs would find them.
+void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
+                   const IdentifyOptions& options, std::span<const Gf2Poly> within,
+                   Gathered& gathered) {
+    int needed = 0;
+    const std::vector<CrcSample> samples = SamplesOf(splits, needed);
+    for (const int width : WidthsFor(framing.checksumBytes, options)) {
+        if (width < needed)
+            continue;
+        std::vector<Gf2Poly> generators;
+        for (const Gf2Poly& polynomial : within) {
+            for (const Gf2Poly& divisor :
+                 DivisorsOfDegree(polynomial, width, options.limit, nullptr)) {
+                if (divisor.Coefficient(0) &&
+                    std::find(generators.begin(), generators.end(), divisor) == generators.end())
+                    generators.push_back(divisor);
+            }
+        }
+        const auto mask = static_cast<std::uint64_t>(CrcMask(width));
+        for (const bool refin : {false, true}) {
+            for (const bool refout : {false, true}) {
+                for (const Gf2Poly& generator : generators) {
+                    std::optional<SolvedCrc> solved = SolveCrcWithPolynomial(
+                        samples, width, generator.Low64() & mask, refin, refout);
+                    if (solved)
+                        AddSolved(splits, framing, options, std::move(*solved), gathered);
                 }
             }
         }
@@ -525,6 +569,13 @@ std::optional<PanelBoxes> PanelBoxesFor(const CrcModel& model) {
 
 namespace {
 
+// Which CRCs a search of the framings solves for.
+struct CrcSearch {
+    bool solve = true;
+    // When not empty, only those whose polynomial divides one of these.
+    std::vector<Gf2Poly> within;
+};
+
 // What the search of one framing finds, and how many framings and feeds it tried.
 struct FramingFindings {
     Gathered gathered;
@@ -534,8 +585,8 @@ struct FramingFindings {
 // The search of one framing, with a catalogue trial and turned words kept by one thread and the
 // gcds shared by all.
 FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& framing,
-                              const IdentifyOptions& options, CatalogueTrial& catalogue,
-                              WordFeeds& wordFeeds, GcdMemo& gcds) {
+                              const IdentifyOptions& options, const CrcSearch& crcs,
+                              CatalogueTrial& catalogue, WordFeeds& wordFeeds, GcdMemo& gcds) {
     FramingFindings findings;
     std::vector<SplitFrame> splits;
     for (const Frame& frame : frames) {
@@ -545,13 +596,19 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
         splits.push_back(*split);
     }
     Gathered& gathered = findings.gathered;
+    // The CRCs after the catalogue's, from candidate `first` on.
+    const auto matchCrcs = [&](std::span<const SplitFrame> split, std::size_t first) {
+        if (!crcs.solve)
+            AddOpenSteps(split, first, gathered);
+        else if (!crcs.within.empty())
+            MatchDivisors(split, framing, options, crcs.within, gathered);
+        else
+            MatchCrcs(split, framing, options, gcds, gathered);
+    };
     MatchArithmetic(splits, framing, options, gathered);
     const std::size_t catalogued = gathered.candidates.size();
     catalogue.Match(splits, framing, options, gathered);
-    if (options.solve)
-        MatchCrcs(splits, framing, options, gcds, gathered);
-    else
-        AddOpenSteps(splits, catalogued, gathered);
+    matchCrcs(splits, catalogued);
     ++findings.tried;
     for (const std::size_t wordSize : {2, 4}) {
         const std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(splits, wordSize);
@@ -559,10 +616,7 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
             continue;
         const std::size_t first = gathered.candidates.size();
         catalogue.Match(*turned, framing, options, gathered);
-        if (options.solve)
-            MatchCrcs(*turned, framing, options, gcds, gathered);
-        else
-            AddOpenSteps(*turned, first, gathered);
+        matchCrcs(*turned, first);
         for (std::size_t i = first; i < gathered.candidates.size(); ++i)
             gathered.candidates[i].feed =
                 WordFeed(wordSize, gathered.candidates[i].crc.model.refin);
@@ -576,7 +630,7 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
 // number of threads.
 std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
                                             std::span<const Framing> framings,
-                                            const IdentifyOptions& options) {
+                                            const IdentifyOptions& options, const CrcSearch& crcs) {
     std::vector<FramingFindings> findings(framings.size());
     std::atomic<std::size_t> next{0};
     GcdMemo gcds;
@@ -589,7 +643,7 @@ std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
             WordFeeds wordFeeds;
             for (std::size_t i = next++; i < framings.size(); i = next++)
                 findings[i] =
-                    SearchFraming(frames, framings[i], options, catalogue, wordFeeds, gcds);
+                    SearchFraming(frames, framings[i], options, crcs, catalogue, wordFeeds, gcds);
         } catch (...) {
             next = framings.size();
             const std::lock_guard lock(failureMutex);
@@ -634,21 +688,70 @@ Gathered Join(std::vector<FramingFindings>& findings, std::size_t& tried) {
     return joined;
 }
 
+// Every framing searched, the findings joined, graded and ranked.
+struct Search {
+    Gathered gathered;
+    Evidence evidence;
+};
+
+Search SearchAndRank(std::span<const Frame> frames, std::span<const Framing> framings,
+                     const IdentifyOptions& options, const CrcSearch& crcs) {
+    std::vector<FramingFindings> findings = SearchFramings(frames, framings, options, crcs);
+    std::size_t tried = 0;
+    Search search{Join(findings, tried), EvidenceOf(frames, tried, options.catalogue)};
+    std::vector<Candidate>& candidates = search.gathered.candidates;
+    MergeSolvedIntoCatalogued(candidates);
+    for (Candidate& candidate : candidates)
+        candidate.redundancyBits = RedundancyBits(candidate, search.evidence, options);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
+    return search;
+}
+
+// The polynomials of the catalogued CRCs that would be listed, when the likeliest answer is one
+// confirmed by kSureRedundancyBits or more; none otherwise.
+std::vector<Gf2Poly> SureCataloguedPolynomials(std::span<const Candidate> ranked) {
+    std::vector<Gf2Poly> polynomials;
+    if (ranked.empty() || !ranked.front().catalogued ||
+        ranked.front().redundancyBits < kSureRedundancyBits)
+        return polynomials;
+    const int leastListed = ranked.front().redundancyBits - kConfirmingRedundancyBits;
+    for (const Candidate& candidate : ranked) {
+        if (candidate.redundancyBits < leastListed)
+            break;
+        if (!candidate.catalogued)
+            continue;
+        const CrcModel& model = candidate.crc.model;
+        const Gf2Poly polynomial =
+            Gf2Poly::Monomial(model.width) ^ Gf2Poly::FromValue(Low64(model.poly));
+        if (std::find(polynomials.begin(), polynomials.end(), polynomial) == polynomials.end())
+            polynomials.push_back(polynomial);
+    }
+    return polynomials;
+}
+
 } // namespace
 
 Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOptions& options) {
     Identification result;
     const std::vector<Framing> framings = FramingsFor(frames, options.uncovered);
-    std::size_t tried = 0;
-    std::vector<FramingFindings> findings = SearchFramings(frames, framings, options);
-    Gathered gathered = Join(findings, tried);
+    using Solving = IdentifyOptions::Solving;
+    const bool allLong =
+        !frames.empty() && std::all_of(frames.begin(), frames.end(), [&](const Frame& frame) {
+            return frame.bytes.size() >= options.longFrameBytes;
+        });
+    CrcSearch crcs;
+    crcs.solve = options.solving != Solving::None;
+    if (options.solving == Solving::UnlessCatalogued && allLong) {
+        // The catalogue first: when it leaves no room, only what its CRCs imply is solved for.
+        const Search catalogue = SearchAndRank(frames, framings, options, {false, {}});
+        crcs.within = SureCataloguedPolynomials(catalogue.gathered.candidates);
+        result.solvedWithinCatalogued = !crcs.within.empty();
+    }
+    Search search = SearchAndRank(frames, framings, options, crcs);
+    Gathered& gathered = search.gathered;
+    const Evidence& evidence = search.evidence;
     std::vector<Candidate>& candidates = gathered.candidates;
-    MergeSolvedIntoCatalogued(candidates);
-    const Evidence evidence = EvidenceOf(frames, tried, options.catalogue);
-    for (Candidate& candidate : candidates)
-        candidate.redundancyBits = RedundancyBits(candidate, evidence, options);
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
     GroupImplied(candidates, options.limit);
     result.total = candidates.size();
     result.truncated = gathered.truncated;

@@ -48,6 +48,9 @@ struct IdentifiedChecksum {
 
 // Answers with at least this redundancy are confirmed; below it they are only possible.
 inline constexpr int kConfirmingRedundancyBits = 16;
+// A catalogued CRC confirmed by this many bits leaves other answers no room: those listed beside
+// it need 16 bits less, which a CRC fits by chance with a probability below 2^-48.
+inline constexpr int kSureRedundancyBits = 64;
 [[nodiscard]] inline bool Confirmed(const IdentifiedChecksum& checksum) {
     return checksum.redundancyBits >= kConfirmingRedundancyBits;
 }
@@ -61,9 +64,21 @@ struct IdentifyOptions {
     std::vector<int> widths;
     // How many leading and trailing bytes may lie outside what the checksum covers.
     int uncovered = 0;
-    // Whether CRCs outside the catalogue are solved for. Without, only the catalogue's CRCs and
-    // the other checksums are tried: milliseconds where solving long frames takes minutes.
-    bool solve = true;
+    // Which CRCs outside the catalogue are solved for. Solving the frames' multiples takes
+    // seconds to minutes once frames are tens of kilobytes long; the catalogue, milliseconds.
+    enum class Solving {
+        // Every one the frames allow.
+        All,
+        // All, unless every frame is at least `longFrameBytes` long and a catalogued CRC is
+        // confirmed by at least kSureRedundancyBits: then only those whose polynomial divides a
+        // listed catalogued one's, as a narrower CRC over part of its field does. Any other fits
+        // by a chance below 2^-48 and could not be listed beside it.
+        UnlessCatalogued,
+        // None: the catalogue's CRCs and the other checksums only.
+        None,
+    };
+    Solving solving = Solving::UnlessCatalogued;
+    std::size_t longFrameBytes = 16384;
     // Answers listed, likeliest first; more are counted only.
     std::size_t limit = 100;
     // Models to name the CRCs found by; those wider than 64 bits are passed over.
@@ -106,6 +121,9 @@ struct Identification {
     bool polynomialOpen = false;
     // ... because their difference is too long to factor.
     bool tooLongToFactor = false;
+    // The frames were long and a catalogued CRC sure: CRCs outside the catalogue were solved
+    // for only among the divisors of its polynomial (Solving::UnlessCatalogued).
+    bool solvedWithinCatalogued = false;
     IdentificationAdvice advice = IdentificationAdvice::None;
     // With MoreFrames: how many frames of other lengths would confirm the likeliest answer.
     int moreFrames = 0;

@@ -16,14 +16,14 @@ if [ "$(offered '')" != "$expected" ]; then
     failed=1
 fi
 for command in $subcommands; do
-    options=$("$kelvo" "$command" --help | grep -oE '^  (-h,)?--[a-z0-9]+' | sed 's/^ *-h,//; s/^ *//' | sort)
+    options=$("$kelvo" "$command" --help | grep -oE '^  (-h,)?--[a-z0-9-]+' | sed 's/^ *-h,//; s/^ *//' | sort)
     if [ "$(offered "$command" --)" != "$options" ]; then
         echo "$command: offered $(offered "$command" -- | tr '\n' ' '), expected $(tr '\n' ' ' <<< "$options")"
         failed=1
     fi
 done
 # The one nested subcommand.
-options=$("$kelvo" crc find --help | grep -oE '^  (-h,)?--[a-z0-9]+' | sed 's/^ *-h,//; s/^ *//' | sort)
+options=$("$kelvo" crc find --help | grep -oE '^  (-h,)?--[a-z0-9-]+' | sed 's/^ *-h,//; s/^ *//' | sort)
 if [ "$(offered crc find --)" != "$options" ]; then
     echo "crc find: offered $(offered crc find -- | tr '\n' ' '), expected $(tr '\n' ' ' <<< "$options")"
     failed=1

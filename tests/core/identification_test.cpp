@@ -682,7 +682,7 @@ TEST(ChecksumIdentification, CatalogueAlone) {
         {"a custom CRC-32", CrcFrames(custom, {9, 12, 30, 31}, true, false), ""},
     };
     IdentifyOptions catalogueOnly = WithCatalogue();
-    catalogueOnly.solve = false;
+    catalogueOnly.solving = IdentifyOptions::Solving::None;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Identification alone = IdentifyChecksum(row.frames, catalogueOnly);
@@ -702,6 +702,54 @@ TEST(ChecksumIdentification, CatalogueAlone) {
         EXPECT_EQ(Described(alone.found.front()), Described(whole.found.front()));
         EXPECT_EQ(alone.advice, IdentificationAdvice::None);
     }
+}
+
+// Long frames of a catalogued CRC that leaves no room for other answers: CRCs are solved for only
+// where its polynomial implies them, and the answers listed are those of the whole search (here
+// with every frame counted as long, so that the whole search stays quick).
+TEST(ChecksumIdentification, LongFramesOfASureCataloguedCrc) {
+    const CrcModel custom = Model(32, 0x8F6E37A1, 0x12345678, true, false, 0x9ABCDEF0);
+    struct Row {
+        const char* name;
+        std::vector<Frame> frames;
+        bool within; // whether the search is narrowed to the catalogued CRC's divisors
+    };
+    const Row rows[] = {
+        // CRC-16/UMTS divides it and holds over all but the last two bytes: listed under it.
+        {"CRC-64/ECMA-182", CrcFrames(Catalogued("CRC-64/ECMA-182"), {5, 8, 11, 16}, true, true),
+         true},
+        {"CRC-32 in front", CrcFrames(kIsoHdlc, {9, 12, 30, 31}, false, true), true},
+        // Confirmed, but by less than 64 bits: the whole search.
+        {"MODBUS, three frames", CrcFrames(kModbus, {6, 10, 13}, true, false), false},
+        {"a custom CRC-32", CrcFrames(custom, {9, 12, 30, 31}, true, false), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IdentifyOptions narrowed = WithCatalogue();
+        narrowed.longFrameBytes = 0;
+        IdentifyOptions whole = narrowed;
+        whole.solving = IdentifyOptions::Solving::All;
+        const Identification fast = IdentifyChecksum(row.frames, narrowed);
+        const Identification all = IdentifyChecksum(row.frames, whole);
+        EXPECT_EQ(fast.solvedWithinCatalogued, row.within);
+        EXPECT_FALSE(all.solvedWithinCatalogued);
+        ASSERT_FALSE(all.found.empty());
+        std::string fastFound;
+        for (const IdentifiedChecksum& found : fast.found)
+            fastFound += Described(found) + "\n";
+        std::string allFound;
+        for (const IdentifiedChecksum& found : all.found)
+            allFound += Described(found) + "\n";
+        EXPECT_EQ(fastFound, allFound);
+        EXPECT_EQ(fast.advice, all.advice);
+        if (!row.within) {
+            EXPECT_EQ(Described(fast), Described(all));
+        }
+    }
+    // Frames shorter than longFrameBytes are searched whole.
+    EXPECT_FALSE(
+        IdentifyChecksum(CrcFrames(kIsoHdlc, {9, 12, 30, 31}, true, false), WithCatalogue())
+            .solvedWithinCatalogued);
 }
 
 // A microcontroller's CRC unit reads memory as 16- or 32-bit words: random models fed each way
