@@ -78,7 +78,7 @@ time_frames "16-bit CRC, 2 frames of 4 KB of one length" 2 4096 16 equal
 time_frames "32-bit CRC, 1000 frames of ~40 bytes" 1000 40 32 different
 time_frames "32-bit CRC, 4 frames of ~300 bytes, --uncovered 16" 4 300 32 different --uncovered 16
 # Firmware-sized frames of a catalogued CRC: four random files of about 1 MB, each with its
-# CRC-32/ISO-HDLC appended, found with --catalogue (no CRC solved for).
+# CRC-32/ISO-HDLC appended; the search narrowed to that CRC's divisors, and the catalogue alone.
 catalogued=$(mktemp)
 for size in 1048000 1048576 1049000 1050000; do
     part=$(mktemp)
@@ -88,13 +88,16 @@ for size in 1048000 1048576 1049000 1050000; do
     echo "$(od -An -v -tx1 "$part" | tr -d ' \n')$crc" >> "$catalogued"
     rm -f "$part"
 done
-for ((run = 0; run < long_runs; run++)); do
-    start=$(date +%s%N)
-    "$kelvo" crc find --catalogue - < "$catalogued" 2> /dev/null | grep -q '^CRC-32/ISO-HDLC ' ||
-        echo "CRC-32/ISO-HDLC not found" >&2
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
-done | median | sed "s/^/CRC-32\/ISO-HDLC, 4 frames of ~1 MB, --catalogue: median /; s/$/ us/"
+for option in "" --catalogue; do
+    for ((run = 0; run < long_runs; run++)); do
+        start=$(date +%s%N)
+        # shellcheck disable=SC2086
+        "$kelvo" crc find $option - < "$catalogued" 2> /dev/null | grep -q '^CRC-32/ISO-HDLC ' ||
+            echo "CRC-32/ISO-HDLC not found" >&2
+        end=$(date +%s%N)
+        echo $(((end - start) / 1000))
+    done | median | sed "s|^|CRC-32/ISO-HDLC, 4 frames of ~1 MB ${option:-(narrowed)}: median |; s/$/ us/"
+done
 rm -f "$catalogued"
 if [ -n "${KELVO_BENCH_MEGABYTE:-}" ]; then
     time_frames "32-bit CRC, 2 frames of 1 MB of one length" 2 1048576 32 equal
