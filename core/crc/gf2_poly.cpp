@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #if defined(__x86_64__)
@@ -439,8 +440,18 @@ Gf2Poly Gf2Poly::Monomial(int degree) {
 
 Gf2Poly Gf2Poly::FromBytes(std::span<const std::uint8_t> bytes, bool lsbFirst) {
     Gf2Poly p;
+    const std::size_t whole = bytes.size() / 8;
     p.words_.assign((bytes.size() + 7) / 8, 0);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    // Word k holds the eight bytes that end 8k bytes before the last, the last lowest: a
+    // big-endian load; with each byte's bits reflected too, the whole word's bits reversed.
+    for (std::size_t k = 0; k < whole; ++k) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + bytes.size() - 8 * (k + 1), 8);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
+        p.words_[k] = lsbFirst ? ReflectBits(word, 64) : __builtin_bswap64(word);
+    }
+    for (std::size_t i = 8 * whole; i < bytes.size(); ++i) {
         std::uint8_t byte = bytes[bytes.size() - 1 - i];
         if (lsbFirst)
             byte = static_cast<std::uint8_t>(ReflectBits(std::uint64_t{byte}, 8));
