@@ -391,9 +391,8 @@ class CatalogueTrial {
 // Without solving, each catalogued CRC the trial found from `first` on still gets the steps of
 // init and xorout the frames leave open, as a solved one would lend it.
 void AddOpenSteps(std::span<const SplitFrame> splits, std::size_t first, Gathered& gathered) {
-    std::vector<CrcSample> samples;
-    for (const SplitFrame& split : splits)
-        samples.push_back({split.covered, split.value});
+    int needed = 0;
+    const std::vector<CrcSample> samples = SamplesOf(splits, needed);
     for (std::size_t i = first; i < gathered.candidates.size(); ++i) {
         Candidate& candidate = gathered.candidates[i];
         const CrcModel& model = candidate.crc.model;
