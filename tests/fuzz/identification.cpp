@@ -101,6 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     IdentifyOptions options;
     options.uncovered = (shape >> 6) % 2;
+    // With the catalogue, every frame counted long, so that a sure catalogued CRC narrows the
+    // solving; or with no CRC solved for at all.
+    if ((shape & 0x20) != 0) {
+        options.catalogue = Catalogue();
+        options.longFrameBytes = 0;
+    }
+    const bool solveNone = (shape & 0x80) != 0;
+    if (solveNone)
+        options.solving = IdentifyOptions::Solving::None;
     const Identification result = IdentifyChecksum(frames, options);
     bool planted = false;
     const auto check = [&](const IdentifiedChecksum& found) {
@@ -118,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // With three frames of which two have other lengths or two share one, and no answer list
     // cut short, a planted model is always among the answers.
-    if (plant && frameCount >= 3 && !result.truncated && !result.polynomialOpen && !planted) {
+    if (plant && !solveNone && frameCount >= 3 && !result.truncated && !result.polynomialOpen &&
+        !planted) {
         bool covered = true;
         for (const Frame& frame : frames)
             covered = covered && frame.bytes.size() > static_cast<std::size_t>(bytes);
