@@ -72,7 +72,9 @@ struct IdentifyOptions {
         // All, unless every frame is at least `longFrameBytes` long and a catalogued CRC is
         // confirmed by at least kSureRedundancyBits: then only those whose polynomial divides a
         // listed catalogued one's, as a narrower CRC over part of its field does. Any other fits
-        // by a chance below 2^-48 and could not be listed beside it.
+        // by a chance below 2^-48 and could not be listed beside it; narrower ones that hold
+        // only for these frames, through other factors their multiples share, are not listed
+        // under it.
         UnlessCatalogued,
         // None: the catalogue's CRCs and the other checksums only.
         None,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -772,6 +773,60 @@ TEST(ChecksumIdentification, LongFramesOfASureCataloguedCrc) {
     EXPECT_FALSE(
         IdentifyChecksum(CrcFrames(kIsoHdlc, {9, 12, 30, 31}, true, false), WithCatalogue())
             .solvedWithinCatalogued);
+}
+
+// The same for catalogued models picked at random, in random framings. The answers and advice
+// are those of the whole search, and so are the narrower CRCs listed under an answer because its
+// polynomial divides the answer's. The whole search may list more under it: CRCs that fit these
+// few frames through the other factors their multiples share, which the narrowed search does not
+// look for; those it lists, the whole search lists too.
+TEST(ChecksumIdentification, NarrowedSearchListsWhatTheWholeSearchLists) {
+    const std::uint64_t seed = TestSeed();
+    std::mt19937_64 random(seed);
+    std::vector<CrcModel> models;
+    for (const CrcModel& model : Catalogue()) {
+        if (model.width >= 8 && model.width <= 64)
+            models.push_back(model);
+    }
+    const auto under = [](const IdentifiedChecksum& found, bool dividing) {
+        std::set<std::string> lines;
+        for (const IdentifiedChecksum& narrow : found.alsoHolds) {
+            if (!dividing || narrow.dividesWider)
+                lines.insert(Described(narrow));
+        }
+        return lines;
+    };
+    for (int trial = 0; trial < 12; ++trial) {
+        const CrcModel& model = models[random() % models.size()];
+        std::vector<int> lengths;
+        for (int f = 0; f < 4; ++f)
+            lengths.push_back(static_cast<int>(6 + random() % 40));
+        const bool atEnd = (random() & 1) != 0;
+        const bool big = (random() & 1) != 0;
+        SCOPED_TRACE(model.name + (atEnd ? " at the end, " : " in front, ") +
+                     (big ? "big-endian" : "little-endian"));
+        const std::vector<Frame> frames = CrcFrames(model, lengths, atEnd, big);
+        IdentifyOptions narrowed = WithCatalogue();
+        narrowed.longFrameBytes = 0;
+        IdentifyOptions whole = narrowed;
+        whole.solving = IdentifyOptions::Solving::All;
+        const Identification fast = IdentifyChecksum(frames, narrowed);
+        const Identification all = IdentifyChecksum(frames, whole);
+        EXPECT_EQ(fast.advice, all.advice);
+        ASSERT_EQ(fast.found.size(), all.found.size());
+        for (std::size_t i = 0; i < all.found.size(); ++i) {
+            IdentifiedChecksum fastAnswer = fast.found[i];
+            IdentifiedChecksum allAnswer = all.found[i];
+            const std::set<std::string> fastUnder = under(fastAnswer, false);
+            const std::set<std::string> allUnder = under(allAnswer, false);
+            EXPECT_TRUE(std::includes(allUnder.begin(), allUnder.end(), fastUnder.begin(),
+                                      fastUnder.end()));
+            EXPECT_EQ(under(fastAnswer, true), under(allAnswer, true));
+            fastAnswer.alsoHolds.clear();
+            allAnswer.alsoHolds.clear();
+            EXPECT_EQ(Described(fastAnswer), Described(allAnswer));
+        }
+    }
 }
 
 // A microcontroller's CRC unit reads memory as 16- or 32-bit words: random models fed each way
