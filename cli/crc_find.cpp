@@ -199,7 +199,7 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
     search.uncovered = options.uncovered;
     search.solving = options.catalogueOnly ? IdentifyOptions::Solving::None
                      : options.solveAll    ? IdentifyOptions::Solving::All
-                                           : IdentifyOptions::Solving::UnlessCatalogued;
+                                           : IdentifyOptions::Solving::UnlessSure;
     search.catalogue = Catalogue();
     const Identification result = IdentifyChecksum(frames, search);
     const std::string advice = AdviceText(result);
@@ -245,11 +245,11 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
             session.err << '\n';
         }
     }
-    if (result.solvedWithinCatalogued)
+    if (result.narrowed)
         session.err << "note: every frame is long and " << NameOf(result.found.front())
                     << " is sure (redundancy " << result.found.front().redundancyBits
-                    << " bits): other CRCs were solved for only where its polynomial implies "
-                       "them; --solve-all solves for all, which takes minutes for frames of a "
+                    << " bits): CRCs were solved for only where the answers imply them; "
+                       "--solve-all solves for all, which takes minutes for frames of a "
                        "megabyte\n";
     if (!advice.empty()) {
         session.err << "advice: ";

@@ -571,7 +571,8 @@ namespace {
 // Which CRCs a search of the framings solves for.
 struct CrcSearch {
     bool solve = true;
-    // When not empty, only those whose polynomial divides one of these.
+    // Whether only those whose polynomial divides one of `within`.
+    bool narrowed = false;
     std::vector<Gf2Poly> within;
 };
 
@@ -599,7 +600,7 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
     const auto matchCrcs = [&](std::span<const SplitFrame> split, std::size_t first) {
         if (!crcs.solve)
             AddOpenSteps(split, first, gathered);
-        else if (!crcs.within.empty())
+        else if (crcs.narrowed)
             MatchDivisors(split, framing, options, crcs.within, gathered);
         else
             MatchCrcs(split, framing, options, gcds, gathered);
@@ -707,24 +708,28 @@ Search SearchAndRank(std::span<const Frame> frames, std::span<const Framing> fra
     return search;
 }
 
-// The polynomials of the catalogued CRCs that would be listed, when the likeliest answer is one
-// confirmed by kSureRedundancyBits or more; none otherwise.
-std::vector<Gf2Poly> SureCataloguedPolynomials(std::span<const Candidate> ranked) {
-    std::vector<Gf2Poly> polynomials;
-    if (ranked.empty() || !ranked.front().catalogued ||
+// When the likeliest answer of the catalogue and the other checksums is confirmed by
+// kSureRedundancyBits or more: the polynomials of the CRCs that the answers to be listed imply,
+// a catalogued CRC's own and XOR-8's x^8 + 1 (the XOR of the bytes is the message modulo it).
+std::optional<std::vector<Gf2Poly>> SureNarrowing(std::span<const Candidate> ranked) {
+    if (ranked.empty() || (!ranked.front().catalogued && !ranked.front().arithmetic) ||
         ranked.front().redundancyBits < kSureRedundancyBits)
-        return polynomials;
+        return std::nullopt;
+    std::vector<Gf2Poly> polynomials;
+    const auto add = [&](const Gf2Poly& polynomial) {
+        if (std::find(polynomials.begin(), polynomials.end(), polynomial) == polynomials.end())
+            polynomials.push_back(polynomial);
+    };
     const int leastListed = ranked.front().redundancyBits - kConfirmingRedundancyBits;
     for (const Candidate& candidate : ranked) {
         if (candidate.redundancyBits < leastListed)
             break;
-        if (!candidate.catalogued)
-            continue;
-        const CrcModel& model = candidate.crc.model;
-        const Gf2Poly polynomial =
-            Gf2Poly::Monomial(model.width) ^ Gf2Poly::FromValue(Low64(model.poly));
-        if (std::find(polynomials.begin(), polynomials.end(), polynomial) == polynomials.end())
-            polynomials.push_back(polynomial);
+        if (candidate.catalogued) {
+            const CrcModel& model = candidate.crc.model;
+            add(Gf2Poly::Monomial(model.width) ^ Gf2Poly::FromValue(Low64(model.poly)));
+        } else if (candidate.arithmetic && candidate.arithmetic->family == ChecksumFamily::Xor) {
+            add(Gf2Poly::Monomial(8) ^ Gf2Poly::FromValue(1));
+        }
     }
     return polynomials;
 }
@@ -741,11 +746,15 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
         });
     CrcSearch crcs;
     crcs.solve = options.solving != Solving::None;
-    if (options.solving == Solving::UnlessCatalogued && allLong) {
-        // The catalogue first: when it leaves no room, only what its CRCs imply is solved for.
-        const Search catalogue = SearchAndRank(frames, framings, options, {false, {}});
-        crcs.within = SureCataloguedPolynomials(catalogue.gathered.candidates);
-        result.solvedWithinCatalogued = !crcs.within.empty();
+    if (options.solving == Solving::UnlessSure && allLong) {
+        // The catalogue and the other checksums first: when they leave no room, only the CRCs
+        // their answers imply are solved for.
+        const Search named = SearchAndRank(frames, framings, options, {false, false, {}});
+        if (std::optional<std::vector<Gf2Poly>> within = SureNarrowing(named.gathered.candidates)) {
+            crcs.narrowed = true;
+            crcs.within = std::move(*within);
+        }
+        result.narrowed = crcs.narrowed;
     }
     Search search = SearchAndRank(frames, framings, options, crcs);
     Gathered& gathered = search.gathered;

@@ -69,17 +69,18 @@ struct IdentifyOptions {
     enum class Solving {
         // Every one the frames allow.
         All,
-        // All, unless every frame is at least `longFrameBytes` long and a catalogued CRC is
-        // confirmed by at least kSureRedundancyBits: then only those whose polynomial divides a
-        // listed catalogued one's, as a narrower CRC over part of its field does. Any other fits
-        // by a chance below 2^-48 and could not be listed beside it; narrower ones that hold
-        // only for these frames, through other factors their multiples share, are not listed
-        // under it.
-        UnlessCatalogued,
+        // All, unless every frame is at least `longFrameBytes` long and the likeliest answer of
+        // the catalogue and the other checksums is confirmed by at least kSureRedundancyBits:
+        // then only those whose polynomial divides one that the listed answers imply (a
+        // catalogued CRC's own, x^8 + 1 beside XOR-8), as a narrower CRC over part of the field
+        // does. Any other fits by a chance below 2^-48 and could not be listed beside them;
+        // narrower ones that hold only for these frames, through other factors their multiples
+        // share, are not listed under them.
+        UnlessSure,
         // None: the catalogue's CRCs and the other checksums only.
         None,
     };
-    Solving solving = Solving::UnlessCatalogued;
+    Solving solving = Solving::UnlessSure;
     std::size_t longFrameBytes = 16384;
     // Answers listed, likeliest first; more are counted only.
     std::size_t limit = 100;
@@ -123,9 +124,9 @@ struct Identification {
     bool polynomialOpen = false;
     // ... because their difference is too long to factor.
     bool tooLongToFactor = false;
-    // The frames were long and a catalogued CRC sure: CRCs outside the catalogue were solved
-    // for only among the divisors of its polynomial (Solving::UnlessCatalogued).
-    bool solvedWithinCatalogued = false;
+    // The frames were long and the likeliest answer sure: CRCs were solved for only where the
+    // answers listed imply them (Solving::UnlessSure).
+    bool narrowed = false;
     IdentificationAdvice advice = IdentificationAdvice::None;
     // With MoreFrames: how many frames of other lengths would confirm the likeliest answer.
     int moreFrames = 0;

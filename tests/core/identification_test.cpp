@@ -727,21 +727,32 @@ TEST(ChecksumIdentification, CatalogueAlone) {
     }
 }
 
-// Long frames of a catalogued CRC that leaves no room for other answers: CRCs are solved for only
-// where its polynomial implies them, and the answers listed are those of the whole search (here
-// with every frame counted as long, so that the whole search stays quick).
-TEST(ChecksumIdentification, LongFramesOfASureCataloguedCrc) {
+// Long frames whose checksum the catalogue or the other checksums name beyond doubt: CRCs are
+// solved for only where the answer implies them, and the answers listed are those of the whole
+// search (here with every frame counted as long, so that the whole search stays quick).
+TEST(ChecksumIdentification, LongFramesWithASureAnswer) {
     const CrcModel custom = Model(32, 0x8F6E37A1, 0x12345678, true, false, 0x9ABCDEF0);
+    std::vector<Frame> xorFrames;
+    for (int length = 6; length < 16; ++length) {
+        const ByteVector message = Message(length, length * 3);
+        std::uint8_t xorOfBytes = 0;
+        for (const std::uint8_t byte : message)
+            xorOfBytes ^= byte;
+        xorFrames.push_back({Framed(message, xorOfBytes, 1, true, true), {}});
+    }
     struct Row {
         const char* name;
         std::vector<Frame> frames;
-        bool within; // whether the search is narrowed to the catalogued CRC's divisors
+        bool narrowed; // whether the search is narrowed to what the answer implies
     };
     const Row rows[] = {
         // CRC-16/UMTS divides it and holds over all but the last two bytes: listed under it.
         {"CRC-64/ECMA-182", CrcFrames(Catalogued("CRC-64/ECMA-182"), {5, 8, 11, 16}, true, true),
          true},
         {"CRC-32 in front", CrcFrames(kIsoHdlc, {9, 12, 30, 31}, false, true), true},
+        {"SUM-32", SumFrames({6, 9, 17, 25}), true},
+        // The CRC-8 of polynomial x^8 + 1 and init 0 is the XOR of the bytes.
+        {"XOR-8, ten frames", xorFrames, true},
         // Confirmed, but by less than 64 bits: the whole search.
         {"MODBUS, three frames", CrcFrames(kModbus, {6, 10, 13}, true, false), false},
         {"a custom CRC-32", CrcFrames(custom, {9, 12, 30, 31}, true, false), false},
@@ -754,8 +765,8 @@ TEST(ChecksumIdentification, LongFramesOfASureCataloguedCrc) {
         whole.solving = IdentifyOptions::Solving::All;
         const Identification fast = IdentifyChecksum(row.frames, narrowed);
         const Identification all = IdentifyChecksum(row.frames, whole);
-        EXPECT_EQ(fast.solvedWithinCatalogued, row.within);
-        EXPECT_FALSE(all.solvedWithinCatalogued);
+        EXPECT_EQ(fast.narrowed, row.narrowed);
+        EXPECT_FALSE(all.narrowed);
         ASSERT_FALSE(all.found.empty());
         std::string fastFound;
         for (const IdentifiedChecksum& found : fast.found)
@@ -765,14 +776,14 @@ TEST(ChecksumIdentification, LongFramesOfASureCataloguedCrc) {
             allFound += Described(found) + "\n";
         EXPECT_EQ(fastFound, allFound);
         EXPECT_EQ(fast.advice, all.advice);
-        if (!row.within) {
+        if (!row.narrowed) {
             EXPECT_EQ(Described(fast), Described(all));
         }
     }
     // Frames shorter than longFrameBytes are searched whole.
     EXPECT_FALSE(
         IdentifyChecksum(CrcFrames(kIsoHdlc, {9, 12, 30, 31}, true, false), WithCatalogue())
-            .solvedWithinCatalogued);
+            .narrowed);
 }
 
 // The same for catalogued models picked at random, in random framings. The answers and advice
@@ -796,16 +807,30 @@ TEST(ChecksumIdentification, NarrowedSearchListsWhatTheWholeSearchLists) {
         }
         return lines;
     };
-    for (int trial = 0; trial < 12; ++trial) {
+    const std::span<const ArithmeticChecksum> others = ArithmeticChecksums();
+    for (int trial = 0; trial < 16; ++trial) {
+        // One trial in four another checksum, in enough frames that it can be sure.
+        const bool crc = trial % 4 != 3;
         const CrcModel& model = models[random() % models.size()];
+        const ArithmeticChecksum& other = others[random() % others.size()];
         std::vector<int> lengths;
-        for (int f = 0; f < 4; ++f)
+        for (int f = 0; f < (crc ? 4 : 10); ++f)
             lengths.push_back(static_cast<int>(6 + random() % 40));
         const bool atEnd = (random() & 1) != 0;
         const bool big = (random() & 1) != 0;
-        SCOPED_TRACE(model.name + (atEnd ? " at the end, " : " in front, ") +
+        SCOPED_TRACE((crc ? model.name : ChecksumName(other)) +
+                     (atEnd ? " at the end, " : " in front, ") +
                      (big ? "big-endian" : "little-endian"));
-        const std::vector<Frame> frames = CrcFrames(model, lengths, atEnd, big);
+        std::vector<Frame> frames = CrcFrames(model, lengths, atEnd, big);
+        if (!crc) {
+            frames.clear();
+            for (const int length : lengths) {
+                const ByteVector message = Message(length, static_cast<int>(random() % 1000));
+                frames.push_back({Framed(message, ComputeChecksum(other, message),
+                                         (other.width + 7) / 8, atEnd, big),
+                                  {}});
+            }
+        }
         IdentifyOptions narrowed = WithCatalogue();
         narrowed.longFrameBytes = 0;
         IdentifyOptions whole = narrowed;
