@@ -99,6 +99,23 @@ for option in "" --catalogue; do
     done | median | sed "s|^|CRC-32/ISO-HDLC, 4 frames of ~1 MB ${option:-(narrowed)}: median |; s/$/ us/"
 done
 rm -f "$catalogued"
+# Four images of about 256 KB with a 32-bit sum of their bytes appended, big-endian.
+summed=$(mktemp)
+for size in 262000 262144 262500 263000; do
+    part=$(mktemp)
+    head -c "$size" /dev/urandom > "$part"
+    sum=$(od -An -v -tu1 "$part" |
+        awk '{ for (i = 1; i <= NF; ++i) s += $i } END { printf "%08X", s % 4294967296 }')
+    echo "$(od -An -v -tx1 "$part" | tr -d ' \n')$sum" >> "$summed"
+    rm -f "$part"
+done
+for ((run = 0; run < long_runs; run++)); do
+    start=$(date +%s%N)
+    "$kelvo" crc find - < "$summed" 2> /dev/null | grep -q '^SUM-32 ' || echo "SUM-32 not found" >&2
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000))
+done | median | sed "s/^/SUM-32, 4 frames of ~256 KB (narrowed): median /; s/$/ us/"
+rm -f "$summed"
 if [ -n "${KELVO_BENCH_MEGABYTE:-}" ]; then
     time_frames "32-bit CRC, 2 frames of 1 MB of one length" 2 1048576 32 equal
 fi
