@@ -293,14 +293,14 @@ constexpr int kLongestFactored = 1 << 16;
 
 } // namespace
 
-std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> samples, int width,
-                                                std::uint64_t poly, bool refin, bool refout) {
+std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> samples,
+                                                const Gf2Poly& generator, bool refin, bool refout) {
+    const int width = generator.Degree();
     if (samples.empty() || width < 1 || width > 64)
         return std::nullopt;
     std::vector<Gf2Poly> augmented;
     for (const auto& sample : samples)
         augmented.push_back(Augmented(sample, width, refin, refout));
-    const Gf2Poly generator = Gf2Poly::Monomial(width) ^ Gf2Poly::FromValue(poly);
     return SolveInitAndXorout(samples, augmented, generator, width, refin, refout);
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/crc/crc_model.h"
 #include "core/crc/gcd_memo.h"
+#include "core/crc/gf2_poly.h"
 
 namespace kelvo {
 
@@ -46,11 +47,11 @@ struct CrcSolution {
 [[nodiscard]] CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin,
                                    bool refout, std::size_t limit, GcdMemo* gcds = nullptr);
 
-// The CRC of this width, polynomial (without its top term) and bit order that gives each
-// sample's stored CRC, with the steps of init and xorout the samples leave open as SolveCrc gives
-// them; nothing when no init and xorout give every sample's CRC.
+// The CRC of this generator polynomial (its degree the width, 1 to 64) and bit order that gives
+// each sample's stored CRC, with the steps of init and xorout the samples leave open as SolveCrc
+// gives them; nothing when no init and xorout give every sample's CRC.
 [[nodiscard]] std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> samples,
-                                                              int width, std::uint64_t poly,
-                                                              bool refin, bool refout);
+                                                              const Gf2Poly& generator, bool refin,
+                                                              bool refout);
 
 } // namespace kelvo

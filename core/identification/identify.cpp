@@ -70,6 +70,11 @@ std::uint64_t Low64(CrcValue value) {
     return static_cast<std::uint64_t>(value);
 }
 
+// x^width + poly.
+Gf2Poly GeneratorOf(const CrcModel& model) {
+    return Gf2Poly::Monomial(model.width) ^ Gf2Poly::FromValue(Low64(model.poly));
+}
+
 // Whether `init` belongs to the solved group of init values.
 bool InGroup(const SolvedCrc& solved, std::uint64_t init) {
     std::uint64_t unused = 0;
@@ -88,9 +93,7 @@ std::uint64_t XoroutFor(const SolvedCrc& solved, std::uint64_t init) {
 // init changes the CRC of no message when d (x^8 + 1) = 0 mod P, and those steps form a space
 // of the dimension of gcd(P, x^8 + 1).
 bool PairsEquivalent(const SolvedCrc& solved) {
-    const CrcModel& m = solved.model;
-    const Gf2Poly generator = Gf2Poly::Monomial(m.width) ^ Gf2Poly::FromValue(Low64(m.poly));
-    const int universalSteps = Gcd(generator, Gf2Poly::FromValue(0x101)).Degree();
+    const int universalSteps = Gcd(GeneratorOf(solved.model), Gf2Poly::FromValue(0x101)).Degree();
     return !solved.initSteps.empty() && static_cast<int>(solved.initSteps.size()) == universalSteps;
 }
 
@@ -288,12 +291,11 @@ void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
                     generators.push_back(divisor);
             }
         }
-        const auto mask = static_cast<std::uint64_t>(CrcMask(width));
         for (const bool refin : {false, true}) {
             for (const bool refout : {false, true}) {
                 for (const Gf2Poly& generator : generators) {
-                    std::optional<SolvedCrc> solved = SolveCrcWithPolynomial(
-                        samples, width, generator.Low64() & mask, refin, refout);
+                    std::optional<SolvedCrc> solved =
+                        SolveCrcWithPolynomial(samples, generator, refin, refout);
                     if (solved)
                         AddSolved(splits, framing, options, std::move(*solved), gathered);
                 }
@@ -398,8 +400,8 @@ void AddOpenSteps(std::span<const SplitFrame> splits, std::size_t first, Gathere
         const CrcModel& model = candidate.crc.model;
         if (!candidate.catalogued)
             continue;
-        const std::optional<SolvedCrc> solved = SolveCrcWithPolynomial(
-            samples, model.width, Low64(model.poly), model.refin, model.refout);
+        const std::optional<SolvedCrc> solved =
+            SolveCrcWithPolynomial(samples, GeneratorOf(model), model.refin, model.refout);
         if (!solved)
             continue;
         candidate.crc.initSteps = solved->initSteps;
@@ -501,10 +503,7 @@ bool FieldInside(const Framing& narrow, const Framing& wide) {
 bool DividesWider(const Candidate& narrow, const Candidate& wide) {
     if (narrow.arithmetic || wide.arithmetic || narrow.crc.model.refin != wide.crc.model.refin)
         return false;
-    const auto generator = [](const CrcModel& m) {
-        return Gf2Poly::Monomial(m.width) ^ Gf2Poly::FromValue(Low64(m.poly));
-    };
-    return (generator(wide.crc.model) % generator(narrow.crc.model)).IsZero();
+    return (GeneratorOf(wide.crc.model) % GeneratorOf(narrow.crc.model)).IsZero();
 }
 
 // Puts each answer that checks part of a surer answer's field under that answer. Only the
@@ -725,8 +724,7 @@ std::optional<std::vector<Gf2Poly>> SureNarrowing(std::span<const Candidate> ran
         if (candidate.redundancyBits < leastListed)
             break;
         if (candidate.catalogued) {
-            const CrcModel& model = candidate.crc.model;
-            add(Gf2Poly::Monomial(model.width) ^ Gf2Poly::FromValue(Low64(model.poly)));
+            add(GeneratorOf(candidate.crc.model));
         } else if (candidate.arithmetic && candidate.arithmetic->family == ChecksumFamily::Xor) {
             add(Gf2Poly::Monomial(8) ^ Gf2Poly::FromValue(1));
         }
