@@ -570,9 +570,8 @@ namespace {
 // Which CRCs a search of the framings solves for.
 struct CrcSearch {
     bool solve = true;
-    // Whether only those whose polynomial divides one of `within`.
-    bool narrowed = false;
-    std::vector<Gf2Poly> within;
+    // When set, only those whose polynomial divides one of these.
+    std::optional<std::vector<Gf2Poly>> within;
 };
 
 // What the search of one framing finds, and how many framings and feeds it tried.
@@ -599,8 +598,8 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
     const auto matchCrcs = [&](std::span<const SplitFrame> split, std::size_t first) {
         if (!crcs.solve)
             AddOpenSteps(split, first, gathered);
-        else if (crcs.narrowed)
-            MatchDivisors(split, framing, options, crcs.within, gathered);
+        else if (crcs.within)
+            MatchDivisors(split, framing, options, *crcs.within, gathered);
         else
             MatchCrcs(split, framing, options, gcds, gathered);
     };
@@ -747,12 +746,9 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
     if (options.solving == Solving::UnlessSure && allLong) {
         // The catalogue and the other checksums first: when they leave no room, only the CRCs
         // their answers imply are solved for.
-        const Search named = SearchAndRank(frames, framings, options, {false, false, {}});
-        if (std::optional<std::vector<Gf2Poly>> within = SureNarrowing(named.gathered.candidates)) {
-            crcs.narrowed = true;
-            crcs.within = std::move(*within);
-        }
-        result.narrowed = crcs.narrowed;
+        const Search named = SearchAndRank(frames, framings, options, {false, std::nullopt});
+        crcs.within = SureNarrowing(named.gathered.candidates);
+        result.narrowed = crcs.within.has_value();
     }
     Search search = SearchAndRank(frames, framings, options, crcs);
     Gathered& gathered = search.gathered;
