@@ -229,6 +229,14 @@ std::vector<CrcSample> SamplesOf(std::span<const SplitFrame> splits, int& needed
     return samples;
 }
 
+// With the candidate's steps of init and xorout set: whether they change no CRC, and whether the
+// frames leave init open.
+void NoteOpenSteps(Candidate& candidate, Gathered& gathered) {
+    candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
+    gathered.initOpen =
+        gathered.initOpen || (!candidate.crc.initSteps.empty() && !candidate.pairsEquivalent);
+}
+
 // A solved CRC, once checked against every frame.
 void AddSolved(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, SolvedCrc solved, Gathered& gathered) {
@@ -245,9 +253,7 @@ void AddSolved(std::span<const SplitFrame> splits, const Framing& framing,
     }
     Candidate candidate{std::nullopt, std::move(solved), framing, {}, false};
     candidate.named = NamedModels(candidate.crc, options.catalogue);
-    candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
-    gathered.initOpen =
-        gathered.initOpen || (!candidate.crc.initSteps.empty() && !candidate.pairsEquivalent);
+    NoteOpenSteps(candidate, gathered);
     gathered.candidates.push_back(std::move(candidate));
 }
 
@@ -406,9 +412,7 @@ void AddOpenSteps(std::span<const SplitFrame> splits, std::size_t first, Gathere
             continue;
         candidate.crc.initSteps = solved->initSteps;
         candidate.crc.xoroutSteps = solved->xoroutSteps;
-        candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
-        gathered.initOpen =
-            gathered.initOpen || (!candidate.crc.initSteps.empty() && !candidate.pairsEquivalent);
+        NoteOpenSteps(candidate, gathered);
     }
 }
 
