@@ -217,16 +217,20 @@ struct Gathered {
     bool initOpen = false;
 };
 
-// The frames' samples for the solver, and the bits their largest checksum value needs.
-std::vector<CrcSample> SamplesOf(std::span<const SplitFrame> splits, int& neededBits) {
+// The frames' samples for the solver.
+std::vector<CrcSample> SamplesOf(std::span<const SplitFrame> splits) {
     std::vector<CrcSample> samples;
-    std::uint64_t largest = 0;
-    for (const SplitFrame& split : splits) {
+    for (const SplitFrame& split : splits)
         samples.push_back({split.covered, split.value});
-        largest = std::max(largest, split.value);
-    }
-    neededBits = std::bit_width(largest);
     return samples;
+}
+
+// The bits the frames' largest checksum value needs: no narrower CRC gives it.
+int BitsNeeded(std::span<const SplitFrame> splits) {
+    std::uint64_t largest = 0;
+    for (const SplitFrame& split : splits)
+        largest = std::max(largest, split.value);
+    return std::bit_width(largest);
 }
 
 // With the candidate's steps of init and xorout set: whether they change no CRC, and whether the
@@ -259,8 +263,8 @@ void AddSolved(std::span<const SplitFrame> splits, const Framing& framing,
 
 void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered) {
-    int needed = 0;
-    const std::vector<CrcSample> samples = SamplesOf(splits, needed);
+    const std::vector<CrcSample> samples = SamplesOf(splits);
+    const int needed = BitsNeeded(splits);
     for (const int width : WidthsFor(framing.checksumBytes, options)) {
         if (width < needed)
             continue;
@@ -283,8 +287,8 @@ void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
 void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
                    const IdentifyOptions& options, std::span<const Gf2Poly> within,
                    Gathered& gathered) {
-    int needed = 0;
-    const std::vector<CrcSample> samples = SamplesOf(splits, needed);
+    const std::vector<CrcSample> samples = SamplesOf(splits);
+    const int needed = BitsNeeded(splits);
     for (const int width : WidthsFor(framing.checksumBytes, options)) {
         if (width < needed)
             continue;
@@ -343,14 +347,12 @@ class CatalogueTrial {
 
     void Match(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, Gathered& gathered) {
-        std::uint64_t largest = 0;
-        for (const SplitFrame& split : splits)
-            largest = std::max(largest, split.value);
+        const int needed = BitsNeeded(splits);
         const std::size_t firstNew = gathered.candidates.size();
         for (Model& model : models_) {
             const int width = model.model->width;
-            if ((width + 7) / 8 != framing.checksumBytes ||
-                width < static_cast<int>(std::bit_width(largest)) || !WidthAsked(options, width))
+            if ((width + 7) / 8 != framing.checksumBytes || width < needed ||
+                !WidthAsked(options, width))
                 continue;
             if (!ReproducesEvery(splits, [&](Bytes m) { return model.CrcOf(m); }))
                 continue;
@@ -399,8 +401,7 @@ class CatalogueTrial {
 // Without solving, each catalogued CRC the trial found from `first` on still gets the steps of
 // init and xorout the frames leave open, as a solved one would lend it.
 void AddOpenSteps(std::span<const SplitFrame> splits, std::size_t first, Gathered& gathered) {
-    int needed = 0;
-    const std::vector<CrcSample> samples = SamplesOf(splits, needed);
+    const std::vector<CrcSample> samples = SamplesOf(splits);
     for (std::size_t i = first; i < gathered.candidates.size(); ++i) {
         Candidate& candidate = gathered.candidates[i];
         const CrcModel& model = candidate.crc.model;
