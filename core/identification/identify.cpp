@@ -294,12 +294,14 @@ void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
             continue;
         std::vector<Gf2Poly> generators;
         for (const Gf2Poly& polynomial : within) {
+            bool more = false;
             for (const Gf2Poly& divisor :
-                 DivisorsOfDegree(polynomial, width, options.limit, nullptr)) {
+                 DivisorsOfDegree(polynomial, width, options.limit, &more)) {
                 if (divisor.Coefficient(0) &&
                     std::find(generators.begin(), generators.end(), divisor) == generators.end())
                     generators.push_back(divisor);
             }
+            gathered.truncated = gathered.truncated || more;
         }
         for (const bool refin : {false, true}) {
             for (const bool refout : {false, true}) {
