@@ -317,8 +317,8 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
         app.add_flag("--catalogue", options->catalogueOnly,
                      "Only the catalogue's CRCs, not CRCs solved for: fast on long frames");
     app.add_flag("--solve-all", options->solveAll,
-                 "Solve for every CRC, also when long frames have a sure catalogued one (minutes "
-                 "for frames of a megabyte)")
+                 "Solve for every CRC, also when long frames have a sure answer (minutes for "
+                 "frames of a megabyte)")
         ->excludes(catalogueOnly);
     app.add_option("--code", options->code, "Print a C function for each CRC found")
         ->check(CLI::IsMember({"c"}))
