@@ -246,7 +246,7 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
         }
     }
     if (result.narrowed)
-        session.err << "note: every frame is long and " << NameOf(result.found.front())
+        session.err << "note: the frames are long and " << NameOf(result.found.front())
                     << " is sure (redundancy " << result.found.front().redundancyBits
                     << " bits): CRCs were solved for only where the answers imply them; "
                        "--solve-all solves for all, which takes minutes for frames of a "

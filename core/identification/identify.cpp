@@ -744,13 +744,13 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
     Identification result;
     const std::vector<Framing> framings = FramingsFor(frames, options.uncovered);
     using Solving = IdentifyOptions::Solving;
-    const bool allLong =
-        !frames.empty() && std::all_of(frames.begin(), frames.end(), [&](const Frame& frame) {
-            return frame.bytes.size() >= options.longFrameBytes;
-        });
+    // The longest frame sets the length of the multiples, and so what solving costs.
+    const bool longFrames = std::any_of(frames.begin(), frames.end(), [&](const Frame& frame) {
+        return frame.bytes.size() >= options.longFrameBytes;
+    });
     CrcSearch crcs;
     crcs.solve = options.solving != Solving::None;
-    if (options.solving == Solving::UnlessSure && allLong) {
+    if (options.solving == Solving::UnlessSure && longFrames) {
         // The catalogue and the other checksums first: when they leave no room, only the CRCs
         // their answers imply are solved for.
         const Search named = SearchAndRank(frames, framings, options, {false, std::nullopt});

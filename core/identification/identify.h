@@ -69,7 +69,7 @@ struct IdentifyOptions {
     enum class Solving {
         // Every one the frames allow.
         All,
-        // All, unless every frame is at least `longFrameBytes` long and the likeliest answer of
+        // All, unless a frame is at least `longFrameBytes` long and the likeliest answer of
         // the catalogue and the other checksums is confirmed by at least kSureRedundancyBits:
         // then only those whose polynomial divides one that the listed answers imply (a
         // catalogued CRC's own, x^8 + 1 beside XOR-8), as a narrower CRC over part of the field

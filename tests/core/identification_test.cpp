@@ -729,7 +729,7 @@ TEST(ChecksumIdentification, CatalogueAlone) {
 
 // Long frames whose checksum the catalogue or the other checksums name beyond doubt: CRCs are
 // solved for only where the answer implies them, and the answers listed are those of the whole
-// search (here with every frame counted as long, so that the whole search stays quick).
+// search (here with the frames counted as long, so that the whole search stays quick).
 TEST(ChecksumIdentification, LongFramesWithASureAnswer) {
     const CrcModel custom = Model(32, 0x8F6E37A1, 0x12345678, true, false, 0x9ABCDEF0);
     std::vector<Frame> xorFrames;
@@ -780,10 +780,15 @@ TEST(ChecksumIdentification, LongFramesWithASureAnswer) {
             EXPECT_EQ(Described(fast), Described(all));
         }
     }
-    // Frames shorter than longFrameBytes are searched whole.
-    EXPECT_FALSE(
-        IdentifyChecksum(CrcFrames(kIsoHdlc, {9, 12, 30, 31}, true, false), WithCatalogue())
-            .narrowed);
+    // The search is narrowed once one frame (35 bytes here, its CRC included) is long.
+    const std::vector<Frame> frames = CrcFrames(kIsoHdlc, {9, 12, 30, 31}, true, false);
+    for (const std::size_t longFrameBytes :
+         {std::size_t{35}, std::size_t{36}, std::size_t{16384}}) {
+        IdentifyOptions options = WithCatalogue();
+        options.longFrameBytes = longFrameBytes;
+        EXPECT_EQ(IdentifyChecksum(frames, options).narrowed, longFrameBytes <= 35)
+            << longFrameBytes;
+    }
 }
 
 // The same for catalogued models picked at random, in random framings. The answers and advice

@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     IdentifyOptions options;
     options.uncovered = (shape >> 6) % 2;
-    // With the catalogue, every frame counted long, so that a sure catalogued CRC narrows the
+    // With the catalogue, the frames counted long, so that a sure catalogued CRC narrows the
     // solving; or with no CRC solved for at all.
     if ((shape & 0x20) != 0) {
         options.catalogue = Catalogue();
