@@ -249,8 +249,7 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
         session.err << "note: the frames are long and " << NameOf(result.found.front())
                     << " is sure (redundancy " << result.found.front().redundancyBits
                     << " bits): CRCs were solved for only where the answers imply them; "
-                       "--solve-all solves for all, which takes minutes for frames of a "
-                       "megabyte\n";
+                       "--solve-all solves for all, which is slow on long frames\n";
     if (!advice.empty()) {
         session.err << "advice: ";
         if (result.total > 1)
@@ -317,8 +316,8 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
         app.add_flag("--catalogue", options->catalogueOnly,
                      "Only the catalogue's CRCs, not CRCs solved for: fast on long frames");
     app.add_flag("--solve-all", options->solveAll,
-                 "Solve for every CRC, also when long frames have a sure answer (minutes for "
-                 "frames of a megabyte)")
+                 "Solve for every CRC, also when long frames have a sure answer (slow on long "
+                 "frames)")
         ->excludes(catalogueOnly);
     app.add_option("--code", options->code, "Print a C function for each CRC found")
         ->check(CLI::IsMember({"c"}))

@@ -213,8 +213,6 @@ struct Gathered {
     bool truncated = false;
     bool polynomialOpen = false;
     bool tooLongToFactor = false;
-    bool manyPolynomials = false;
-    bool initOpen = false;
 };
 
 // The frames' samples for the solver.
@@ -233,14 +231,6 @@ int BitsNeeded(std::span<const SplitFrame> splits) {
     return std::bit_width(largest);
 }
 
-// With the candidate's steps of init and xorout set: whether they change no CRC, and whether the
-// frames leave init open.
-void NoteOpenSteps(Candidate& candidate, Gathered& gathered) {
-    candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
-    gathered.initOpen =
-        gathered.initOpen || (!candidate.crc.initSteps.empty() && !candidate.pairsEquivalent);
-}
-
 // A solved CRC, once checked against every frame.
 void AddSolved(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, SolvedCrc solved, Gathered& gathered) {
@@ -257,7 +247,7 @@ void AddSolved(std::span<const SplitFrame> splits, const Framing& framing,
     }
     Candidate candidate{std::nullopt, std::move(solved), framing, {}, false};
     candidate.named = NamedModels(candidate.crc, options.catalogue);
-    NoteOpenSteps(candidate, gathered);
+    candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
     gathered.candidates.push_back(std::move(candidate));
 }
 
@@ -275,7 +265,6 @@ void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                 gathered.truncated = gathered.truncated || solution.truncated;
                 gathered.polynomialOpen = gathered.polynomialOpen || solution.polynomialOpen;
                 gathered.tooLongToFactor = gathered.tooLongToFactor || solution.tooLongToFactor;
-                gathered.manyPolynomials = gathered.manyPolynomials || solution.models.size() > 1;
                 for (SolvedCrc& solved : solution.models)
                     AddSolved(splits, framing, options, std::move(solved), gathered);
             }
@@ -415,7 +404,7 @@ void AddOpenSteps(std::span<const SplitFrame> splits, std::size_t first, Gathere
             continue;
         candidate.crc.initSteps = solved->initSteps;
         candidate.crc.xoroutSteps = solved->xoroutSteps;
-        NoteOpenSteps(candidate, gathered);
+        candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
     }
 }
 
@@ -687,8 +676,6 @@ Gathered Join(std::vector<FramingFindings>& findings, std::size_t& tried) {
         joined.truncated = joined.truncated || gathered.truncated;
         joined.polynomialOpen = joined.polynomialOpen || gathered.polynomialOpen;
         joined.tooLongToFactor = joined.tooLongToFactor || gathered.tooLongToFactor;
-        joined.manyPolynomials = joined.manyPolynomials || gathered.manyPolynomials;
-        joined.initOpen = joined.initOpen || gathered.initOpen;
     }
     return joined;
 }

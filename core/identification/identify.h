@@ -48,8 +48,8 @@ struct IdentifiedChecksum {
 
 // Answers with at least this redundancy are confirmed; below it they are only possible.
 inline constexpr int kConfirmingRedundancyBits = 16;
-// A catalogued CRC confirmed by this many bits leaves other answers no room: those listed beside
-// it need 16 bits less, which a CRC fits by chance with a probability below 2^-48.
+// An answer confirmed by this many bits leaves other answers no room: those listed beside it need
+// 16 bits less, which a CRC fits by chance with a probability below 2^-48.
 inline constexpr int kSureRedundancyBits = 64;
 [[nodiscard]] inline bool Confirmed(const IdentifiedChecksum& checksum) {
     return checksum.redundancyBits >= kConfirmingRedundancyBits;
