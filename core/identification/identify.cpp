@@ -574,13 +574,17 @@ struct CrcSearch {
 struct FramingFindings {
     Gathered gathered;
     std::size_t tried = 0;
+    // Where the candidates of each feed tried end: the bytes as they are, then turned words.
+    std::vector<std::size_t> feedEnds;
 };
 
 // The search of one framing, with a catalogue trial and turned words kept by one thread and the
-// gcds shared by all.
+// gcds shared by all. With `named`, this framing's findings of a search that solved for no CRC,
+// its other checksums and catalogued CRCs are taken from there rather than tried again.
 FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& framing,
                               const IdentifyOptions& options, const CrcSearch& crcs,
-                              CatalogueTrial& catalogue, WordFeeds& wordFeeds, GcdMemo& gcds) {
+                              const FramingFindings* named, CatalogueTrial& catalogue,
+                              WordFeeds& wordFeeds, GcdMemo& gcds) {
     FramingFindings findings;
     std::vector<SplitFrame> splits;
     for (const Frame& frame : frames) {
@@ -590,28 +594,38 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
         splits.push_back(*split);
     }
     Gathered& gathered = findings.gathered;
-    // The CRCs after the catalogue's, from candidate `first` on.
-    const auto matchCrcs = [&](std::span<const SplitFrame> split, std::size_t first) {
+    // One feed's candidates: the other checksums (of the bytes as they are) and catalogued CRCs,
+    // then the CRCs solved for.
+    const auto searchFeed = [&](std::span<const SplitFrame> split, bool asTheyAre) {
+        const std::size_t first = gathered.candidates.size();
+        if (named != nullptr) {
+            const auto begin = named->gathered.candidates.begin();
+            const std::size_t feed = findings.feedEnds.size();
+            gathered.candidates.insert(
+                gathered.candidates.end(),
+                begin + static_cast<std::ptrdiff_t>(feed == 0 ? 0 : named->feedEnds[feed - 1]),
+                begin + static_cast<std::ptrdiff_t>(named->feedEnds[feed]));
+        } else {
+            if (asTheyAre)
+                MatchArithmetic(split, framing, options, gathered);
+            catalogue.Match(split, framing, options, gathered);
+        }
         if (!crcs.solve)
             AddOpenSteps(split, first, gathered);
         else if (crcs.within)
             MatchDivisors(split, framing, options, *crcs.within, gathered);
         else
             MatchCrcs(split, framing, options, gcds, gathered);
+        findings.feedEnds.push_back(gathered.candidates.size());
+        return first;
     };
-    MatchArithmetic(splits, framing, options, gathered);
-    const std::size_t catalogued = gathered.candidates.size();
-    catalogue.Match(splits, framing, options, gathered);
-    matchCrcs(splits, catalogued);
+    searchFeed(splits, true);
     ++findings.tried;
     for (const std::size_t wordSize : {2, 4}) {
         const std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(splits, wordSize);
         if (!turned)
             continue;
-        const std::size_t first = gathered.candidates.size();
-        catalogue.Match(*turned, framing, options, gathered);
-        matchCrcs(*turned, first);
-        for (std::size_t i = first; i < gathered.candidates.size(); ++i)
+        for (std::size_t i = searchFeed(*turned, false); i < gathered.candidates.size(); ++i)
             gathered.candidates[i].feed =
                 WordFeed(wordSize, gathered.candidates[i].crc.model.refin);
         findings.tried += 2;
@@ -624,7 +638,8 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
 // number of threads.
 std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
                                             std::span<const Framing> framings,
-                                            const IdentifyOptions& options, const CrcSearch& crcs) {
+                                            const IdentifyOptions& options, const CrcSearch& crcs,
+                                            const std::vector<FramingFindings>* named = nullptr) {
     std::vector<FramingFindings> findings(framings.size());
     std::atomic<std::size_t> next{0};
     GcdMemo gcds;
@@ -636,8 +651,9 @@ std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
             CatalogueTrial catalogue(options.catalogue);
             WordFeeds wordFeeds;
             for (std::size_t i = next++; i < framings.size(); i = next++)
-                findings[i] =
-                    SearchFraming(frames, framings[i], options, crcs, catalogue, wordFeeds, gcds);
+                findings[i] = SearchFraming(frames, framings[i], options, crcs,
+                                            named != nullptr ? &(*named)[i] : nullptr, catalogue,
+                                            wordFeeds, gcds);
         } catch (...) {
             next = framings.size();
             const std::lock_guard lock(failureMutex);
@@ -680,15 +696,14 @@ Gathered Join(std::vector<FramingFindings>& findings, std::size_t& tried) {
     return joined;
 }
 
-// Every framing searched, the findings joined, graded and ranked.
+// The framings' findings joined, graded and ranked.
 struct Search {
     Gathered gathered;
     Evidence evidence;
 };
 
-Search SearchAndRank(std::span<const Frame> frames, std::span<const Framing> framings,
-                     const IdentifyOptions& options, const CrcSearch& crcs) {
-    std::vector<FramingFindings> findings = SearchFramings(frames, framings, options, crcs);
+Search Ranked(std::vector<FramingFindings> findings, std::span<const Frame> frames,
+              const IdentifyOptions& options) {
     std::size_t tried = 0;
     Search search{Join(findings, tried), EvidenceOf(frames, tried, options.catalogue)};
     std::vector<Candidate>& candidates = search.gathered.candidates;
@@ -737,14 +752,17 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
     });
     CrcSearch crcs;
     crcs.solve = options.solving != Solving::None;
+    std::vector<FramingFindings> named;
     if (options.solving == Solving::UnlessSure && longFrames) {
         // The catalogue and the other checksums first: when they leave no room, only the CRCs
         // their answers imply are solved for.
-        const Search named = SearchAndRank(frames, framings, options, {false, std::nullopt});
-        crcs.within = SureNarrowing(named.gathered.candidates);
+        named = SearchFramings(frames, framings, options, {false, std::nullopt});
+        crcs.within = SureNarrowing(Ranked(named, frames, options).gathered.candidates);
         result.narrowed = crcs.within.has_value();
     }
-    Search search = SearchAndRank(frames, framings, options, crcs);
+    Search search =
+        Ranked(SearchFramings(frames, framings, options, crcs, result.narrowed ? &named : nullptr),
+               frames, options);
     Gathered& gathered = search.gathered;
     const Evidence& evidence = search.evidence;
     std::vector<Candidate>& candidates = gathered.candidates;
