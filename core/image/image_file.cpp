@@ -277,11 +277,10 @@ void WriteImageFile(const Image& image, ImageFormat format, const WriteOptions& 
         // mkstemp makes the file readable by its owner only; give it the usual permissions.
         const mode_t mask = umask(0);
         umask(mask);
-        file.owned = false;
-        if (fchmod(descriptor, 0666 & ~mask) != 0) {
-            close(descriptor);
+        if (fchmod(descriptor, 0666 & ~mask) != 0)
             throw ImageError(path + ": cannot be written: " + SystemError());
-        }
+        // Closed here rather than at the end, for the error a delayed write may report.
+        file.owned = false;
         if (close(descriptor) != 0)
             throw ImageError(path + ": cannot be written: " + SystemError());
         if (std::rename(temporary.c_str(), destination.c_str()) != 0)
