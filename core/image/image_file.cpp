@@ -180,29 +180,28 @@ Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
     struct stat status {};
     const bool regular = fstat(file.value, &status) == 0 && S_ISREG(status.st_mode);
     const auto size = regular ? static_cast<std::size_t>(status.st_size) : std::size_t{0};
+    // The start tells the format when none is given; binary and ELF files are read whole anyway.
+    std::string start;
     if (source.format != ImageFormat::Binary && source.format != ImageFormat::Elf) {
-        std::string start(kReadPiece, '\0');
+        start.resize(kReadPiece);
         start.resize(FillFrom(text, start.data(), start.size()));
-        const ImageFormat format = source.format.value_or(DetectImageFormat(start));
-        if (format == ImageFormat::IntelHex && source.path != "-" && size >= kHalvesFrom &&
-            std::thread::hardware_concurrency() >= 2)
-            return ReadIntelHexInHalves(file.value, size, size / 2, name, options);
-        if (format == ImageFormat::IntelHex || format == ImageFormat::SRecord) {
-            const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
-            if (regular)
-                reader->ExpectText(size);
-            reader->ReadAll(start, text);
-            return reader->Finish();
-        }
-        std::vector<std::uint8_t> bytes;
-        bytes.reserve(std::max(size, start.size()) + kReadPiece);
-        bytes.assign(start.begin(), start.end());
-        return ReadBinaryRest(std::move(bytes), text, format, source.binaryAddress, name);
+    }
+    const ImageFormat format = source.format ? *source.format : DetectImageFormat(start);
+    if (format == ImageFormat::IntelHex && source.path != "-" && size >= kHalvesFrom &&
+        std::thread::hardware_concurrency() >= 2)
+        return ReadIntelHexInHalves(file.value, size, size / 2, name, options);
+    if (format == ImageFormat::IntelHex || format == ImageFormat::SRecord) {
+        const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
+        if (regular)
+            reader->ExpectText(size);
+        reader->ReadAll(start, text);
+        return reader->Finish();
     }
     // Read straight into the image's memory, sized from the file when it has a size.
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(size + kReadPiece);
-    return ReadBinaryRest(std::move(bytes), text, *source.format, source.binaryAddress, name);
+    bytes.reserve(std::max(size, start.size()) + kReadPiece);
+    bytes.assign(start.begin(), start.end());
+    return ReadBinaryRest(std::move(bytes), text, format, source.binaryAddress, name);
 }
 
 void WriteImage(const Image& image, ImageFormat format, const WriteOptions& options,
@@ -278,11 +277,10 @@ void WriteImageFile(const Image& image, ImageFormat format, const WriteOptions& 
         // mkstemp makes the file readable by its owner only; give it the usual permissions.
         const mode_t mask = umask(0);
         umask(mask);
-        file.owned = false;
-        if (fchmod(descriptor, 0666 & ~mask) != 0) {
-            close(descriptor);
+        if (fchmod(descriptor, 0666 & ~mask) != 0)
             throw ImageError(path + ": cannot be written: " + SystemError());
-        }
+        // Closed here rather than at the end, for the error a delayed write may report.
+        file.owned = false;
         if (close(descriptor) != 0)
             throw ImageError(path + ": cannot be written: " + SystemError());
         if (std::rename(temporary.c_str(), destination.c_str()) != 0)

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "core/image/elf_reader.h"
 #include "core/image/hex_digits.h"
@@ -483,6 +484,19 @@ std::vector<HalvesCase> HalvesCases() {
     return cases;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using TemporaryFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Makes `file` a nameless temporary file holding `text`, gone once it is closed.
+void MakeTemporaryFile(const std::string& text, TemporaryFile& file) {
+    file.reset(std::tmpfile());
+    ASSERT_NE(file.get(), nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file.get()), text.size());
+    ASSERT_EQ(std::fflush(file.get()), 0);
+}
+
 // Read on two threads, split at every byte of the text (inside records, at their line feeds,
 // at both ends), a file gives what reading it in order gives: the same image or the same first
 // error at the same line.
@@ -492,19 +506,16 @@ TEST(ReadsIntelHexInHalves, AsReadInOrderWhereverItIsSplit) {
         const std::string inOrder = Outcome([&] {
             return ReadImageContent(row.text, "in", ImageFormat::IntelHex, 0, row.options);
         });
-        std::FILE* file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        ASSERT_EQ(std::fwrite(row.text.data(), 1, row.text.size(), file), row.text.size());
-        ASSERT_EQ(std::fflush(file), 0);
+        TemporaryFile file;
+        ASSERT_NO_FATAL_FAILURE(MakeTemporaryFile(row.text, file));
         for (std::size_t middle = 0; middle <= row.text.size(); ++middle) {
             SCOPED_TRACE(middle);
             EXPECT_EQ(Outcome([&] {
-                          return ReadIntelHexInHalves(fileno(file), row.text.size(), middle, "in",
-                                                      row.options);
+                          return ReadIntelHexInHalves(fileno(file.get()), row.text.size(), middle,
+                                                      "in", row.options);
                       }),
                       inOrder);
         }
-        std::fclose(file);
     }
 }
 
@@ -519,19 +530,16 @@ TEST(ReadsIntelHexInHalves, ALargeFileAsReadInOrder) {
     }
     const std::string text =
         Write(ImageOf({{0x08000003, data}}, 0x08000131), ImageFormat::IntelHex);
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
-    ASSERT_EQ(std::fflush(file), 0);
+    TemporaryFile file;
+    ASSERT_NO_FATAL_FAILURE(MakeTemporaryFile(text, file));
     for (const std::size_t middle : {text.size() / 2, text.size() / 2 + 7, text.size() / 3}) {
         SCOPED_TRACE(middle);
-        const Image image = ReadIntelHexInHalves(fileno(file), text.size(), middle, "in", {});
+        const Image image = ReadIntelHexInHalves(fileno(file.get()), text.size(), middle, "in", {});
         ASSERT_EQ(image.Segments().size(), 1u);
         EXPECT_EQ(image.Segments()[0].address, 0x08000003u);
         EXPECT_TRUE(image.Segments()[0].bytes == data);
         EXPECT_EQ(image.start, Address{0x08000131});
     }
-    std::fclose(file);
 }
 
 } // namespace
