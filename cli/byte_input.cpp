@@ -118,10 +118,7 @@ HexData ReadHexData(std::string_view text, std::string_view argument) {
     }
     if (digits.size() % 2 != 0)
         return {{}, Quoted(argument) + " has an odd number of hex digits"};
-    HexData data;
-    for (std::size_t at = 0; at < digits.size() / 2; ++at)
-        data.bytes += static_cast<char>(ByteAt(digits, at));
-    return data;
+    return {BytesOfDigits(digits), {}};
 }
 
 std::string BytesOfStrictHexData(Session& session, const std::string& option,

@@ -17,13 +17,6 @@ namespace {
     return std::string::npos;
 }
 
-[[nodiscard]] std::string BytesOfDigits(std::string_view digits) {
-    std::string bytes;
-    for (std::size_t i = 0; i < digits.size() / 2; ++i)
-        bytes += static_cast<char>(ByteAt(digits, i));
-    return bytes;
-}
-
 } // namespace
 
 void AddHex2TextCommand(CLI::App& kelvo, Session& session) {

@@ -175,6 +175,13 @@ std::uint8_t ByteAt(std::string_view data, std::size_t index) {
                                      HexDigitValue(data[2 * index + 1]));
 }
 
+std::string BytesOfDigits(std::string_view data) {
+    std::string bytes(data.size() / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(ByteAt(data, i));
+    return bytes;
+}
+
 std::string SumOfBytes(std::string_view data) {
     return LastTwoHexDigits(SumOf(BytesOf(data), WordOrder::Bytes));
 }

@@ -27,6 +27,8 @@ enum class WordOrder { Bytes, BigEndian, LittleEndian };
 
 // The checksums below take a data text: hex digits, two per byte, of even non-zero length.
 [[nodiscard]] std::uint8_t ByteAt(std::string_view data, std::size_t index);
+// Every whole byte of a data text, as characters.
+[[nodiscard]] std::string BytesOfDigits(std::string_view data);
 [[nodiscard]] std::string SumOfBytes(std::string_view data);
 // Sums the digits' character codes, so "a" counts 97 and "A" 65.
 [[nodiscard]] std::string SumOfHalfBytesAscii(std::string_view data);
