@@ -32,8 +32,7 @@ template <typename T, typename Compute> T Fulfil(std::promise<T>& promise, Compu
 } // namespace
 
 bool GcdMemo::Shared::Covers(const Gf2Poly& x, const Gf2Poly& y) const {
-    return x.Degree() == a.Degree() && y.Degree() == b.Degree() &&
-           (x ^ a).Degree() < variableBits && (y ^ b).Degree() < variableBits;
+    return DiffersOnlyBelow(x, y, a, b, variableBits);
 }
 
 void GcdMemo::KeepWithin() {
