@@ -14,6 +14,8 @@ bench=${3:-build/bench/kelvo-identification-bench}
 long_runs=${4:-3}
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 hex() { od -An -tx1 -N"$1" /dev/urandom | tr -d ' \n'; }
+# The check value's bytes from `kelvo crc --json`.
+json_bytes() { sed 's/.*"bytes":\["\([0-9A-F]*\)"\].*/\1/'; }
 
 frames_for() { # width header
     local width=$1 header=$2 digits=$((($1 + 3) / 4)) bytes=$((($1 + 7) / 8))
@@ -28,7 +30,7 @@ frames_for() { # width header
         message=$(hex $((bytes + 2 + RANDOM % (62 - bytes))))
         # shellcheck disable=SC2086
         crc=$("$kelvo" crc --json --width "$width" --poly "$poly" --init "$init" --xorout "$xorout" \
-            $flags "$message" | sed 's/.*"bytes":\["\([0-9A-F]*\)"\].*/\1/')
+            $flags "$message" | json_bytes)
         frames="$frames $( ((header)) && hex 1 || true)$message$crc"
     done
     echo "$frames"
@@ -77,44 +79,51 @@ time_frames "32-bit CRC, 4 frames of ~64 KB" 4 65536 32 different
 time_frames "16-bit CRC, 2 frames of 4 KB of one length" 2 4096 16 equal
 time_frames "32-bit CRC, 1000 frames of ~40 bytes" 1000 40 32 different
 time_frames "32-bit CRC, 4 frames of ~300 bytes, --uncovered 16" 4 300 32 different --uncovered 16
-# Firmware-sized frames of a catalogued CRC: four random files of about 1 MB, each with its
-# CRC-32/ISO-HDLC appended; the search narrowed to that CRC's divisors, and the catalogue alone.
-catalogued=$(mktemp)
-for size in 1048000 1048576 1049000 1050000; do
-    part=$(mktemp)
-    head -c "$size" /dev/urandom > "$part"
-    crc=$("$kelvo" crc --json --model CRC-32/ISO-HDLC --file "$part" |
-        sed 's/.*"bytes":\["\([0-9A-F]*\)"\].*/\1/')
-    echo "$(od -An -v -tx1 "$part" | tr -d ' \n')$crc" >> "$catalogued"
-    rm -f "$part"
-done
-for option in "" --catalogue; do
+# Frames of random files of the given sizes, each with the check value that CHECK prints for it
+# appended, one frame a line in FILE.
+appended_frames() { # file check sizes...
+    local file=$1 check=$2 part
+    shift 2
+    for size in "$@"; do
+        part=$(mktemp)
+        head -c "$size" /dev/urandom > "$part"
+        echo "$(od -An -v -tx1 "$part" | tr -d ' \n')$("$check" "$part")" >> "$file"
+        rm -f "$part"
+    done
+}
+
+time_named() { # label name file [options...]
+    local label=$1 name=$2 file=$3
+    shift 3
     for ((run = 0; run < long_runs; run++)); do
+        local start end
         start=$(date +%s%N)
-        # shellcheck disable=SC2086
-        "$kelvo" crc find $option - < "$catalogued" 2> /dev/null | grep -q '^CRC-32/ISO-HDLC ' ||
-            echo "CRC-32/ISO-HDLC not found" >&2
+        "$kelvo" crc find "$@" - < "$file" 2> /dev/null | grep -q "^$name " ||
+            echo "$name not found" >&2
         end=$(date +%s%N)
         echo $(((end - start) / 1000))
-    done | median | sed "s|^|CRC-32/ISO-HDLC, 4 frames of ~1 MB ${option:-(narrowed)}: median |; s/$/ us/"
-done
+    done | median | sed "s|^|$label: median |; s/$/ us/"
+}
+
+# Firmware-sized frames of a catalogued CRC: four random files of about 1 MB, each with its
+# CRC-32/ISO-HDLC appended; the search narrowed to that CRC's divisors, and the catalogue alone.
+iso_hdlc_of() {
+    "$kelvo" crc --json --model CRC-32/ISO-HDLC --file "$1" | json_bytes
+}
+catalogued=$(mktemp)
+appended_frames "$catalogued" iso_hdlc_of 1048000 1048576 1049000 1050000
+time_named "CRC-32/ISO-HDLC, 4 frames of ~1 MB (narrowed)" CRC-32/ISO-HDLC "$catalogued"
+time_named "CRC-32/ISO-HDLC, 4 frames of ~1 MB --catalogue" CRC-32/ISO-HDLC "$catalogued" \
+    --catalogue
 rm -f "$catalogued"
 # Four images of about 256 KB with a 32-bit sum of their bytes appended, big-endian.
+sum32_of() {
+    od -An -v -tu1 "$1" |
+        awk '{ for (i = 1; i <= NF; ++i) s += $i } END { printf "%08X", s % 4294967296 }'
+}
 summed=$(mktemp)
-for size in 262000 262144 262500 263000; do
-    part=$(mktemp)
-    head -c "$size" /dev/urandom > "$part"
-    sum=$(od -An -v -tu1 "$part" |
-        awk '{ for (i = 1; i <= NF; ++i) s += $i } END { printf "%08X", s % 4294967296 }')
-    echo "$(od -An -v -tx1 "$part" | tr -d ' \n')$sum" >> "$summed"
-    rm -f "$part"
-done
-for ((run = 0; run < long_runs; run++)); do
-    start=$(date +%s%N)
-    "$kelvo" crc find - < "$summed" 2> /dev/null | grep -q '^SUM-32 ' || echo "SUM-32 not found" >&2
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
-done | median | sed "s/^/SUM-32, 4 frames of ~256 KB (narrowed): median /; s/$/ us/"
+appended_frames "$summed" sum32_of 262000 262144 262500 263000
+time_named "SUM-32, 4 frames of ~256 KB (narrowed)" SUM-32 "$summed"
 rm -f "$summed"
 if [ -n "${KELVO_BENCH_MEGABYTE:-}" ]; then
     time_frames "32-bit CRC, 2 frames of 1 MB of one length" 2 1048576 32 equal

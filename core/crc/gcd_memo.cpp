@@ -17,6 +17,12 @@ std::size_t WordsOf(const Gf2Poly& p) {
     return static_cast<std::size_t>(p.Degree() / 64 + 1);
 }
 
+// The pair kept to compare with and its steps (the pair again, the pair after the steps and their
+// matrix) come to about three times the pair.
+std::size_t SharedWordsOf(const Gf2Poly& a, const Gf2Poly& b) {
+    return 3 * (WordsOf(a) + WordsOf(b));
+}
+
 // Runs `compute` for the promise, so that those waiting for it fail as it does.
 template <typename T, typename Compute> T Fulfil(std::promise<T>& promise, Compute compute) {
     try {
@@ -32,8 +38,7 @@ template <typename T, typename Compute> T Fulfil(std::promise<T>& promise, Compu
 } // namespace
 
 bool GcdMemo::Shared::Covers(const Gf2Poly& x, const Gf2Poly& y) const {
-    return x.Degree() == a.Degree() && y.Degree() == b.Degree() &&
-           (x ^ a).Degree() < variableBits && (y ^ b).Degree() < variableBits;
+    return DiffersOnlyBelow(x, y, a, b, variableBits);
 }
 
 void GcdMemo::KeepWithin() {
@@ -42,9 +47,7 @@ void GcdMemo::KeepWithin() {
         known_.pop_front();
     }
     while (wordsKept_ > kMostWordsKept && shared_.size() > 1) {
-        // The pair kept to compare with and its steps (the pair again, the pair after the
-        // steps and their matrix) come to about three times the pair.
-        wordsKept_ -= 3 * (WordsOf(shared_.front()->a) + WordsOf(shared_.front()->b));
+        wordsKept_ -= SharedWordsOf(shared_.front()->a, shared_.front()->b);
         shared_.pop_front();
     }
 }
@@ -56,6 +59,7 @@ Gf2Poly GcdMemo::Gcd(Gf2Poly a, Gf2Poly b, int variableBits) {
     const int longest = std::max(a.Degree(), b.Degree());
     if (longest < kRememberedFrom)
         return kelvo::Gcd(std::move(a), std::move(b));
+    const bool sharesSteps = variableBits > 0 && longest >= kSharedFrom;
     std::promise<Gf2Poly> promise;
     std::vector<std::shared_ptr<const Shared>> candidates;
     {
@@ -69,11 +73,11 @@ Gf2Poly GcdMemo::Gcd(Gf2Poly a, Gf2Poly b, int variableBits) {
         }
         wordsKept_ += WordsOf(a) + WordsOf(b);
         known_.push_back({a, b, promise.get_future().share()});
-        if (variableBits > 0 && longest >= kSharedFrom)
+        if (sharesSteps)
             candidates.assign(shared_.begin(), shared_.end());
         KeepWithin();
     }
-    if (variableBits == 0 || longest < kSharedFrom)
+    if (!sharesSteps)
         return Fulfil(promise, [&] { return kelvo::Gcd(a, b); });
     const auto covering =
         std::find_if(candidates.begin(), candidates.end(),
@@ -85,7 +89,7 @@ Gf2Poly GcdMemo::Gcd(Gf2Poly a, Gf2Poly b, int variableBits) {
     std::promise<std::shared_ptr<const SharedEuclid>> stepsPromise;
     {
         const std::lock_guard lock(mutex_);
-        wordsKept_ += 3 * (WordsOf(a) + WordsOf(b));
+        wordsKept_ += SharedWordsOf(a, b);
         shared_.push_back(std::make_shared<const Shared>(
             Shared{a, b, variableBits, stepsPromise.get_future().share()}));
         KeepWithin();

@@ -58,8 +58,23 @@ AddProductClmul(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
 #endif
 
 #if defined(__x86_64__)
-// Eight words at a time, as CombineEight below: the even words' products where they add, the odd
-// words' moved up a word.
+// Products of eight words at a time. An even word's 128-bit product lies in its lane just where
+// it adds to the result (low half at the word, high half at the next); an odd word's lies a word
+// too low, so those products move up a word as one vector, the top word of the eight before
+// coming in at the bottom, and the top word of the last eight carries on past them.
+__attribute__((target("avx512f"))) inline __m512i OddMovedUp(__m512i nextOdd, __m512i& odd) {
+    // The zero-masking form: GCC 12 warns of an uninitialised value in the plain one.
+    const __m512i moved = _mm512_maskz_alignr_epi64(0xFF, nextOdd, odd, 7);
+    odd = nextOdd;
+    return moved;
+}
+
+__attribute__((target("avx512f"))) inline std::uint64_t TopWord(__m512i words) {
+    alignas(64) std::uint64_t stored[8];
+    _mm512_store_si512(stored, words);
+    return stored[7];
+}
+
 __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"))) void
 AddProductWide(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u) {
     const __m512i factor = _mm512_set1_epi64(static_cast<long long>(u));
@@ -67,16 +82,12 @@ AddProductWide(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::u
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m512i x = _mm512_loadu_si512(a + i);
-        const __m512i nextOdd = _mm512_clmulepi64_epi128(x, factor, 0x01);
-        // The zero-masking form: GCC 12 warns of an uninitialised value in the plain one.
-        const __m512i sum = _mm512_xor_si512(_mm512_clmulepi64_epi128(x, factor, 0x00),
-                                             _mm512_maskz_alignr_epi64(0xFF, nextOdd, odd, 7));
-        odd = nextOdd;
+        const __m512i sum =
+            _mm512_xor_si512(_mm512_clmulepi64_epi128(x, factor, 0x00),
+                             OddMovedUp(_mm512_clmulepi64_epi128(x, factor, 0x01), odd));
         _mm512_storeu_si512(out + i, _mm512_xor_si512(_mm512_loadu_si512(out + i), sum));
     }
-    alignas(64) std::uint64_t last[8];
-    _mm512_store_si512(last, odd);
-    out[i] ^= i == 0 ? 0 : last[7];
+    out[i] ^= TopWord(odd);
     AddProductClmul(out + i, a + i, n - i, u);
 }
 #endif
@@ -134,20 +145,14 @@ TransformClmul(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t 
 #endif
 
 #if defined(__x86_64__)
-// Eight words of x u + y v, with what the eight before carry in. An even word's 128-bit product
-// lies in its lane just where it adds to the result (low half at the word, high half at the next);
-// an odd word's lies a word too low, so those products move up a word as one vector, and the last
-// of them is the carry into the next eight.
+// Eight words of x u + y v, with what the eight before carry in, as in AddProductWide.
 __attribute__((target("avx512f,vpclmulqdq"))) inline __m512i
 CombineEight(__m512i x, __m512i y, __m512i u, __m512i v, __m512i& odd) {
     const __m512i even = _mm512_xor_si512(_mm512_clmulepi64_epi128(x, u, 0x00),
                                           _mm512_clmulepi64_epi128(y, v, 0x00));
     const __m512i nextOdd = _mm512_xor_si512(_mm512_clmulepi64_epi128(x, u, 0x01),
                                              _mm512_clmulepi64_epi128(y, v, 0x01));
-    // The zero-masking form: GCC 12 warns of an uninitialised value in the plain one.
-    const __m512i moved = _mm512_maskz_alignr_epi64(0xFF, nextOdd, odd, 7);
-    odd = nextOdd;
-    return _mm512_xor_si512(even, moved);
+    return _mm512_xor_si512(even, OddMovedUp(nextOdd, odd));
 }
 
 __attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"))) void
@@ -166,14 +171,7 @@ TransformWide(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t u
         _mm512_storeu_si512(a + i, CombineEight(x, y, uA, vA, oddA));
         _mm512_storeu_si512(b + i, CombineEight(x, y, uB, vB, oddB));
     }
-    if (i == n)
-        return;
-    alignas(64) std::uint64_t lastA[8];
-    alignas(64) std::uint64_t lastB[8];
-    _mm512_store_si512(lastA, oddA);
-    _mm512_store_si512(lastB, oddB);
-    TransformClmul(a + i, b + i, n - i, ua, va, ub, vb, i == 0 ? 0 : lastA[7],
-                   i == 0 ? 0 : lastB[7]);
+    TransformClmul(a + i, b + i, n - i, ua, va, ub, vb, TopWord(oddA), TopWord(oddB));
 }
 #endif
 

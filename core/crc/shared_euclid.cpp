@@ -7,6 +7,12 @@
 
 namespace kelvo {
 
+bool DiffersOnlyBelow(const Gf2Poly& x, const Gf2Poly& y, const Gf2Poly& a, const Gf2Poly& b,
+                      int bits) {
+    return x.Degree() == a.Degree() && y.Degree() == b.Degree() && (x ^ a).Degree() < bits &&
+           (y ^ b).Degree() < bits;
+}
+
 SharedEuclid::SharedEuclid(Gf2Poly a, Gf2Poly b, int variableBits)
     : firstA_(a), firstB_(b), variableBits_(variableBits), a_(std::move(a)), b_(std::move(b)) {
     rows_[0][0] = Gf2Poly::FromValue(1);
@@ -56,8 +62,7 @@ void SharedEuclid::SwapRows() {
 }
 
 bool SharedEuclid::Covers(const Gf2Poly& a, const Gf2Poly& b) const {
-    return a.Degree() == firstA_.Degree() && b.Degree() == firstB_.Degree() &&
-           (a ^ firstA_).Degree() < variableBits_ && (b ^ firstB_).Degree() < variableBits_;
+    return DiffersOnlyBelow(a, b, firstA_, firstB_, variableBits_);
 }
 
 Gf2Poly SharedEuclid::GcdOf(const Gf2Poly& a, const Gf2Poly& b) const {

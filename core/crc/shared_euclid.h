@@ -4,6 +4,10 @@
 
 namespace kelvo {
 
+// Whether (x, y) has the degrees of (a, b) and differs from them only below `bits`.
+[[nodiscard]] bool DiffersOnlyBelow(const Gf2Poly& x, const Gf2Poly& y, const Gf2Poly& a,
+                                    const Gf2Poly& b, int bits);
+
 // Euclid's algorithm shared by pairs of long polynomials that agree above their lowest bits. The
 // checksum search forms such pairs in many framings and bit orders: its multiples of the CRC
 // polynomial differ there only in the checksum's bits and where the frames' lengths carry them.

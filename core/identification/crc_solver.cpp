@@ -97,11 +97,16 @@ void AppendProductRows(const WordModulus& modulus, std::uint64_t factor, std::ui
 
 // The samples as polynomials A = M x^width + c, where c is the register the stored CRC came
 // from before the final XOR: A = init x^(8n) + xorout' (mod P).
-Gf2Poly Augmented(const CrcSample& sample, int width, bool refin, bool refout) {
-    const std::uint64_t register_ =
-        refout ? static_cast<std::uint64_t>(ReflectBits(sample.crc, width)) : sample.crc;
-    return Gf2Poly::FromBytes(sample.message, refin).ShiftedLeft(width) ^
-           Gf2Poly::FromValue(register_);
+std::vector<Gf2Poly> Augmented(std::span<const CrcSample> samples, int width, bool refin,
+                               bool refout) {
+    std::vector<Gf2Poly> augmented;
+    for (const auto& sample : samples) {
+        const std::uint64_t register_ =
+            refout ? static_cast<std::uint64_t>(ReflectBits(sample.crc, width)) : sample.crc;
+        augmented.push_back(Gf2Poly::FromBytes(sample.message, refin).ShiftedLeft(width) ^
+                            Gf2Poly::FromValue(register_));
+    }
+    return augmented;
 }
 
 // The gcd of the multiples of P met so far. While it is long, each multiple is formed in full;
@@ -298,10 +303,8 @@ std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> sampl
     const int width = generator.Degree();
     if (samples.empty() || width < 1 || width > 64)
         return std::nullopt;
-    std::vector<Gf2Poly> augmented;
-    for (const auto& sample : samples)
-        augmented.push_back(Augmented(sample, width, refin, refout));
-    return SolveInitAndXorout(samples, augmented, generator, width, refin, refout);
+    return SolveInitAndXorout(samples, Augmented(samples, width, refin, refout), generator, width,
+                              refin, refout);
 }
 
 CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, bool refout,
@@ -313,9 +316,7 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
         if ((sample.crc & ~static_cast<std::uint64_t>(CrcMask(width))) != 0)
             return solution;
     }
-    std::vector<Gf2Poly> augmented;
-    for (const auto& sample : samples)
-        augmented.push_back(Augmented(sample, width, refin, refout));
+    const std::vector<Gf2Poly> augmented = Augmented(samples, width, refin, refout);
 
     // Multiples of P: A_0 - A_j for frames of one length, and for two frames j, k of other
     // lengths (A_0 - A_j)(t_0 - t_k) - (A_0 - A_k)(t_0 - t_j), where init cancels too.
