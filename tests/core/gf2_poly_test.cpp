@@ -231,6 +231,28 @@ TEST(Gf2PolyArithmetic, SharedStepsGiveEachPairsGcd) {
     }
 }
 
+// The first byte's first bit is the highest power; with lsbFirst, a byte's lowest bit is its first.
+TEST(Gf2PolyArithmetic, FromBytesAgreesBitByBit) {
+    for (const bool lsbFirst : {false, true}) {
+        for (std::size_t length = 0; length <= 27; ++length) {
+            std::vector<std::uint8_t> bytes(length);
+            for (std::size_t i = 0; i < length; ++i)
+                bytes[i] = static_cast<std::uint8_t>(0x9D * (i + 1) ^ (i << 5));
+            const Gf2Poly poly = Gf2Poly::FromBytes(bytes, lsbFirst);
+            for (std::size_t i = 0; i < length; ++i) {
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int power =
+                        static_cast<int>(8 * (length - 1 - i)) + (lsbFirst ? bit : 7 - bit);
+                    ASSERT_EQ(poly.Coefficient(power), ((bytes[i] >> (7 - bit)) & 1) != 0)
+                        << length << " bytes, byte " << i << " bit " << bit << " lsbFirst "
+                        << lsbFirst;
+                }
+            }
+            EXPECT_LT(poly.Degree(), static_cast<int>(8 * length)) << length;
+        }
+    }
+}
+
 TEST(Gf2PolyArithmetic, DerivativeAndShifts) {
     std::mt19937_64 random(TestSeed(20261213));
     for (const int degree : {0, 1, 63, 64, 65, 300}) {
