@@ -9,6 +9,7 @@
 #include "cli/text_arguments.h"
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_model.h"
+#include "core/crc/gf2_poly.h"
 #include "core/identification/identify.h"
 
 namespace kelvo::cli {
@@ -148,6 +149,14 @@ std::string FoundLine(const IdentifiedChecksum& found) {
 }
 
 std::string AdviceText(const Identification& result) {
+    // Wider CRCs may be missing beside the narrower answers found.
+    const std::string unsolved =
+        result.tooLongToFactor
+            ? " CRCs wider than " + std::to_string(kFactoredAtAnyLength) +
+                  " bits were not solved for: frames of one length leave their polynomial among "
+                  "the divisors of the frames' difference, which is too long to factor; a third "
+                  "frame solves for them."
+            : "";
     switch (result.advice) {
     case IdentificationAdvice::None:
         return "";
@@ -165,7 +174,8 @@ std::string AdviceText(const Identification& result) {
                ProbabilityText(result.found.front().redundancyBits) +
                "): " + std::to_string(result.moreFrames) + " more frame" +
                (result.moreFrames == 1 ? "" : "s") +
-               " of other lengths would confirm the first answer, or show it a coincidence.";
+               " of other lengths would confirm the first answer, or show it a coincidence." +
+               unsolved;
     case IdentificationAdvice::SeveralConfirmed:
         return "More than one answer is confirmed: they agree on every frame given and may agree "
                "on every message.";

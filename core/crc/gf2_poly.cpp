@@ -304,7 +304,7 @@ int DegreeOf(const Words& words) {
 }
 
 // target ^= source * x^shift, growing target as needed.
-void XorShifted(Words& target, const Words& source, int shift) {
+void XorShifted(Words& target, std::span<const std::uint64_t> source, int shift) {
     const std::size_t wordShift = static_cast<std::size_t>(shift) / 64;
     const int bitShift = shift % 64;
     const std::size_t needed = source.size() + wordShift + (bitShift != 0 ? 1 : 0);
@@ -487,6 +487,28 @@ Gf2Poly Gf2Poly::ShiftedLeft(int powers) const {
     XorShifted(shifted.words_, words_, powers);
     shifted.Trim();
     return shifted;
+}
+
+Gf2Poly Gf2Poly::ModuloFieldPolynomial(int d) const {
+    const Gf2Poly x = FromValue(2);
+    if (d < 6)
+        return *this % (Monomial(1 << d) ^ x);
+    // x^(2^d) = x there, so the part from x^(k 2^d) up moves down to x^k: a few passes over the
+    // words instead of a division.
+    const std::size_t chunk = std::size_t{1} << (d - 6);
+    Gf2Poly rest = *this;
+    while (rest.words_.size() > chunk) {
+        const std::span<const std::uint64_t> words = rest.words_;
+        Gf2Poly folded;
+        folded.words_.assign(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(chunk));
+        for (std::size_t k = 1; k * chunk < words.size(); ++k)
+            XorShifted(folded.words_,
+                       words.subspan(k * chunk, std::min(chunk, words.size() - k * chunk)),
+                       static_cast<int>(k));
+        folded.Trim();
+        rest = std::move(folded);
+    }
+    return rest;
 }
 
 Gf2Poly Gf2Poly::Squared() const {
@@ -703,11 +725,24 @@ void Gf2Poly::KeepEvenPowers() {
 
 namespace {
 
-// The part of p made of its irreducible factors of degree at most `degree`, each with its full
-// multiplicity: every divisor of p of that degree divides it. The factors of degree d divide
-// x^(2^d) - x, and each d up to `degree` divides one in (degree/2, degree], so one gcd with the
-// product of those x^(2^d) - x modulo p finds them all.
-Gf2Poly SmoothPart(const Gf2Poly& p, int degree) {
+// The product of p's distinct irreducible factors of degree at most `degree`. The factors of degree
+// d divide x^(2^d) - x, and each d up to `degree` divides one in (degree/2, degree].
+//
+// On a long p and up to kFactoredAtAnyLength, each gcd(p, x^(2^d) - x) is taken alone, p first
+// folded modulo x^(2^d) - x: linear in p's length, then a gcd no longer than 2^d bits.
+Gf2Poly DistinctSmallFactors(const Gf2Poly& p, int degree) {
+    if (degree <= kFactoredAtAnyLength &&
+        (std::int64_t{1} << degree) <= 4 * std::int64_t{p.Degree()}) {
+        Gf2Poly product = kOne;
+        for (int d = degree / 2 + 1; d <= degree; ++d) {
+            const Gf2Poly factors = Gcd(p.ModuloFieldPolynomial(d), Gf2Poly::Monomial(1 << d) ^ kX);
+            // Their least common multiple: factors of degree dividing two such d are in both.
+            product = product * (factors / Gcd(product, factors));
+        }
+        return product;
+    }
+    // Wider: one gcd with the product of those x^(2^d) - x modulo p, costing some tens of products
+    // of p's length.
     const Gf2Modulus modulus(p);
     Gf2Poly power = kX;
     Gf2Poly product = kOne;
@@ -722,7 +757,13 @@ Gf2Poly SmoothPart(const Gf2Poly& p, int degree) {
             product = modulus.Multiply(product, power ^ kX);
         }
     }
-    Gf2Poly factors = Gcd(p, product);
+    return Gcd(p, product);
+}
+
+// The part of p made of its irreducible factors of degree at most `degree`, each with its full
+// multiplicity: every divisor of p of that degree divides it.
+Gf2Poly SmoothPart(const Gf2Poly& p, int degree) {
+    Gf2Poly factors = DistinctSmallFactors(p, degree);
     Gf2Poly smooth = kOne;
     Gf2Poly rest = p;
     while (factors.Degree() > 0) {

@@ -34,6 +34,8 @@ class Gf2Poly {
                           std::uint64_t ub, std::uint64_t vb);
     // The coefficients of x^lowest to x^(lowest + 63).
     [[nodiscard]] std::uint64_t Window(int lowest) const;
+    // The remainder modulo x^(2^d) - x, whose roots are the field of 2^d elements; 1 <= d < 31.
+    [[nodiscard]] Gf2Poly ModuloFieldPolynomial(int d) const;
     // Drops the odd powers.
     void KeepEvenPowers();
     // Divided by the highest power of x that divides it.
@@ -85,6 +87,9 @@ class Gf2Modulus {
 [[nodiscard]] Gf2Poly PowerOfX(std::uint64_t n, const Gf2Poly& m);
 // The formal derivative.
 [[nodiscard]] Gf2Poly Derivative(const Gf2Poly& a);
+
+// Up to this degree, divisors are found at a cost that grows with p's length only linearly.
+inline constexpr int kFactoredAtAnyLength = 20;
 
 // The monic divisors of `p` of exactly `degree`, each once, found from its factorisation into
 // irreducible factors of degree at most `degree` (square-free split, distinct-degree split, then

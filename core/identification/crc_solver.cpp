@@ -291,9 +291,9 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
     return solved;
 }
 
-// The longest multiple whose divisors are searched for: its factors of low degree take some
-// tens of products of its length each, seconds for two frames of 8 KB and hours for two of 1 MB,
-// in every framing and bit order.
+// The longest multiple whose divisors of a degree above kFactoredAtAnyLength are searched for:
+// they take some tens of products of its length each, seconds for two frames of 8 KB and hours
+// for two of 1 MB, in every framing and bit order.
 constexpr int kLongestFactored = 1 << 16;
 
 } // namespace
@@ -360,7 +360,7 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
         return solution;
     }
     const Gf2Poly multiple = common.Value().WithoutFactorsOfX();
-    if (multiple.Degree() > kLongestFactored) {
+    if (multiple.Degree() > kLongestFactored && width > kFactoredAtAnyLength) {
         solution.polynomialOpen = true;
         solution.tooLongToFactor = true;
         return solution;

@@ -284,6 +284,21 @@ TEST(Gf2PolyArithmetic, PowersOfXAgreeWithTheBitByBitWay) {
     }
 }
 
+// Folding by x^(2^d) = x leaves what the division leaves: d below, at and above a word's 64
+// powers, the polynomial shorter than, as long as and many times as long as 2^d.
+TEST(Gf2PolyArithmetic, RemaindersModuloFieldPolynomialsAreTheDivisions) {
+    std::mt19937_64 random(TestSeed(20261213));
+    for (const int d : {1, 3, 5, 6, 7, 10, 13}) {
+        const int field = 1 << d;
+        const Gf2Poly modulus = Gf2Poly::Monomial(field) ^ Gf2Poly::FromValue(2);
+        for (const int degree : {-1, 0, 63, 64, field - 1, field, field + 1, 5000, 40000}) {
+            SCOPED_TRACE("d " + std::to_string(d) + ", degree " + std::to_string(degree));
+            const Gf2Poly p = RandomPoly(random, degree);
+            EXPECT_EQ(p.ModuloFieldPolynomial(d), PlainRemainder(p, modulus));
+        }
+    }
+}
+
 // Long polynomials made of known small factors and a long random part: the divisors of a small
 // degree are those trial division finds among all polynomials of that degree.
 TEST(Gf2PolyArithmetic, DivisorsOfLongPolynomialsAreThoseTrialDivisionFinds) {
@@ -301,6 +316,8 @@ TEST(Gf2PolyArithmetic, DivisorsOfLongPolynomialsAreThoseTrialDivisionFinds) {
         {"long, degree 9", 2500, 6, 9},
         {"long, degree 12 above the square roots", 1100, 6, 12},
         {"long with squares, degree 8", 4000, 8, 8},
+        {"degree 14, beyond what folding does cheaply", 1500, 6, 14},
+        {"very long, degree 10", 60000, 6, 10},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -621,23 +621,40 @@ TEST(ChecksumIdentification, AnswersDoNotDependOnTheThreads) {
     }
 }
 
-// Two long frames of one length leave only their difference, whose divisors would take minutes
-// to find: the search says a third frame decides, and with it finds the model. A catalogued
-// model needs no factoring and is confirmed by the two.
+// Two long frames of one length leave only their difference. Its divisors up to
+// kFactoredAtAnyLength bits are found however long it is; wider ones would take minutes: the
+// search says a third frame decides, and with it finds the model. A catalogued model needs no
+// factoring and is confirmed by the two.
 TEST(ChecksumIdentification, LongFramesOfOneLength) {
+    const auto lists = [](const Identification& result, const CrcModel& model) {
+        return std::any_of(
+            result.found.begin(), result.found.end(), [&](const IdentifiedChecksum& found) {
+                return found.family == ChecksumFamily::Crc && found.crc.width == model.width &&
+                       found.crc.poly == model.poly && found.crc.refin == model.refin &&
+                       found.crc.refout == model.refout;
+            });
+    };
+    for (const CrcModel& narrow : {Model(16, 0x2F15, 0x1D0F, false, false, 0),
+                                   Model(20, 0x8E4A3, 0x12345, true, true, 0xFFFFF)}) {
+        SCOPED_TRACE(narrow.width);
+        const Identification two =
+            IdentifyChecksum(CrcFrames(narrow, {70000, 70000}, true, true), {});
+        EXPECT_TRUE(lists(two, narrow));
+        EXPECT_EQ(two.advice, IdentificationAdvice::MoreFrames);
+    }
+
     const CrcModel custom = Model(32, 0x8F6E37A1, 0x12345678, true, false, 0x9ABCDEF0);
     const Identification two = IdentifyChecksum(CrcFrames(custom, {9000, 9000}, true, true), {});
-    EXPECT_TRUE(two.found.empty());
+    EXPECT_FALSE(lists(two, custom));
+    EXPECT_TRUE(std::all_of(two.found.begin(), two.found.end(), [](const IdentifiedChecksum& f) {
+        return f.family != ChecksumFamily::Crc || f.crc.width <= kFactoredAtAnyLength;
+    }));
     EXPECT_TRUE(two.tooLongToFactor);
-    EXPECT_EQ(two.advice, IdentificationAdvice::TooLongToFactor);
+    EXPECT_NE(two.advice, IdentificationAdvice::None);
 
     const Identification three =
         IdentifyChecksum(CrcFrames(custom, {9000, 9000, 9000}, true, true), {});
-    EXPECT_TRUE(
-        std::any_of(three.found.begin(), three.found.end(), [&](const IdentifiedChecksum& found) {
-            return found.family == ChecksumFamily::Crc && found.crc.width == 32 &&
-                   found.crc.poly == custom.poly && found.crc.refin && !found.crc.refout;
-        }));
+    EXPECT_TRUE(lists(three, custom));
 
     const Identification catalogued =
         IdentifyChecksum(CrcFrames(kIsoHdlc, {9000, 9000}, true, false), WithCatalogue());
