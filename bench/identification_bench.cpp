@@ -63,6 +63,16 @@ Case RandomCase(std::mt19937_64& random, int width, bool plain = false) {
     return c;
 }
 
+// A byte for long frames. The Mersenne Twister's output bits are linear over GF(2): its bytes obey
+// a recurrence of about 160,000 bits, which Euclid's algorithm finds in frames longer than that
+// and which real data has not. Each output is mixed by multiplications first.
+std::uint8_t MixedByte(std::mt19937_64& random) {
+    std::uint64_t z = random();
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return static_cast<std::uint8_t>((z ^ (z >> 31)) >> 56);
+}
+
 // `count` frames of `length` bytes, or of lengths within an eighth of it, the CRC big-endian at
 // the end.
 Case LongCase(std::mt19937_64& random, int width, int count, std::size_t length, bool equal) {
@@ -76,7 +86,7 @@ Case LongCase(std::mt19937_64& random, int width, int count, std::size_t length,
         const std::size_t size = equal ? length : length - spread + random() % (2 * spread);
         std::vector<std::uint8_t> frame(size);
         for (auto& byte : frame)
-            byte = static_cast<std::uint8_t>(random());
+            byte = MixedByte(random);
         const auto crc = static_cast<std::uint64_t>(kelvo::ComputeCrc(c.model, frame));
         for (int i = bytes - 1; i >= 0; --i)
             frame.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));

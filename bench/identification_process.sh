@@ -125,6 +125,7 @@ summed=$(mktemp)
 appended_frames "$summed" sum32_of 262000 262144 262500 263000
 time_named "SUM-32, 4 frames of ~256 KB (narrowed)" SUM-32 "$summed"
 rm -f "$summed"
+time_frames "16-bit CRC, 2 frames of 1 MB of one length" 2 1048576 16 equal
 if [ -n "${KELVO_BENCH_MEGABYTE:-}" ]; then
     time_frames "32-bit CRC, 2 frames of 1 MB of one length" 2 1048576 32 equal
 fi
