@@ -1,10 +1,14 @@
 // kelvo image against srec_cat on a 16 MiB firmware image, both run as child processes in the
 // same run, alternately: median wall time of each and their ratio, and each one's peak memory.
-// Each pipeline runs twice: replacing the output of the run before, and into a new file (the
-// previous output removed before the run, untimed).
+// Each pipeline runs three times: replacing the output of the run before, a second old and still
+// in the page cache; replacing it once written out to the disk (synced before the run, untimed),
+// as a build's previous output usually is; and into a new file (the previous output removed
+// before the run, untimed).
 //   kelvo-image-bench [RUNS]   (default 5; needs srec_cat, Debian package srecord)
 // The files are made in the temporary folder ($TMPDIR, else /tmp).
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +35,17 @@ kelvo::ProgramRun RunCommand(const std::vector<std::string>& arguments) {
     }
     return run;
 }
+
+// Writes a file's data out to the disk, so that replacing it frees blocks on the disk.
+void WriteOut(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+enum class Output { Replacing, ReplacingWrittenOut, New };
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -119,9 +134,19 @@ int main(int argc, char** argv) {
                 "peak memory, MiB");
     std::printf("files in %s\n", folder.c_str());
     bool agree = true;
-    for (const bool replacing : {true, false}) {
-        std::printf("%s\n", replacing ? "replacing the output of the run before:"
-                                      : "into a new file (the previous output removed, untimed):");
+    for (const Output output : {Output::Replacing, Output::ReplacingWrittenOut, Output::New}) {
+        std::printf("%s\n",
+                    output == Output::Replacing ? "replacing the output of the run before:"
+                    : output == Output::ReplacingWrittenOut
+                        ? "replacing the output of the run before, written out (synced, untimed):"
+                        : "into a new file (the previous output removed, untimed):");
+        // Before each program's run, untimed.
+        const auto prepare = [&](const std::string& path) {
+            if (output == Output::New)
+                std::filesystem::remove(path);
+            else if (output == Output::ReplacingWrittenOut)
+                WriteOut(path);
+        };
         for (const Pipeline& pipeline : pipelines) {
             std::vector<double> kelvoTimes;
             std::vector<double> srecTimes;
@@ -130,11 +155,9 @@ int main(int argc, char** argv) {
             long kelvoPeak = 0;
             long srecPeak = 0;
             for (int run = 0; run < runs; ++run) {
-                if (!replacing)
-                    std::filesystem::remove(pipeline.kelvoOutput);
+                prepare(pipeline.kelvoOutput);
                 const kelvo::ProgramRun ours = RunCommand(pipeline.kelvo);
-                if (!replacing)
-                    std::filesystem::remove(pipeline.srecCatOutput);
+                prepare(pipeline.srecCatOutput);
                 const kelvo::ProgramRun theirs = RunCommand(pipeline.srecCat);
                 kelvoTimes.push_back(ours.seconds);
                 srecTimes.push_back(theirs.seconds);
