@@ -99,7 +99,7 @@ enum class IdentificationAdvice {
     // Nothing fits where the polynomial could be solved: too few frames.
     PolynomialOpen,
     // Nothing fits, and frames of one length differ over too many bits to factor their
-    // difference for the polynomial: a frame more decides.
+    // difference for a polynomial wider than kFactoredAtAnyLength: a frame more decides.
     TooLongToFactor,
     // The likeliest answer is only possible: `moreFrames` more frames would confirm it.
     MoreFrames,
@@ -122,7 +122,7 @@ struct Identification {
     bool truncated = false;
     // Framings where the frames leave the polynomial open.
     bool polynomialOpen = false;
-    // ... because their difference is too long to factor.
+    // ... because their difference is too long to factor for the wider CRCs.
     bool tooLongToFactor = false;
     // The frames were long and the likeliest answer sure: CRCs were solved for only where the
     // answers listed imply them (Solving::UnlessSure).
