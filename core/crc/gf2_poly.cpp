@@ -399,6 +399,10 @@ void SplitEqualDegree(const Gf2Poly& g, int d, int multiplicity, std::vector<Fac
     }
 }
 
+// The products of powers of factors[index...] of degree `remaining`, times `product`: first those
+// without factors[index], then those with it once, twice, ... The factors are sorted by degree.
+// Those without a factor are taken by the loop rather than a call, so that the calls nest only as
+// deep as the factors in a product: a multiple such as x^(2^20 - 1) + 1 has some 50,000 factors.
 void CollectDivisors(const std::vector<Factor>& factors, std::size_t index, int remaining,
                      const Gf2Poly& product, std::vector<Gf2Poly>& divisors, std::size_t limit,
                      bool& more) {
@@ -409,14 +413,20 @@ void CollectDivisors(const std::vector<Factor>& factors, std::size_t index, int 
             more = true;
         return;
     }
-    if (index == factors.size() || more)
-        return;
-    const Factor& factor = factors[index];
-    Gf2Poly power = product;
-    for (int e = 0; e <= factor.multiplicity && e * factor.poly.Degree() <= remaining; ++e) {
-        CollectDivisors(factors, index + 1, remaining - e * factor.poly.Degree(), power, divisors,
-                        limit, more);
-        power = power * factor.poly;
+    // Skipping factors[index] first and so on down the list leaves the last factor to be taken
+    // first; factors above `remaining` never are.
+    const auto fits = std::upper_bound(
+        factors.begin() + static_cast<std::ptrdiff_t>(index), factors.end(), remaining,
+        [](int degree, const Factor& factor) { return degree < factor.poly.Degree(); });
+    for (std::size_t i = static_cast<std::size_t>(fits - factors.begin()); i-- > index && !more;) {
+        const Factor& factor = factors[i];
+        Gf2Poly power = product;
+        for (int e = 1; e <= factor.multiplicity && e * factor.poly.Degree() <= remaining && !more;
+             ++e) {
+            power = power * factor.poly;
+            CollectDivisors(factors, i + 1, remaining - e * factor.poly.Degree(), power, divisors,
+                            limit, more);
+        }
     }
 }
 
@@ -760,13 +770,15 @@ Gf2Poly DistinctSmallFactors(const Gf2Poly& p, int degree) {
     return Gcd(p, product);
 }
 
-// The part of p made of its irreducible factors of degree at most `degree`, each with its full
-// multiplicity: every divisor of p of that degree divides it.
+// The part of p made of its irreducible factors of degree at most `degree`, each with its
+// multiplicity up to `degree`: every divisor of p of that degree divides it. Higher powers could
+// not be in such a divisor, and each would cost a division of p: x^(2^23) + 1, the difference of
+// two frames of 1 MB that differ in their first and last bits, is (x + 1)^(2^23).
 Gf2Poly SmoothPart(const Gf2Poly& p, int degree) {
     Gf2Poly factors = DistinctSmallFactors(p, degree);
     Gf2Poly smooth = kOne;
     Gf2Poly rest = p;
-    while (factors.Degree() > 0) {
+    for (int power = 1; power <= degree && factors.Degree() > 0; ++power) {
         smooth = smooth * factors;
         rest = rest / factors;
         factors = Gcd(rest, factors);

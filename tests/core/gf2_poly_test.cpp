@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -341,6 +342,52 @@ TEST(Gf2PolyArithmetic, DivisorsOfLongPolynomialsAreThoseTrialDivisionFinds) {
         }
         EXPECT_EQ(found, expected);
         EXPECT_FALSE(more);
+    }
+}
+
+// Differences of frames can be such polynomials: frames that differ in their first and last bits
+// give x^n + 1, which for n a power of 2 is (x + 1)^n, and for n = 2^k - 1 the product of every
+// irreducible polynomial of a degree dividing k. Each power of x + 1 beyond the degree asked for
+// would cost a division of the whole; the thousands of factors must not nest a call each (run on
+// a small stack to show it).
+TEST(Gf2PolyArithmetic, DivisorsOfPolynomialsWithManyOrRepeatedFactors) {
+    const Gf2Poly one = Gf2Poly::FromValue(1);
+    bool more = true;
+    const Gf2Poly powerOfXPlusOne = Gf2Poly::Monomial(1 << 18) ^ one;
+    EXPECT_EQ(DivisorsOfDegree(powerOfXPlusOne, 6, 10, &more),
+              std::vector<Gf2Poly>{Gf2Poly::FromValue(0b1010101)}); // (x + 1)^6
+    EXPECT_FALSE(more);
+
+    const Gf2Poly allOfDegree16 = Gf2Poly::Monomial(65535) ^ one;
+    EXPECT_EQ(DivisorsOfDegree(allOfDegree16, 3, 10, &more),
+              std::vector<Gf2Poly>{Gf2Poly::FromValue(0b1001)}); // (x + 1)(x^2 + x + 1)
+    EXPECT_FALSE(more);
+
+    struct Run {
+        const Gf2Poly* p;
+        std::vector<Gf2Poly> divisors;
+        bool more = false;
+    } run{&allOfDegree16, {}, false};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void* {
+                      auto& r = *static_cast<Run*>(argument);
+                      r.divisors = DivisorsOfDegree(*r.p, 16, 5, &r.more);
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(run.divisors.size(), 5U);
+    EXPECT_TRUE(run.more);
+    for (const Gf2Poly& divisor : run.divisors) {
+        EXPECT_EQ(divisor.Degree(), 16);
+        EXPECT_TRUE((allOfDegree16 % divisor).IsZero());
     }
 }
 
