@@ -399,36 +399,77 @@ void SplitEqualDegree(const Gf2Poly& g, int d, int multiplicity, std::vector<Fac
     }
 }
 
-// The products of powers of factors[index...] of degree `remaining`, times `product`: first those
-// without factors[index], then those with it once, twice, ... The factors are sorted by degree.
-// Those without a factor are taken by the loop rather than a call, so that the calls nest only as
-// deep as the factors in a product: a multiple such as x^(2^20 - 1) + 1 has some 50,000 factors.
-void CollectDivisors(const std::vector<Factor>& factors, std::size_t index, int remaining,
-                     const Gf2Poly& product, std::vector<Gf2Poly>& divisors, std::size_t limit,
-                     bool& more) {
-    if (remaining == 0) {
-        if (divisors.size() < limit)
-            divisors.push_back(product);
-        else
-            more = true;
-        return;
-    }
-    // Skipping factors[index] first and so on down the list leaves the last factor to be taken
-    // first; factors above `remaining` never are.
-    const auto fits = std::upper_bound(
-        factors.begin() + static_cast<std::ptrdiff_t>(index), factors.end(), remaining,
-        [](int degree, const Factor& factor) { return degree < factor.poly.Degree(); });
-    for (std::size_t i = static_cast<std::size_t>(fits - factors.begin()); i-- > index && !more;) {
-        const Factor& factor = factors[i];
-        Gf2Poly power = product;
-        for (int e = 1; e <= factor.multiplicity && e * factor.poly.Degree() <= remaining && !more;
-             ++e) {
-            power = power * factor.poly;
-            CollectDivisors(factors, i + 1, remaining - e * factor.poly.Degree(), power, divisors,
-                            limit, more);
+// The products of powers of the factors, sorted by degree, of one degree, in a fixed order.
+class DivisorCollector {
+  public:
+    DivisorCollector(const std::vector<Factor>& factors, int degree, std::size_t limit)
+        : factors_(factors), width_(static_cast<std::size_t>(degree) + 1), limit_(limit),
+          reachable_((factors.size() + 1) * width_, false) {
+        // Which degrees the factors from each index on can make: a product is only begun where
+        // it can be completed. Otherwise, with thousands of factors of one degree and a few of
+        // lower ones, nearly every pair of the former would be tried and found short.
+        reachable_[factors.size() * width_] = true;
+        for (std::size_t i = factors.size(); i-- > 0;) {
+            const int d = factors[i].poly.Degree();
+            for (int r = 0; r <= degree; ++r) {
+                bool can = false;
+                for (int e = 0; e <= factors[i].multiplicity && e * d <= r && !can; ++e)
+                    can = Reachable(i + 1, r - e * d);
+                reachable_[i * width_ + static_cast<std::size_t>(r)] = can;
+            }
         }
     }
-}
+
+    // Those of factors[index...] of degree `remaining`, times `product`: first those without
+    // factors[index], then those with it once, twice, ... Those without a factor are taken by the
+    // loop rather than a call, so that the calls nest only as deep as the factors in a product: a
+    // multiple such as x^(2^20 - 1) + 1 has some 50,000 factors.
+    void Collect(std::size_t index, int remaining, const Gf2Poly& product) {
+        if (remaining == 0) {
+            if (divisors_.size() < limit_)
+                divisors_.push_back(product);
+            else
+                more_ = true;
+            return;
+        }
+        // Skipping factors[index] first and so on down the list leaves the last factor to be
+        // taken first; factors above `remaining` never are.
+        const auto fits = std::upper_bound(
+            factors_.begin() + static_cast<std::ptrdiff_t>(index), factors_.end(), remaining,
+            [](int degree, const Factor& factor) { return degree < factor.poly.Degree(); });
+        for (std::size_t i = static_cast<std::size_t>(fits - factors_.begin());
+             i-- > index && !more_;) {
+            const Factor& factor = factors_[i];
+            Gf2Poly power = product;
+            for (int e = 1;
+                 e <= factor.multiplicity && e * factor.poly.Degree() <= remaining && !more_; ++e) {
+                power = power * factor.poly;
+                const int rest = remaining - e * factor.poly.Degree();
+                if (Reachable(i + 1, rest))
+                    Collect(i + 1, rest, power);
+            }
+        }
+    }
+
+    void CollectAll(int degree) {
+        if (Reachable(0, degree))
+            Collect(0, degree, kOne);
+    }
+    [[nodiscard]] std::vector<Gf2Poly> TakeDivisors() { return std::move(divisors_); }
+    [[nodiscard]] bool More() const { return more_; }
+
+  private:
+    [[nodiscard]] bool Reachable(std::size_t index, int degree) const {
+        return reachable_[index * width_ + static_cast<std::size_t>(degree)];
+    }
+
+    const std::vector<Factor>& factors_;
+    std::size_t width_;
+    std::size_t limit_;
+    std::vector<bool> reachable_;
+    std::vector<Gf2Poly> divisors_;
+    bool more_ = false;
+};
 
 } // namespace
 
@@ -792,12 +833,10 @@ constexpr int kSmoothPartFrom = 1024;
 } // namespace
 
 std::vector<Gf2Poly> DivisorsOfDegree(const Gf2Poly& p, int degree, std::size_t limit, bool* more) {
-    std::vector<Gf2Poly> divisors;
-    bool truncated = false;
     if (more != nullptr)
         *more = false;
     if (p.Degree() < degree || degree < 1)
-        return divisors;
+        return {};
     std::vector<Factor> parts;
     SquareFreeParts(p.Degree() > kSmoothPartFrom ? SmoothPart(p, degree) : p, 1, parts);
     std::vector<Factor> factors;
@@ -824,10 +863,11 @@ std::vector<Gf2Poly> DivisorsOfDegree(const Gf2Poly& p, int degree, std::size_t 
     }
     std::sort(factors.begin(), factors.end(),
               [](const Factor& a, const Factor& b) { return a.poly.Degree() < b.poly.Degree(); });
-    CollectDivisors(factors, 0, degree, kOne, divisors, limit, truncated);
+    DivisorCollector collector(factors, degree, limit);
+    collector.CollectAll(degree);
     if (more != nullptr)
-        *more = truncated;
-    return divisors;
+        *more = collector.More();
+    return collector.TakeDivisors();
 }
 
 } // namespace kelvo

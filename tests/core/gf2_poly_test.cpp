@@ -349,7 +349,7 @@ TEST(Gf2PolyArithmetic, DivisorsOfLongPolynomialsAreThoseTrialDivisionFinds) {
 // give x^n + 1, which for n a power of 2 is (x + 1)^n, and for n = 2^k - 1 the product of every
 // irreducible polynomial of a degree dividing k. Each power of x + 1 beyond the degree asked for
 // would cost a division of the whole; the thousands of factors must not nest a call each (run on
-// a small stack to show it).
+// a small stack to show it), nor be tried in every pair that cannot make the degree.
 TEST(Gf2PolyArithmetic, DivisorsOfPolynomialsWithManyOrRepeatedFactors) {
     const Gf2Poly one = Gf2Poly::FromValue(1);
     bool more = true;
@@ -362,6 +362,15 @@ TEST(Gf2PolyArithmetic, DivisorsOfPolynomialsWithManyOrRepeatedFactors) {
     EXPECT_EQ(DivisorsOfDegree(allOfDegree16, 3, 10, &more),
               std::vector<Gf2Poly>{Gf2Poly::FromValue(0b1001)}); // (x + 1)(x^2 + x + 1)
     EXPECT_FALSE(more);
+    // Degree 39 takes two of the 4,080 factors of degree 16 and some of the 35 lower ones: a
+    // product begun with the wrong ones cannot be completed.
+    const std::vector<Gf2Poly> of39 = DivisorsOfDegree(allOfDegree16, 39, 20, &more);
+    EXPECT_EQ(of39.size(), 20U);
+    EXPECT_TRUE(more);
+    for (const Gf2Poly& divisor : of39) {
+        EXPECT_EQ(divisor.Degree(), 39);
+        EXPECT_TRUE((allOfDegree16 % divisor).IsZero());
+    }
 
     struct Run {
         const Gf2Poly* p;
