@@ -503,7 +503,9 @@ bool DividesWider(const Candidate& narrow, const Candidate& wide) {
 }
 
 // Puts each answer that checks part of a surer answer's field under that answer. Only the
-// first `limit` answers that stand alone are looked at as wider ones.
+// first `limit` answers that stand alone are looked at as wider ones. A wider answer that is not
+// confirmed takes only the CRCs its polynomial implies: another narrower one may be the true
+// answer and the wider one a coincidence.
 void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit) {
     std::vector<std::size_t> alone;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -511,7 +513,8 @@ void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit) {
         for (const std::size_t w : alone) {
             Candidate& wide = candidates[w];
             if (wide.redundancyBits > narrow.redundancyBits &&
-                FieldInside(narrow.framing, wide.framing)) {
+                FieldInside(narrow.framing, wide.framing) &&
+                (wide.redundancyBits >= kConfirmingRedundancyBits || DividesWider(narrow, wide))) {
                 narrow.implied = true;
                 wide.alsoHolds.push_back(i);
                 break;

@@ -164,12 +164,18 @@ ByteVector AsFed(ByteVector bytes, CrcFeed feed, bool refin) {
 
 // Random models of every width 3 to 64 and bit order, four frames of random lengths with the
 // checksum at a random end in a random byte order: the true model is among the answers, and
-// every answer reproduces every frame. More cases: bench/kelvo-identification-bench.
+// every answer reproduces every frame. Then three frames, which leave a single multiple and room
+// for CRCs of other widths that fit by chance: the true model is listed beside them, not hidden
+// under a wider one that is not confirmed. More cases: bench/kelvo-identification-bench.
 TEST(ChecksumIdentification, FindsRandomModels) {
     const std::uint64_t seed = TestSeed(20261212);
     std::mt19937_64 random(seed);
-    for (int round = 0; round < 300; ++round) {
-        const int width = 3 + static_cast<int>(random() % 62);
+    for (int round = 0; round < 340; ++round) {
+        const int frameCount = round < 300 ? 4 : 3;
+        // With three frames, a CRC narrower than its bytes leaves zero bits that make chance fits
+        // in other fields look confirmed: those rounds take whole bytes.
+        const int width = frameCount == 4 ? 3 + static_cast<int>(random() % 62)
+                                          : 8 * (1 + static_cast<int>(random() % 8));
         const std::uint64_t mask = width == 64 ? ~0ULL : (std::uint64_t{1} << width) - 1;
         const std::uint64_t poly = (random() & mask) | 1;
         const std::uint64_t init = random() & mask;
@@ -181,14 +187,15 @@ TEST(ChecksumIdentification, FindsRandomModels) {
         const bool atEnd = (random() & 1) != 0;
         const bool big = bytes == 1 || (random() & 1) != 0;
         std::vector<Frame> frames;
-        for (int f = 0; f < 4; ++f) {
+        for (int f = 0; f < frameCount; ++f) {
             ByteVector message(static_cast<std::size_t>(bytes + 2) + random() % (63 - bytes));
             for (auto& byte : message)
                 byte = static_cast<std::uint8_t>(random());
             frames.push_back(
                 {Framed(message, ReferenceCrc(model, message), bytes, atEnd, big), {}});
         }
-        SCOPED_TRACE("round " + std::to_string(round) + " width " + std::to_string(model.width));
+        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(frameCount) +
+                     " frames, width " + std::to_string(model.width));
         IdentifyOptions everyAnswer;
         everyAnswer.limit = SIZE_MAX;
         const Identification result = IdentifyChecksum(frames, everyAnswer);
