@@ -153,9 +153,9 @@ std::string AdviceText(const Identification& result) {
     const std::string unsolved =
         result.tooLongToFactor
             ? " CRCs wider than " + std::to_string(kFactoredAtAnyLength) +
-                  " bits were not solved for: frames of one length leave their polynomial among "
-                  "the divisors of the frames' difference, which is too long to factor; a third "
-                  "frame solves for them."
+                  " bits were not solved for: the frames leave their polynomial among the "
+                  "divisors of a single combination of them, too long to factor; one more frame "
+                  "of a length already given solves for them."
             : "";
     switch (result.advice) {
     case IdentificationAdvice::None:
@@ -166,8 +166,8 @@ std::string AdviceText(const Identification& result) {
         return "The frames leave the CRC polynomial open: give two frames of one length or three "
                "frames in all.";
     case IdentificationAdvice::TooLongToFactor:
-        return "Frames of one length leave the CRC polynomial among the divisors of their "
-               "difference, which is too long to factor: give a third frame.";
+        return "The frames leave the CRC polynomial among the divisors of a single combination "
+               "of them, too long to factor: give one more frame of a length already given.";
     case IdentificationAdvice::MoreFrames:
         return "Not confirmed (redundancy " + std::to_string(result.found.front().redundancyBits) +
                " bits: random checksums fit with probability " +

@@ -98,8 +98,10 @@ enum class IdentificationAdvice {
     Copies,
     // Nothing fits where the polynomial could be solved: too few frames.
     PolynomialOpen,
-    // Nothing fits, and frames of one length differ over too many bits to factor their
-    // difference for a polynomial wider than kFactoredAtAnyLength: a frame more decides.
+    // Nothing fits, and the frames leave a single multiple of the polynomial (the difference of
+    // two frames of one length, or the combination of three of other lengths), too long to
+    // factor for a polynomial wider than kFactoredAtAnyLength: a frame more of a length already
+    // given decides.
     TooLongToFactor,
     // The likeliest answer is only possible: `moreFrames` more frames would confirm it.
     MoreFrames,
@@ -122,7 +124,7 @@ struct Identification {
     bool truncated = false;
     // Framings where the frames leave the polynomial open.
     bool polynomialOpen = false;
-    // ... because their difference is too long to factor for the wider CRCs.
+    // ... because their single multiple is too long to factor for the wider CRCs.
     bool tooLongToFactor = false;
     // The frames were long and the likeliest answer sure: CRCs were solved for only where the
     // answers listed imply them (Solving::UnlessSure).
