@@ -239,6 +239,8 @@ void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* 
 
 // Below this many words Karatsuba's extra additions cost more than the products it saves.
 constexpr std::size_t kKaratsubaWords = 24;
+// A polynomial with at most one nonzero word in this many is multiplied a word at a time.
+constexpr std::size_t kSparseWordsPer = 32;
 
 // out[0 .. na + nb) ^= a * b, with `scratch` room for 8 na + 512 words of intermediate products
 // (the products of long polynomials would otherwise spend much of their time allocating).
@@ -597,6 +599,22 @@ Gf2Poly operator*(const Gf2Poly& a, const Gf2Poly& b) {
     if (a.IsZero() || b.IsZero())
         return product;
     product.words_.assign(a.words_.size() + b.words_.size(), 0);
+    // A polynomial of a few words far apart (what tells two framings' multiples apart) multiplies
+    // as that many products by one word, far fewer than Karatsuba takes for its whole length.
+    for (const auto& [sparse, dense] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        const auto& words = sparse->words_;
+        const auto nonzero = static_cast<std::size_t>(
+            std::count_if(words.begin(), words.end(), [](std::uint64_t w) { return w != 0; }));
+        if (words.size() >= kKaratsubaWords && nonzero * kSparseWordsPer <= words.size()) {
+            for (std::size_t k = 0; k < words.size(); ++k) {
+                if (words[k] != 0)
+                    AddProduct(product.words_.data() + k, dense->words_.data(),
+                               dense->words_.size(), words[k]);
+            }
+            product.Trim();
+            return product;
+        }
+    }
     Words scratch(8 * std::max(a.words_.size(), b.words_.size()) + 512);
     AddProductOf(a.words_.data(), a.words_.size(), b.words_.data(), b.words_.size(),
                  product.words_.data(), scratch.data());

@@ -109,6 +109,31 @@ TEST(Gf2PolyArithmetic, AgreesWithTheBitByBitWayOnRandomPolynomials) {
     }
 }
 
+// Polynomials of a few nonzero words far apart, as the differences between framings' multiples
+// are, multiply a word at a time: against the schoolbook product, beside dense and sparse
+// partners, at either side, with the nonzero words at the ends and inside.
+TEST(Gf2PolyArithmetic, SparseProductsAgreeWithTheBitByBitWay) {
+    std::mt19937_64 random(TestSeed(20261213));
+    const auto sparse = [&](int words, std::vector<int> at) {
+        Gf2Poly p = Gf2Poly::Monomial(64 * words - 1);
+        for (const int word : at)
+            p ^= Gf2Poly::FromValue(random() | 1).ShiftedLeft(64 * word);
+        return p;
+    };
+    const Gf2Poly sparseOnes[] = {sparse(40, {0}), sparse(200, {0, 77, 150}),
+                                  sparse(2000, {3, 900, 1500, 1998})};
+    for (const Gf2Poly& s : sparseOnes) {
+        for (const int degree : {0, 63, 700, 5000}) {
+            SCOPED_TRACE("sparse of degree " + std::to_string(s.Degree()) + ", dense of degree " +
+                         std::to_string(degree));
+            const Gf2Poly dense = RandomPoly(random, degree);
+            EXPECT_EQ(s * dense, PlainProduct(s, dense));
+            EXPECT_EQ(dense * s, PlainProduct(dense, s));
+        }
+        EXPECT_EQ(s * sparseOnes[1], PlainProduct(s, sparseOnes[1]));
+    }
+}
+
 // Long gcds, many steps of 63 taken from the top words: a common factor planted in both (so that
 // the gcd is long too), or a long quotient planted in the middle of the remainder sequence,
 // against the bit-at-a-time Euclid.
