@@ -405,23 +405,33 @@ void SplitEqualDegree(const Gf2Poly& g, int d, int multiplicity, std::vector<Fac
 class DivisorCollector {
   public:
     DivisorCollector(const std::vector<Factor>& factors, int degree, std::size_t limit)
-        : factors_(factors), width_(static_cast<std::size_t>(degree) + 1), limit_(limit),
-          reachable_((factors.size() + 1) * width_, false) {
+        : factors_(factors), degree_(degree), limit_(limit),
+          reachable_((factors.size() + 1) * RowLength(), false) {
         // Which degrees the factors from each index on can make: a product is only begun where
         // it can be completed. Otherwise, with thousands of factors of one degree and a few of
         // lower ones, nearly every pair of the former would be tried and found short.
-        reachable_[factors.size() * width_] = true;
+        reachable_[factors.size() * RowLength()] = true;
         for (std::size_t i = factors.size(); i-- > 0;) {
             const int d = factors[i].poly.Degree();
             for (int r = 0; r <= degree; ++r) {
                 bool can = false;
                 for (int e = 0; e <= factors[i].multiplicity && e * d <= r && !can; ++e)
                     can = Reachable(i + 1, r - e * d);
-                reachable_[i * width_ + static_cast<std::size_t>(r)] = can;
+                reachable_[i * RowLength() + static_cast<std::size_t>(r)] = can;
             }
         }
     }
 
+    // All of them, up to the limit.
+    void CollectAll() {
+        if (Reachable(0, degree_))
+            Collect(0, degree_, kOne);
+    }
+
+    [[nodiscard]] std::vector<Gf2Poly> TakeDivisors() { return std::move(divisors_); }
+    [[nodiscard]] bool More() const { return more_; }
+
+  private:
     // Those of factors[index...] of degree `remaining`, times `product`: first those without
     // factors[index], then those with it once, twice, ... Those without a factor are taken by the
     // loop rather than a call, so that the calls nest only as deep as the factors in a product: a
@@ -453,20 +463,14 @@ class DivisorCollector {
         }
     }
 
-    void CollectAll(int degree) {
-        if (Reachable(0, degree))
-            Collect(0, degree, kOne);
-    }
-    [[nodiscard]] std::vector<Gf2Poly> TakeDivisors() { return std::move(divisors_); }
-    [[nodiscard]] bool More() const { return more_; }
-
-  private:
+    // The degrees 0 to degree_ of one index.
+    [[nodiscard]] std::size_t RowLength() const { return static_cast<std::size_t>(degree_) + 1; }
     [[nodiscard]] bool Reachable(std::size_t index, int degree) const {
-        return reachable_[index * width_ + static_cast<std::size_t>(degree)];
+        return reachable_[index * RowLength() + static_cast<std::size_t>(degree)];
     }
 
     const std::vector<Factor>& factors_;
-    std::size_t width_;
+    int degree_;
     std::size_t limit_;
     std::vector<bool> reachable_;
     std::vector<Gf2Poly> divisors_;
@@ -543,9 +547,8 @@ Gf2Poly Gf2Poly::ShiftedLeft(int powers) const {
 }
 
 Gf2Poly Gf2Poly::ModuloFieldPolynomial(int d) const {
-    const Gf2Poly x = FromValue(2);
     if (d < 6)
-        return *this % (Monomial(1 << d) ^ x);
+        return *this % (Monomial(1 << d) ^ kX);
     // x^(2^d) = x there, so the part from x^(k 2^d) up moves down to x^k: a few passes over the
     // words instead of a division.
     const std::size_t chunk = std::size_t{1} << (d - 6);
@@ -882,7 +885,7 @@ std::vector<Gf2Poly> DivisorsOfDegree(const Gf2Poly& p, int degree, std::size_t 
     std::sort(factors.begin(), factors.end(),
               [](const Factor& a, const Factor& b) { return a.poly.Degree() < b.poly.Degree(); });
     DivisorCollector collector(factors, degree, limit);
-    collector.CollectAll(degree);
+    collector.CollectAll();
     if (more != nullptr)
         *more = collector.More();
     return collector.TakeDivisors();
