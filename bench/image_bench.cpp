@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     constexpr kelvo::Address kBase = 0x08000000;
     constexpr std::size_t kSize = std::size_t{16} << 20;
     {
-        std::vector<std::uint8_t> data(kSize - 65536);
+        kelvo::SegmentBytes data(kSize - 65536);
         std::mt19937_64 rng(20261213);
         for (std::uint8_t& byte : data)
             byte = static_cast<std::uint8_t>(rng());

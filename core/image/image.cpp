@@ -13,7 +13,7 @@ Image::Image(std::vector<Segment> sorted) {
         if (segment.bytes.empty())
             continue;
         if (!segments_.empty() && segments_.back().End() == segment.address) {
-            std::vector<std::uint8_t>& joined = segments_.back().bytes;
+            SegmentBytes& joined = segments_.back().bytes;
             joined.insert(joined.end(), segment.bytes.begin(), segment.bytes.end());
         } else {
             segments_.push_back(std::move(segment));
@@ -133,7 +133,7 @@ namespace {
 // Appends `from` to `to` a megabyte at a time, giving the pages of `from` back to the system as
 // they are copied: the pages `to` grows into are then the ones just given back, cheaper to take
 // than fresh ones, and the two copies never take memory at once.
-void MoveBytes(std::vector<std::uint8_t>& from, std::vector<std::uint8_t>& to) {
+void MoveBytes(SegmentBytes& from, SegmentBytes& to) {
     constexpr std::size_t kStep = std::size_t{1} << 20;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<std::uintptr_t>(from.data());

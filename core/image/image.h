@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvo {
@@ -28,10 +30,23 @@ struct AddressRange {
     friend bool operator==(const AddressRange&, const AddressRange&) = default;
 };
 
+// Makes elements without a value when none is given, so that a vector of bytes grows without
+// clearing memory that is about to be written over: a binary file is read straight into it.
+template <class T> struct UninitializedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UninitializedAllocator<U>; };
+    using std::allocator<T>::allocator;
+    template <class U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <class U, class... Arguments> void construct(U* at, Arguments&&... arguments) {
+        ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+
+using SegmentBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+
 // Bytes from `address` on, without a gap.
 struct Segment {
     Address address = 0;
-    std::vector<std::uint8_t> bytes;
+    SegmentBytes bytes;
     [[nodiscard]] Address End() const { return address + bytes.size(); }
 };
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/image/elf_reader.h"
+#include "core/image/file_range.h"
 #include "core/image/intel_hex.h"
 #include "core/image/intel_hex_halves.h"
 #include "core/image/s_record.h"
@@ -45,7 +46,7 @@ RecordReaderFor(ImageFormat format, const std::string& name, const ReadOptions& 
     return std::make_unique<SRecordReader>(name, options);
 }
 
-[[nodiscard]] Image BinaryImage(std::vector<std::uint8_t> bytes, Address address) {
+[[nodiscard]] Image BinaryImage(SegmentBytes bytes, Address address) {
     std::vector<Segment> segments;
     segments.push_back({address, std::move(bytes)});
     return Image(std::move(segments));
@@ -84,8 +85,8 @@ void WriteAll(int descriptor, std::string_view text, const std::string& path) {
 }
 
 // The rest of a binary or ELF file read after `bytes`, its start.
-[[nodiscard]] Image ReadBinaryRest(std::vector<std::uint8_t> bytes, const TextSource& text,
-                                   ImageFormat format, Address address, const std::string& name) {
+[[nodiscard]] Image ReadBinaryRest(SegmentBytes bytes, const TextSource& text, ImageFormat format,
+                                   Address address, const std::string& name) {
     for (bool more = true; more;) {
         const std::size_t old = bytes.size();
         bytes.resize(old + kReadPiece);
@@ -197,10 +198,18 @@ Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
         reader->ReadAll(start, text);
         return reader->Finish();
     }
-    // Read straight into the image's memory, sized from the file when it has a size.
-    std::vector<std::uint8_t> bytes;
+    // Read straight into the image's memory, sized from the file when it has a size; what the
+    // file holds past that size, when it has grown, is read after it.
+    SegmentBytes bytes;
     bytes.reserve(std::max(size, start.size()) + kReadPiece);
     bytes.assign(start.begin(), start.end());
+    if (source.path != "-" && size > bytes.size()) {
+        const std::size_t from = bytes.size();
+        bytes.resize(size);
+        bytes.resize(ReadFileInto(file.value, bytes, from, name));
+        if (lseek(file.value, static_cast<off_t>(bytes.size()), SEEK_SET) < 0)
+            throw ImageError(name + ": cannot be read: " + SystemError());
+    }
     return ReadBinaryRest(std::move(bytes), text, format, source.binaryAddress, name);
 }
 

@@ -216,7 +216,7 @@ Image Fill(Image image, std::uint8_t byte, std::optional<AddressRange> range) {
             else
                 block.bytes.insert(block.bytes.end(), pieces[i].bytes.begin(),
                                    pieces[i].bytes.end());
-            std::vector<std::uint8_t>().swap(pieces[i].bytes);
+            SegmentBytes().swap(pieces[i].bytes);
         }
         joined.push_back(std::move(block));
         first = last + 1;

@@ -1,40 +1,15 @@
 #include "core/image/intel_hex_halves.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <thread>
 
-#include <unistd.h>
-
+#include "core/image/file_range.h"
 #include "core/image/intel_hex.h"
 
 namespace kelvo {
 namespace {
-
-constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
-
-// The text of a file from `from` to `to` (or its end), read with pread so that two threads read
-// one descriptor.
-[[nodiscard]] TextSource FileRange(int descriptor, std::uint64_t from, std::uint64_t to,
-                                   const std::string& name) {
-    return [descriptor, at = from, to, &name](char* buffer, std::size_t size) mutable {
-        size = static_cast<std::size_t>(std::min<std::uint64_t>(size, to - at));
-        for (;;) {
-            if (size == 0)
-                return std::size_t{0};
-            const ssize_t got = pread(descriptor, buffer, size, static_cast<off_t>(at));
-            if (got >= 0) {
-                at += static_cast<std::uint64_t>(got);
-                return static_cast<std::size_t>(got);
-            }
-            if (errno != EINTR)
-                throw ImageError(name + ": cannot be read: " + std::strerror(errno));
-        }
-    };
-}
 
 // Where the first line starting at or after `middle` starts; `size` when none does.
 [[nodiscard]] std::uint64_t LineStart(int descriptor, std::uint64_t size, std::uint64_t middle,

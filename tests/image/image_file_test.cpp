@@ -1,11 +1,15 @@
 #include "core/image/image_file.h"
 
+#include "core/image/file_range.h"
+
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace kelvo {
 namespace {
@@ -105,7 +109,7 @@ TEST(WritesImageFiles, ThroughASymbolicLink) {
 TEST(ReadsImageFiles, LargerThanTheReadBuffer) {
     const TemporaryFolder folder;
     const std::string path = folder.File("big.srec");
-    std::vector<std::uint8_t> bytes(3 << 20);
+    SegmentBytes bytes(3 << 20);
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 12));
     std::vector<Segment> segments;
@@ -116,6 +120,69 @@ TEST(ReadsImageFiles, LargerThanTheReadBuffer) {
     ASSERT_EQ(read.Segments().size(), 1u);
     EXPECT_EQ(read.Segments()[0].address, 0x20000u);
     EXPECT_TRUE(read.Segments()[0].bytes == bytes);
+}
+
+// Bytes that differ from their neighbours and from the same place a page or a megabyte away.
+std::string Scrambled(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = 2463534242u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state);
+    }
+    if (size > 0)
+        bytes[0] = '\0'; // not taken for a text format
+    return bytes;
+}
+
+// Binary files are read straight into the image's memory, those of several megabytes on two
+// threads: sizes around the first read's megabyte and around the split, the format named or
+// found from the content.
+TEST(ReadsImageFiles, BinaryFilesWhole) {
+    const TemporaryFolder folder;
+    const std::string path = folder.File("image.bin");
+    constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+    for (const std::size_t size : {std::size_t{1}, kMegabyte - 1, kMegabyte, kMegabyte + 1,
+                                   5 * kMegabyte - 1, 6 * kMegabyte + 3}) {
+        const std::string bytes = Scrambled(size);
+        std::ofstream(path, std::ios::binary) << bytes;
+        for (const bool named : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (named ? " bytes, named" : " bytes"));
+            const Image read = ReadImageFile(
+                {path, named ? std::optional(ImageFormat::Binary) : std::nullopt, 0x1000}, {});
+            ASSERT_EQ(read.Segments().size(), 1u);
+            EXPECT_EQ(read.Segments()[0].address, 0x1000u);
+            const SegmentBytes& held = read.Segments()[0].bytes;
+            ASSERT_EQ(held.size(), size);
+            EXPECT_TRUE(std::equal(held.begin(), held.end(),
+                                   reinterpret_cast<const std::uint8_t*>(bytes.data())));
+        }
+    }
+}
+
+// A file shorter than the memory given, as one that shrank after its size was taken: what it
+// holds is read, on both threads' parts, and the count says where it ends.
+TEST(ReadsImageFiles, FileShorterThanExpected) {
+    const TemporaryFolder folder;
+    const std::string path = folder.File("short.bin");
+    constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+    for (const std::size_t size : {std::size_t{0}, 3 * kMegabyte, 7 * kMegabyte + 5}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = Scrambled(size);
+        std::ofstream(path, std::ios::binary) << bytes;
+        const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        std::vector<std::uint8_t> memory(10 * kMegabyte, 0xEE);
+        std::copy(bytes.begin(), bytes.begin() + std::min<std::size_t>(size, 100), memory.begin());
+        const std::size_t got = ReadFileInto(descriptor, memory, 100, path);
+        close(descriptor);
+        EXPECT_EQ(got, std::max<std::size_t>(size, 100));
+        EXPECT_TRUE(
+            std::equal(bytes.begin(), bytes.end(), memory.begin(),
+                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+    }
 }
 
 } // namespace

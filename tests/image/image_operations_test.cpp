@@ -17,8 +17,8 @@ Image ImageOf(std::vector<Segment> segments) {
     return Image(std::move(segments));
 }
 
-std::vector<std::uint8_t> Counting(std::size_t size, std::uint8_t from = 0) {
-    std::vector<std::uint8_t> bytes(size);
+SegmentBytes Counting(std::size_t size, std::uint8_t from = 0) {
+    SegmentBytes bytes(size);
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<std::uint8_t>(from + i);
     return bytes;
@@ -130,12 +130,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, CropsAndExcludes, testing::ValuesIn(kRangeCases),
 TEST(ChangesImages, FillsGapsOnly) {
     const Image filled = Fill(ImageOf({{0x00, {1, 2}}, {0x04, {5}}}), 0xEE, std::nullopt);
     ASSERT_EQ(filled.Segments().size(), 1u);
-    EXPECT_EQ(filled.Segments()[0].bytes, (std::vector<std::uint8_t>{1, 2, 0xEE, 0xEE, 5}));
+    EXPECT_EQ(filled.Segments()[0].bytes, (SegmentBytes{1, 2, 0xEE, 0xEE, 5}));
 
     const Image ranged = Fill(ImageOf({{0x04, {5}}}), 0xFF, AddressRange{0x02, 0x07});
     EXPECT_EQ(Ranges(ranged), "0x00000002-0x00000007");
     EXPECT_EQ(ranged.Segments()[0].bytes,
-              (std::vector<std::uint8_t>{0xFF, 0xFF, 5, 0xFF, 0xFF, 0xFF}));
+              (SegmentBytes{0xFF, 0xFF, 5, 0xFF, 0xFF, 0xFF}));
 
     const Image empty = Fill(Image(), 0x00, AddressRange{0x10, 0x11});
     EXPECT_EQ(Ranges(empty), "0x00000010-0x00000011");
@@ -159,8 +159,8 @@ TEST(ChangesImages, OverwriteInPlaceAndAcrossGaps) {
     image.Overwrite(0x04, std::vector<std::uint8_t>{0xBB});
     image.Overwrite(0x06, std::vector<std::uint8_t>{0xCC, 0xDD, 0xEE});
     EXPECT_EQ(Ranges(image), "0x00000000-0x00000004 0x00000006-0x00000009");
-    EXPECT_EQ(image.Segments()[0].bytes, (std::vector<std::uint8_t>{0, 1, 0xAA, 3, 0xBB}));
-    EXPECT_EQ(image.Segments()[1].bytes, (std::vector<std::uint8_t>{0xCC, 0xDD, 0xEE, 9}));
+    EXPECT_EQ(image.Segments()[0].bytes, (SegmentBytes{0, 1, 0xAA, 3, 0xBB}));
+    EXPECT_EQ(image.Segments()[1].bytes, (SegmentBytes{0xCC, 0xDD, 0xEE, 9}));
     EXPECT_FALSE(image.Bytes({0x03, 0x06}));
     EXPECT_EQ(image.Bytes({0x07, 0x08})->size(), 2u);
 }

@@ -198,7 +198,7 @@ std::string ReferenceRecord(unsigned address, const std::vector<std::uint8_t>& d
 TEST(ReadsRecords, EveryByteInLongRecordsEitherCase) {
     for (const bool lower : {false, true}) {
         std::string text;
-        std::vector<std::uint8_t> all;
+        SegmentBytes all;
         for (unsigned first = 0; first < 256; first += 37) {
             std::vector<std::uint8_t> data;
             for (unsigned i = 0; i < 37; ++i)
@@ -271,7 +271,7 @@ TEST(WritesIntelHex, RecordsAndAddressRecords) {
 
 // Every byte value in long records, against records spelled by snprintf.
 TEST(WritesIntelHex, EveryByteInLongRecords) {
-    std::vector<std::uint8_t> all(256);
+    SegmentBytes all(256);
     for (std::size_t i = 0; i < all.size(); ++i)
         all[i] = static_cast<std::uint8_t>(i * 7 + 3);
     for (const int size : {16, 33, 255}) {
@@ -293,10 +293,10 @@ TEST(WritesIntelHex, EveryByteInLongRecords) {
 // whatever the chunks' size: chunks end at each 64 KiB boundary (even inside a run of records)
 // and at each segment.
 TEST(WritesIntelHex, TheSameTextOnTwoThreads) {
-    std::vector<std::uint8_t> ramp(0x30000);
+    SegmentBytes ramp(0x30000);
     for (std::size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = static_cast<std::uint8_t>(i * 13 + i / 256);
-    const std::vector<std::uint8_t> few{1, 2, 3, 4, 5};
+    const SegmentBytes few{1, 2, 3, 4, 5};
     struct Row {
         const char* name;
         Image image;
@@ -414,7 +414,7 @@ TEST(WritesImages, RefusesAddressesTheFormatCannotHold) {
 // Each format read back gives the image written, sparse data and start address included.
 TEST(WritesImages, ReadBackGivesTheSameImage) {
     const Image image = ImageOf(
-        {{0x0, {1, 2, 3}}, {0x1FFF0, std::vector<std::uint8_t>(40, 0x5A)}, {0xFFFFFFF0, {9}}},
+        {{0x0, {1, 2, 3}}, {0x1FFF0, SegmentBytes(40, 0x5A)}, {0xFFFFFFF0, {9}}},
         0x1234);
     for (const ImageFormat format : {ImageFormat::IntelHex, ImageFormat::SRecord}) {
         for (const int size : {16, 32}) {
@@ -447,7 +447,7 @@ std::vector<HalvesCase> HalvesCases() {
     for (const ErrorCase& row : kErrorCases)
         if (row.format == ImageFormat::IntelHex)
             cases.push_back({row.name, row.text, {}});
-    std::vector<std::uint8_t> ramp(100);
+    SegmentBytes ramp(100);
     for (std::size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = static_cast<std::uint8_t>(i);
     // Data running on across 64 KiB windows, so that the later half starts with data whose
@@ -522,7 +522,7 @@ TEST(ReadsIntelHexInHalves, AsReadInOrderWhereverItIsSplit) {
 // A file of megabytes, whose halves' data is joined a megabyte at a time, the pages copied given
 // back as it goes: the same bytes as read in order, split in the middle or inside a record.
 TEST(ReadsIntelHexInHalves, ALargeFileAsReadInOrder) {
-    std::vector<std::uint8_t> data(std::size_t{3} << 20);
+    SegmentBytes data(std::size_t{3} << 20);
     std::uint32_t state = 12345;
     for (std::uint8_t& byte : data) {
         state = state * 1103515245u + 12345u;

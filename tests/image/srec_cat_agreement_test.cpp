@@ -161,8 +161,8 @@ class AgreesWithSrecCat : public testing::TestWithParam<Pipeline> {
         ASSERT_TRUE(mkdtemp(name.data()));
         folder_ = name;
         std::mt19937 rng(4242);
-        std::vector<std::uint8_t> low(0x800);
-        std::vector<std::uint8_t> high(0x100);
+        SegmentBytes low(0x800);
+        SegmentBytes high(0x100);
         for (std::uint8_t& byte : low)
             byte = static_cast<std::uint8_t>(rng());
         for (std::uint8_t& byte : high)
