@@ -111,7 +111,10 @@ void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
     if (bytes.empty())
         return;
     if (!runs_.empty() && runs_.back().End() == address) {
-        runs_.back().bytes.insert(runs_.back().bytes.end(), bytes.begin(), bytes.end());
+        SegmentBytes& run = runs_.back().bytes;
+        run.insert(run.end(), bytes.begin(), bytes.end());
+        if (run.size() > populated_)
+            TakePagesAhead(run);
         return;
     }
     Segment run{address, {}};
@@ -119,6 +122,18 @@ void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
         run.bytes.reserve(expected_);
     run.bytes.assign(bytes.begin(), bytes.end());
     runs_.push_back(std::move(run));
+    populated_ = 0;
+}
+
+void ImageBuilder::TakePagesAhead(SegmentBytes& run) {
+    constexpr std::size_t kAhead = std::size_t{1} << 20;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t to = std::min(run.capacity(), run.size() + kAhead);
+    const auto first = reinterpret_cast<std::uintptr_t>(run.data() + run.size()) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(run.data() + to) & ~(page - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    populated_ = std::max(to, run.size());
 }
 
 void ImageBuilder::Add(Image image) {

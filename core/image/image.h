@@ -109,8 +109,14 @@ class ImageBuilder {
   private:
     std::string source_;
     // Runs of data in the order they came; each Add continuing the last run appends to it.
+    // Takes the pages the last run grows into next a megabyte at a time, cheaper than a fault
+    // per page.
+    void TakePagesAhead(SegmentBytes& run);
+
     std::vector<Segment> runs_;
     std::size_t expected_ = 0;
+    // The last run's bytes up to here have their pages.
+    std::size_t populated_ = 0;
 };
 
 // "0x" and 8 uppercase hex digits (more when the address needs them).
