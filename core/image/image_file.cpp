@@ -238,19 +238,23 @@ void WriteImageFile(const Image& image, ImageFormat format, const WriteOptions& 
             if (std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
                 throw ImageError("standard output: cannot be written: " + SystemError());
         });
-        std::fflush(stdout);
+        // A full disk or a closed pipe may only show when the buffer goes out.
+        if (std::fflush(stdout) != 0)
+            throw ImageError("standard output: cannot be written: " + SystemError());
         return;
     }
     // A device or a pipe is written as it is: only a file can be replaced.
     struct stat status {};
     if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        const File device(std::fopen(path.c_str(), "wb"));
+        File device(std::fopen(path.c_str(), "wb"));
         if (!device)
             throw ImageError(path + ": cannot be written: " + SystemError());
         WriteImage(image, format, options, [&](std::string_view piece) {
             if (std::fwrite(piece.data(), 1, piece.size(), device.get()) != piece.size())
                 throw ImageError(path + ": cannot be written: " + SystemError());
         });
+        if (std::fclose(device.release()) != 0)
+            throw ImageError(path + ": cannot be written: " + SystemError());
         return;
     }
     // Through a symbolic link, the file it names is replaced, not the link.

@@ -104,6 +104,29 @@ TEST(WritesImageFiles, ThroughASymbolicLink) {
     EXPECT_EQ(folder.Count(), 2u);
 }
 
+// Output that does not all go out fails, though the device or pipe takes the first pieces into
+// its buffer without a word: written to a full device directly and as standard output.
+TEST(WritesImageFilesDeathTest, FullDeviceFails) {
+    for (const std::string path : {"/dev/full", "-"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EXIT(
+            {
+                if (path == "-" && !std::freopen("/dev/full", "w", stdout))
+                    std::_Exit(3);
+                try {
+                    WriteImageFile(Small(), ImageFormat::IntelHex, {}, path);
+                } catch (const ImageError& error) {
+                    std::fputs(error.what(), stderr);
+                    std::_Exit(1);
+                }
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(1),
+            (path == "-" ? "standard output" : path) +
+                ": cannot be written: No space left on device");
+    }
+}
+
 // Text files are read through a buffer far smaller than they are: lines cut by the buffer's end
 // read as whole lines.
 TEST(ReadsImageFiles, LargerThanTheReadBuffer) {
