@@ -107,12 +107,12 @@ class ImageBuilder {
     std::optional<Address> start;
 
   private:
-    std::string source_;
-    // Runs of data in the order they came; each Add continuing the last run appends to it.
     // Takes the pages the last run grows into next a megabyte at a time, cheaper than a fault
     // per page.
     void TakePagesAhead(SegmentBytes& run);
 
+    std::string source_;
+    // Runs of data in the order they came; each Add continuing the last run appends to it.
     std::vector<Segment> runs_;
     std::size_t expected_ = 0;
     // The last run's bytes up to here have their pages.
