@@ -441,9 +441,19 @@ struct Evidence {
     double arithmeticBits = 0;
 };
 
+// The bits of one frame's field that tell a checksum this wide from others. Those above its width
+// are zero for every checksum as narrow, right or wrong, so they are not counted: else a chance
+// fit of a narrow CRC inside the zero-topped field of a wider one would look confirmed.
+int BitsPerFrame(int width, int checksumBytes) {
+    return std::min(8 * checksumBytes, width);
+}
+
 int RedundancyBits(const Candidate& candidate, const Evidence& evidence,
                    const IdentifyOptions& options) {
-    const int seen = 8 * candidate.framing.checksumBytes * evidence.distinctFrames;
+    const int checksumWidth =
+        candidate.arithmetic ? candidate.arithmetic->width : candidate.crc.model.width;
+    const int seen =
+        BitsPerFrame(checksumWidth, candidate.framing.checksumBytes) * evidence.distinctFrames;
     double chosen = evidence.framingBits;
     if (candidate.arithmetic) {
         chosen += evidence.arithmeticBits;
@@ -802,7 +812,7 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
     result.advice = AdviceFor(result, evidence);
     if (result.advice == IdentificationAdvice::MoreFrames) {
         const IdentifiedChecksum& best = result.found.front();
-        const int perFrame = 8 * best.framing.checksumBytes;
+        const int perFrame = BitsPerFrame(best.width, best.framing.checksumBytes);
         result.moreFrames =
             (kConfirmingRedundancyBits - best.redundancyBits + perFrame - 1) / perFrame;
     }

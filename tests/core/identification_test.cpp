@@ -174,8 +174,7 @@ TEST(ChecksumIdentification, FindsRandomModels) {
         const int frameCount = round < 300 ? 4 : 3;
         // With three frames, a CRC narrower than its bytes leaves zero bits that make chance fits
         // in other fields look confirmed: those rounds take whole bytes.
-        const int width = frameCount == 4 ? 3 + static_cast<int>(random() % 62)
-                                          : 8 * (1 + static_cast<int>(random() % 8));
+        const int width = 3 + static_cast<int>(random() % 62);
         const std::uint64_t mask = width == 64 ? ~0ULL : (std::uint64_t{1} << width) - 1;
         const std::uint64_t poly = (random() & mask) | 1;
         const std::uint64_t init = random() & mask;
