@@ -42,6 +42,8 @@ struct Candidate {
     // Narrower answers that hold because this one does, by index.
     std::vector<std::size_t> alsoHolds{};
     bool implied = false;
+
+    [[nodiscard]] int Width() const { return arithmetic ? arithmetic->width : crc.model.width; }
 };
 
 // Writes `rest` as a combination of `steps` as far as it goes (elimination on the fly): returns
@@ -119,16 +121,15 @@ IdentifiedChecksum Present(const Candidate& candidate) {
     IdentifiedChecksum found;
     found.framing = candidate.framing;
     found.redundancyBits = candidate.redundancyBits;
+    found.width = candidate.Width();
     if (candidate.arithmetic) {
         found.family = candidate.arithmetic->family;
         found.arithmetic = *candidate.arithmetic;
-        found.width = candidate.arithmetic->width;
         return found;
     }
     const SolvedCrc& solved = candidate.crc;
     found.family = ChecksumFamily::Crc;
     found.feed = candidate.feed;
-    found.width = solved.model.width;
     found.crc = solved.model;
     found.initSteps = solved.initSteps;
     found.xoroutSteps = solved.xoroutSteps;
@@ -450,10 +451,8 @@ int BitsPerFrame(int width, int checksumBytes) {
 
 int RedundancyBits(const Candidate& candidate, const Evidence& evidence,
                    const IdentifyOptions& options) {
-    const int checksumWidth =
-        candidate.arithmetic ? candidate.arithmetic->width : candidate.crc.model.width;
     const int seen =
-        BitsPerFrame(checksumWidth, candidate.framing.checksumBytes) * evidence.distinctFrames;
+        BitsPerFrame(candidate.Width(), candidate.framing.checksumBytes) * evidence.distinctFrames;
     double chosen = evidence.framingBits;
     if (candidate.arithmetic) {
         chosen += evidence.arithmeticBits;
@@ -489,11 +488,9 @@ Evidence EvidenceOf(std::span<const Frame> frames, std::size_t framings,
 // covering every byte.
 auto Rank(const Candidate& candidate) {
     const bool named = candidate.arithmetic || !candidate.named.empty();
-    const int width =
-        candidate.arithmetic ? candidate.arithmetic->width : candidate.crc.model.width;
     const Framing& framing = candidate.framing;
     return std::tuple(-candidate.redundancyBits, !named, candidate.feed != CrcFeed::Bytes,
-                      width != 8 * framing.checksumBytes,
+                      candidate.Width() != 8 * framing.checksumBytes,
                       framing.position == ChecksumPosition::Start,
                       framing.skipStart + framing.skipEnd);
 }

@@ -6,8 +6,9 @@
 #include <exception>
 #include <thread>
 
-#include <sys/mman.h>
 #include <unistd.h>
+
+#include "core/image/pages.h"
 
 namespace kelvo {
 namespace {
@@ -20,12 +21,7 @@ std::size_t ReadPart(int descriptor, std::span<std::uint8_t> part, std::uint64_t
                      const std::string& name) {
     if (part.empty())
         return 0;
-    // Taking the pages before the read saves a fault per page inside it. Older kernels refuse the
-    // advice, and the read then takes them as it goes.
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto first = reinterpret_cast<std::uintptr_t>(part.data()) & ~(page - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(part.data() + part.size());
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    TakePages(part.data(), part.size());
     return FillFrom(FileRange(descriptor, offset, kToTheEnd, name),
                     reinterpret_cast<char*>(part.data()), part.size());
 }

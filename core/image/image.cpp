@@ -6,6 +6,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "core/image/pages.h"
+
 namespace kelvo {
 
 Image::Image(std::vector<Segment> sorted) {
@@ -127,13 +129,9 @@ void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
 
 void ImageBuilder::TakePagesAhead(SegmentBytes& run) {
     constexpr std::size_t kAhead = std::size_t{1} << 20;
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::size_t to = std::min(run.capacity(), run.size() + kAhead);
-    const auto first = reinterpret_cast<std::uintptr_t>(run.data() + run.size()) & ~(page - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(run.data() + to) & ~(page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-    populated_ = std::max(to, run.size());
+    TakePages(run.data() + run.size(), to - run.size());
+    populated_ = to;
 }
 
 void ImageBuilder::Add(Image image) {
