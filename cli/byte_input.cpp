@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/checksums.h"
 #include "core/digit_filters.h"
+#include "core/hex_text.h"
 
 namespace kelvo::cli {
 namespace {
@@ -25,20 +25,11 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 16;
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '-';
 }
 
-// A character as the message shows it: printable ASCII as it is, any other byte as \xHH.
-[[nodiscard]] std::string Shown(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F)
-        return std::string(1, c);
-    constexpr char digits[] = "0123456789ABCDEF";
-    return std::string("\\x") + digits[byte >> 4] + digits[byte & 15];
-}
-
 // The argument as the message quotes it: at most 40 characters.
 [[nodiscard]] std::string Quoted(std::string_view argument) {
     std::string shown;
     for (const char c : argument.substr(0, 40))
-        shown += Shown(c);
+        shown += ShownCharacter(c);
     return "'" + shown + (argument.size() > 40 ? "...'" : "'");
 }
 
@@ -103,7 +94,7 @@ HexData ReadHexData(std::string_view text, std::string_view argument) {
                 return {{},
                         Quoted(argument) + " is not hex bytes: '0x' gives one byte, " +
                             std::string(text.substr(i, end - i)) + " is followed by '" +
-                            Shown(text[end]) + "'"};
+                            ShownCharacter(text[end]) + "'"};
             if (end == i + 3)
                 digits += '0';
             digits += text.substr(i + 2, end - i - 2);
@@ -112,7 +103,7 @@ HexData ReadHexData(std::string_view text, std::string_view argument) {
         }
         if (HexDigitValue(text[i]) < 0)
             return {{},
-                    Quoted(argument) + " is not hex bytes: '" + Shown(text[i]) +
+                    Quoted(argument) + " is not hex bytes: '" + ShownCharacter(text[i]) +
                         "' is not a hex digit"};
         digits += text[i++];
     }

@@ -7,7 +7,7 @@
 
 #include "cli/byte_input.h"
 #include "cli/commands.h"
-#include "core/checksums.h"
+#include "core/checksum_panel/checksum_accumulator.h"
 #include "core/codepage.h"
 #include "core/digit_filters.h"
 

@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "cli/text_arguments.h"
-#include "core/checksums.h"
 #include "core/codepage.h"
 #include "core/digit_filters.h"
 #include "core/errors.h"

@@ -25,28 +25,6 @@ struct FindOptions {
     std::string code;
 };
 
-const char* FamilyName(ChecksumFamily family) {
-    switch (family) {
-    case ChecksumFamily::Crc:
-        return "crc";
-    case ChecksumFamily::Sum:
-        return "sum";
-    case ChecksumFamily::Xor:
-        return "xor";
-    case ChecksumFamily::Fletcher16:
-        return "fletcher16";
-    case ChecksumFamily::Fletcher32:
-        return "fletcher32";
-    case ChecksumFamily::Adler32:
-        return "adler32";
-    case ChecksumFamily::IntelHex:
-        return "intel_hex";
-    case ChecksumFamily::ContactId:
-        return "contact_id";
-    }
-    return "";
-}
-
 const char* PositionName(ChecksumPosition position) {
     switch (position) {
     case ChecksumPosition::End:
@@ -83,7 +61,7 @@ std::string Because(const IdentifiedChecksum& narrow) {
 
 nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     nlohmann::ordered_json object;
-    object["family"] = FamilyName(found.family);
+    object["family"] = NamesOf(found.family).key;
     const bool isCrc = found.family == ChecksumFamily::Crc;
     const std::string name = NameOf(found);
     object["name"] = name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(name);

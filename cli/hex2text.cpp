@@ -1,9 +1,9 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "core/checksums.h"
 #include "core/converters.h"
 #include "core/digit_filters.h"
+#include "core/hex_text.h"
 
 namespace kelvo::cli {
 namespace {

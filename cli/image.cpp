@@ -155,11 +155,7 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
         std::vector<std::string> inserted;
         for (const ImageCheck& check : inserts) {
             InsertCheck(image, check);
-            const auto stored = image.Bytes(check.ValueRange());
-            CrcValue value = 0;
-            for (int i = 0; i < check.ValueBytes(); ++i)
-                value = value << 8 | (*stored)[static_cast<std::size_t>(
-                                         check.littleEndian ? check.ValueBytes() - 1 - i : i)];
+            const auto value = LoadValue<CrcValue>(*image.Bytes(check.ValueRange()), check.order);
             inserted.push_back(check.name + " " + FormatAddress(check.at) + " " +
                                FormatCheckValue(check, value));
         }

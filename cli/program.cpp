@@ -4,6 +4,7 @@
 
 #include "cli/byte_input.h"
 #include "cli/commands.h"
+#include "core/hex_text.h"
 
 namespace kelvo::cli {
 namespace {
@@ -60,8 +61,7 @@ constexpr void (*kCommands[])(CLI::App&, Session&) = {
             line += c;
             continue;
         }
-        constexpr char kDigits[] = "0123456789ABCDEF";
-        line += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 15];
+        line += EscapedByte(byte);
     }
     return line;
 }

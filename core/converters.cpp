@@ -1,7 +1,7 @@
 #include "core/converters.h"
 
-#include "core/checksums.h"
 #include "core/digit_filters.h"
+#include "core/hex_text.h"
 #include "core/number_text.h"
 
 namespace kelvo {
@@ -128,14 +128,10 @@ std::string HexToText(std::string_view hexDigits) {
 }
 
 std::string TextToHex(std::string_view text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string hex;
     hex.reserve(2 * text.size());
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
-    }
+    for (const char c : text)
+        AppendHexByte(hex, static_cast<std::uint8_t>(c));
     return hex;
 }
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/checksums.h"
+#include "core/checksum_panel/panel_checksums.h"
 #include "core/digit_filters.h"
 #include "core/number_text.h"
 #include "ui/controls.h"

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "core/checksums.h"
 #include "core/converters.h"
 #include "core/digit_filters.h"
 #include "core/errors.h"

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "core/byte_order.h"
 #include "core/crc/crc_engine.h"
 #include "core/digit_filters.h"
+#include "core/hex_text.h"
 
 namespace kelvo {
 namespace {
@@ -127,7 +129,7 @@ std::string FormatCrcHex(int width, CrcValue value) {
     const int digits = (width + 3) / 4;
     std::string text(static_cast<std::size_t>(digits), '0');
     for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        text[static_cast<std::size_t>(i)] = "0123456789ABCDEF"[static_cast<unsigned>(value & 0xF)];
+        text[static_cast<std::size_t>(i)] = kHexDigits[static_cast<unsigned>(value & 0xF)];
     return text;
 }
 
@@ -136,12 +138,8 @@ std::string FormatCrcHex(const CrcModel& model, CrcValue value) {
 }
 
 std::vector<std::uint8_t> CrcAppendBytes(const CrcModel& model, CrcValue value) {
-    const int count = (model.width + 7) / 8;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const auto byte = static_cast<std::uint8_t>(value >> (8 * i));
-        bytes[static_cast<std::size_t>(model.refout ? i : count - 1 - i)] = byte;
-    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>((model.width + 7) / 8));
+    StoreValue(value, model.refout ? ByteOrder::Little : ByteOrder::Big, std::span(bytes));
     return bytes;
 }
 

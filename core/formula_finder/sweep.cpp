@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/checksums.h"
+#include "core/checksum_panel/panel_checksums.h"
 #include "core/digit_filters.h"
 #include "core/number_text.h"
 

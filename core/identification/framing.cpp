@@ -114,10 +114,7 @@ std::optional<SplitFrame> Split(const Frame& frame, const Framing& framing) {
         split.covered = bytes.subspan(static_cast<std::size_t>(coveredAt),
                                       static_cast<std::size_t>(coveredSize));
     }
-    for (int i = 0; i < k; ++i) {
-        const int at = framing.order == ByteOrder::Big ? i : k - 1 - i;
-        split.value = (split.value << 8) | field[static_cast<std::size_t>(at)];
-    }
+    split.value = LoadValue<std::uint64_t>(field, framing.order);
     return split;
 }
 

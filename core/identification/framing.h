@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "core/byte_order.h"
+
 namespace kelvo {
 
 // One frame of a device's protocol: its bytes with the checksum inside, or the covered bytes
@@ -15,7 +17,6 @@ struct Frame {
 };
 
 enum class ChecksumPosition { End, Start, Apart };
-enum class ByteOrder { Big, Little };
 // How the frame writes its checksum: as bytes, or as hex digits in ASCII (either case, most
 // significant digit first), as text protocols do.
 enum class FieldEncoding { Binary, HexText };

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/checksum/families.h"
 #include "core/crc/crc_feed.h"
 #include "core/crc/crc_model.h"
-#include "core/identification/families.h"
 #include "core/identification/framing.h"
 
 namespace kelvo {

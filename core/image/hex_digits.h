@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/hex_text.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -25,8 +27,6 @@ inline constexpr std::array<std::int8_t, 256> kValues = [] {
     }
     return values;
 }();
-
-inline constexpr char kUpper[] = "0123456789ABCDEF";
 
 // Decodes `size` characters, two per byte, into `out` (an odd last character is checked, not
 // stored) and adds the bytes to `sum`. Returns false when one is not a hex digit.
@@ -103,8 +103,8 @@ inline bool Decode(const char* text, std::size_t size, std::uint8_t* out, unsign
 inline constexpr std::array<char, 512> kPairs = [] {
     std::array<char, 512> pairs{};
     for (int byte = 0; byte < 256; ++byte) {
-        pairs[static_cast<std::size_t>(2 * byte)] = kUpper[byte >> 4];
-        pairs[static_cast<std::size_t>(2 * byte + 1)] = kUpper[byte & 0xF];
+        pairs[static_cast<std::size_t>(2 * byte)] = kHexDigits[byte >> 4];
+        pairs[static_cast<std::size_t>(2 * byte + 1)] = kHexDigits[byte & 0xF];
     }
     return pairs;
 }();

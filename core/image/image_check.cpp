@@ -52,7 +52,7 @@ namespace {
 }
 
 [[nodiscard]] int ParseWidthIn(const std::string& key, const std::string& value,
-                               std::initializer_list<int> widths) {
+                               std::span<const int> widths) {
     for (const int width : widths)
         if (value == std::to_string(width))
             return width;
@@ -68,6 +68,18 @@ namespace {
     if (feed == CrcFeed::Be16)
         return WordOrder::BigEndian;
     return WordOrder::Bytes;
+}
+
+// The keys that name what a check computes, in the order messages list them: crc=, the other
+// checksum families' keys, length=.
+[[nodiscard]] std::vector<std::string_view> CheckKinds() {
+    std::vector<std::string_view> kinds;
+    for (const FamilyNames& family : ChecksumFamilies())
+        if (!family.checkKey.empty() &&
+            std::find(kinds.begin(), kinds.end(), family.checkKey) == kinds.end())
+            kinds.push_back(family.checkKey);
+    kinds.push_back("length");
+    return kinds;
 }
 
 // Whether two ranges share an address.
@@ -114,16 +126,16 @@ ImageCheck ParseImageCheck(std::string_view text) {
                 return &value;
         return nullptr;
     };
-    static constexpr std::string_view kKinds[] = {"crc",      "sum",   "xor",
-                                                  "fletcher", "adler", "length"};
-    static constexpr std::string_view kKeys[] = {
-        "crc",   "sum",    "xor",    "fletcher", "adler", "length",     "width", "poly", "init",
-        "refin", "refout", "xorout", "range",    "at",    "complement", "order", "feed"};
+    const std::vector<std::string_view> kinds = CheckKinds();
+    static constexpr std::string_view kParameters[] = {"width",      "poly",   "init",  "refin",
+                                                       "refout",     "xorout", "range", "at",
+                                                       "complement", "order",  "feed"};
     for (const auto& [key, value] : pairs)
-        if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys))
+        if (std::find(kinds.begin(), kinds.end(), key) == kinds.end() &&
+            std::find(std::begin(kParameters), std::end(kParameters), key) == std::end(kParameters))
             throw ImageCheckError("unknown key '" + key + "'");
     std::string kindKey;
-    for (const std::string_view kind : kKinds) {
+    for (const std::string_view kind : kinds) {
         if (!find(kind))
             continue;
         if (!kindKey.empty())
@@ -142,7 +154,7 @@ ImageCheck ParseImageCheck(std::string_view text) {
 
     ImageCheck check;
     std::optional<CrcFeed> feed;
-    std::optional<bool> littleEndian;
+    std::optional<ByteOrder> order;
     if (kindKey == "crc") {
         check.kind = ImageCheck::Kind::Crc;
         if (custom) {
@@ -168,7 +180,7 @@ ImageCheck ParseImageCheck(std::string_view text) {
             check.model = *FindModel("CRC-32/MPEG-2");
             check.name = std::string(kStm32Preset);
             feed = CrcFeed::Le32;
-            littleEndian = true;
+            order = ByteOrder::Little;
         } else if (const CrcModel* model = FindModel(kindValue)) {
             check.model = *model;
             check.name = model->name;
@@ -176,7 +188,7 @@ ImageCheck ParseImageCheck(std::string_view text) {
             throw ImageCheckError("crc=" + kindValue +
                                   ": unknown model (kelvo crc --list shows the catalogue)");
         }
-        littleEndian = littleEndian.value_or(check.model.refout);
+        order = order.value_or(check.model.refout ? ByteOrder::Little : ByteOrder::Big);
     } else if (kindKey == "length") {
         check.kind = ImageCheck::Kind::Length;
         const std::optional<std::uint64_t> bytes = ParseNumber(kindValue);
@@ -187,29 +199,28 @@ ImageCheck ParseImageCheck(std::string_view text) {
     } else {
         check.kind = ImageCheck::Kind::Arithmetic;
         ArithmeticChecksum& checksum = check.checksum;
-        if (kindKey == "sum") {
-            checksum.family = ChecksumFamily::Sum;
-            checksum.width = ParseWidthIn("sum", kindValue, {8, 16, 32});
-            if (const std::string* complement = find("complement")) {
-                const std::string lower = Lower(*complement);
-                if (lower == "ones")
-                    checksum.complement = Complement::Ones;
-                else if (lower == "twos")
-                    checksum.complement = Complement::Twos;
-                else if (lower != "none")
-                    throw ImageCheckError("complement=" + *complement +
-                                          ": expected none, ones or twos");
+        // The family of that key that takes the width given: fletcher=16 or fletcher=32.
+        std::vector<int> widths;
+        for (const FamilyNames& family : ChecksumFamilies())
+            if (family.checkKey == kindKey)
+                widths.insert(widths.end(), family.checkWidths.begin(), family.checkWidths.end());
+        checksum.width = ParseWidthIn(kindKey, kindValue, widths);
+        for (const FamilyNames& family : ChecksumFamilies())
+            if (family.checkKey == kindKey &&
+                std::find(family.checkWidths.begin(), family.checkWidths.end(), checksum.width) !=
+                    family.checkWidths.end()) {
+                checksum.family = family.family;
+                break;
             }
-        } else if (kindKey == "xor") {
-            checksum.family = ChecksumFamily::Xor;
-            checksum.width = ParseWidthIn("xor", kindValue, {8});
-        } else if (kindKey == "fletcher") {
-            checksum.width = ParseWidthIn("fletcher", kindValue, {16, 32});
-            checksum.family =
-                checksum.width == 16 ? ChecksumFamily::Fletcher16 : ChecksumFamily::Fletcher32;
-        } else {
-            checksum.family = ChecksumFamily::Adler32;
-            checksum.width = ParseWidthIn("adler", kindValue, {32});
+        if (const std::string* complement = find("complement")) {
+            const std::string lower = Lower(*complement);
+            if (lower == "ones")
+                checksum.complement = Complement::Ones;
+            else if (lower == "twos")
+                checksum.complement = Complement::Twos;
+            else if (lower != "none")
+                throw ImageCheckError("complement=" + *complement +
+                                      ": expected none, ones or twos");
         }
     }
 
@@ -237,13 +248,13 @@ ImageCheck ParseImageCheck(std::string_view text) {
     if (check.kind == ImageCheck::Kind::Arithmetic)
         check.name = ChecksumName(check.checksum);
 
-    if (const std::string* order = find("order")) {
-        const std::string lower = Lower(*order);
+    if (const std::string* orderName = find("order")) {
+        const std::string lower = Lower(*orderName);
         if (lower != "le" && lower != "be")
-            throw ImageCheckError("order=" + *order + ": expected le or be");
-        littleEndian = lower == "le";
+            throw ImageCheckError("order=" + *orderName + ": expected le or be");
+        order = lower == "le" ? ByteOrder::Little : ByteOrder::Big;
     }
-    check.littleEndian = littleEndian.value_or(false);
+    check.order = order.value_or(ByteOrder::Big);
 
     const std::string* range = find("range");
     const std::string* at = find("at");
@@ -282,12 +293,8 @@ CrcValue ComputeCheckValue(const Image& image, const ImageCheck& check) {
 }
 
 std::vector<std::uint8_t> StoredBytes(const ImageCheck& check, CrcValue value) {
-    const int count = check.ValueBytes();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const auto byte = static_cast<std::uint8_t>(value >> (8 * i));
-        bytes[static_cast<std::size_t>(check.littleEndian ? i : count - 1 - i)] = byte;
-    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(check.ValueBytes()));
+    StoreValue(value, check.order, std::span(bytes));
     return bytes;
 }
 
@@ -301,12 +308,7 @@ CheckOutcome VerifyCheck(const Image& image, const ImageCheck& check) {
         throw ImageError("no value is stored at " + FormatRange(check.ValueRange()) + " for " +
                          check.name);
     CheckOutcome outcome;
-    const int count = check.ValueBytes();
-    for (int i = 0; i < count; ++i) {
-        const std::uint8_t byte =
-            (*stored)[static_cast<std::size_t>(check.littleEndian ? count - 1 - i : i)];
-        outcome.stored = outcome.stored << 8 | byte;
-    }
+    outcome.stored = LoadValue<CrcValue>(*stored, check.order);
     outcome.computed = ComputeCheckValue(image, check);
     return outcome;
 }

@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_order.h"
+#include "core/checksum/families.h"
 #include "core/crc/crc_feed.h"
 #include "core/crc/crc_model.h"
-#include "core/identification/families.h"
 #include "core/image/image.h"
 
 namespace kelvo {
@@ -31,9 +32,9 @@ struct ImageCheck {
     CrcFeed feed = CrcFeed::Bytes; // CRCs; sums and Fletcher-32 read 16-bit words by le16/be16
     AddressRange range;
     Address at = 0;
-    // Stored least significant byte first; by default a CRC as its model sends it (least
-    // significant first when refout), every other value most significant first.
-    bool littleEndian = false;
+    // How the value is stored: by default a CRC as its model sends it (least significant byte
+    // first when refout), every other value most significant first.
+    ByteOrder order = ByteOrder::Big;
     // The name shown: the model's name, "custom" or the checksum's name.
     std::string name;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/checksums.h"
+#include "core/checksum_panel/checksum_accumulator.h"
 #include "core/converters.h"
 #include "core/errors.h"
 #include "core/number_text.h"

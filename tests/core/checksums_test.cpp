@@ -1,4 +1,5 @@
-#include "core/checksums.h"
+#include "core/checksum_panel/panel_checksums.h"
+#include "core/hex_text.h"
 
 #include <gtest/gtest.h>
 

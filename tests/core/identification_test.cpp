@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/checksums.h"
+#include "core/checksum_panel/panel_checksums.h"
 #include "core/crc/crc_engine.h"
 #include "core/crc/crc_feed.h"
 #include "core/crc/gf2_poly.h"

@@ -1,6 +1,6 @@
 // The eight checksums of any cleaned data text against straightforward reference loops, with
 // random CRC parameters.
-#include "core/checksums.h"
+#include "core/checksum_panel/panel_checksums.h"
 
 #include <vector>
 

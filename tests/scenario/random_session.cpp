@@ -13,7 +13,8 @@
 
 #include "app/application_look.h"
 #include "app/heap_tuning.h"
-#include "core/checksums.h"
+#include "core/checksum_panel/panel_checksums.h"
+#include "core/hex_text.h"
 #include "core/digit_filters.h"
 #include "core/number_text.h"
 #include "core/pixel_codes.h"

@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
-#include "core/checksums.h"
+#include "core/checksum/byte_checksums.h"
 
 namespace kelvo {
 
-// The kinds of checksum that identification tries.
+// The kinds of checksum the program computes over a message and identification tries.
 enum class ChecksumFamily {
     Crc,
     Sum,
@@ -32,6 +33,20 @@ struct ArithmeticChecksum {
     Complement complement = Complement::None;
     friend bool operator==(const ArithmeticChecksum&, const ArithmeticChecksum&) = default;
 };
+
+// How a family is named: `name` in checksum names ("FLETCHER-16"; a sum's adds its width),
+// `key` in kelvo's answers ("fletcher16"), `checkKey` and `checkWidths` in an image check
+// ("fletcher=16"), empty where the family has no image check.
+struct FamilyNames {
+    ChecksumFamily family;
+    std::string_view name;
+    std::string_view key;
+    std::string_view checkKey;
+    std::span<const int> checkWidths;
+};
+// Every family, in the order of ChecksumFamily.
+[[nodiscard]] std::span<const FamilyNames> ChecksumFamilies();
+[[nodiscard]] const FamilyNames& NamesOf(ChecksumFamily family);
 
 // Every checksum other than a CRC that identification tries.
 [[nodiscard]] std::span<const ArithmeticChecksum> ArithmeticChecksums();

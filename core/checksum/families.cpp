@@ -1,4 +1,4 @@
-#include "core/identification/families.h"
+#include "core/checksum/families.h"
 
 #include <array>
 
@@ -44,6 +44,22 @@ constexpr std::array kArithmeticChecksums = {
     ArithmeticChecksum{ChecksumFamily::ContactId, 4, WordOrder::Bytes, Complement::None},
 };
 
+constexpr int kByteWidths[] = {8, 16, 32};
+constexpr int kWidth8[] = {8};
+constexpr int kWidth16[] = {16};
+constexpr int kWidth32[] = {32};
+
+constexpr std::array<FamilyNames, 8> kFamilies = {{
+    {ChecksumFamily::Crc, "CRC", "crc", "crc", {}},
+    {ChecksumFamily::Sum, "SUM", "sum", "sum", kByteWidths},
+    {ChecksumFamily::Xor, "XOR-8", "xor", "xor", kWidth8},
+    {ChecksumFamily::Fletcher16, "FLETCHER-16", "fletcher16", "fletcher", kWidth16},
+    {ChecksumFamily::Fletcher32, "FLETCHER-32", "fletcher32", "fletcher", kWidth32},
+    {ChecksumFamily::Adler32, "ADLER-32", "adler32", "adler", kWidth32},
+    {ChecksumFamily::IntelHex, "INTEL-HEX", "intel_hex", "", {}},
+    {ChecksumFamily::ContactId, "CONTACT-ID", "contact_id", "", {}},
+}};
+
 const char* WordsSuffix(WordOrder words) {
     switch (words) {
     case WordOrder::Bytes:
@@ -68,33 +84,36 @@ const char* ComplementSuffix(Complement complement) {
     return "";
 }
 
+// The table is indexed by the family.
+static_assert([] {
+    for (std::size_t i = 0; i < kFamilies.size(); ++i)
+        if (static_cast<std::size_t>(kFamilies[i].family) != i)
+            return false;
+    return true;
+}());
+
 } // namespace
 
 std::span<const ArithmeticChecksum> ArithmeticChecksums() {
     return kArithmeticChecksums;
 }
 
+std::span<const FamilyNames> ChecksumFamilies() {
+    return kFamilies;
+}
+
+const FamilyNames& NamesOf(ChecksumFamily family) {
+    return kFamilies[static_cast<std::size_t>(family)];
+}
+
 std::string ChecksumName(const ArithmeticChecksum& checksum) {
-    switch (checksum.family) {
-    case ChecksumFamily::Sum:
-        return "SUM-" + std::to_string(checksum.width) + WordsSuffix(checksum.words) +
-               ComplementSuffix(checksum.complement);
-    case ChecksumFamily::Xor:
-        return "XOR-8";
-    case ChecksumFamily::Fletcher16:
-        return "FLETCHER-16";
-    case ChecksumFamily::Fletcher32:
-        return std::string("FLETCHER-32") + WordsSuffix(checksum.words);
-    case ChecksumFamily::Adler32:
-        return "ADLER-32";
-    case ChecksumFamily::IntelHex:
-        return "INTEL-HEX";
-    case ChecksumFamily::ContactId:
-        return "CONTACT-ID";
-    case ChecksumFamily::Crc:
-        break;
-    }
-    return "CRC";
+    std::string name(NamesOf(checksum.family).name);
+    if (checksum.family == ChecksumFamily::Sum)
+        name += "-" + std::to_string(checksum.width) + WordsSuffix(checksum.words) +
+                ComplementSuffix(checksum.complement);
+    else if (checksum.family == ChecksumFamily::Fletcher32)
+        name += WordsSuffix(checksum.words);
+    return name;
 }
 
 std::uint64_t ComputeChecksum(const ArithmeticChecksum& checksum,

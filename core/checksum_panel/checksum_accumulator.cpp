@@ -1,11 +1,12 @@
-#include "core/checksums.h"
+#include "core/checksum_panel/checksum_accumulator.h"
 
-#include <array>
+#include <string>
 #include <utility>
-#include <vector>
 
+#include "core/checksum/byte_checksums.h"
 #include "core/digit_filters.h"
 #include "core/errors.h"
+#include "core/hex_text.h"
 #include "core/number_text.h"
 
 namespace kelvo {
@@ -13,25 +14,6 @@ namespace {
 
 std::string LastTwoHexDigits(std::uint64_t sum) {
     return FormatHex(static_cast<std::int32_t>(sum & 0xFF), 2);
-}
-
-// The bytes of a data text of hex digits, two per byte.
-std::vector<std::uint8_t> BytesOf(std::string_view data) {
-    std::vector<std::uint8_t> bytes(data.size() / 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = ByteAt(data, i);
-    return bytes;
-}
-
-// A zero byte counts 10 in the Contact ID sum.
-std::uint32_t ContactIdValue(std::uint8_t byte) {
-    return byte == 0 ? 10 : byte;
-}
-
-std::int32_t ContactIdDigitOfSum(std::uint32_t sum) {
-    // Subtracting 15 until the sum turns negative and negating leaves 15 - sum mod 15.
-    const auto signedSum = static_cast<std::int32_t>(sum);
-    return signedSum >= 0 ? 15 - signedSum % 15 : static_cast<std::int32_t>(0u - sum);
 }
 
 // A parameter box's value, or none when its text is malformed.
@@ -51,10 +33,11 @@ void ReadBoxAgain(const std::string& text) {
 
 // The character codes of a byte's two upper-case hex digits, added.
 constexpr std::array<std::uint16_t, 256> kDigitCodeSums = [] {
-    constexpr char digits[] = "0123456789ABCDEF";
     std::array<std::uint16_t, 256> sums{};
-    for (std::size_t byte = 0; byte < sums.size(); ++byte)
-        sums[byte] = static_cast<std::uint16_t>(digits[byte >> 4] + digits[byte & 15]);
+    for (std::size_t byte = 0; byte < sums.size(); ++byte) {
+        const std::array<char, 2> pair = HexPair(static_cast<std::uint8_t>(byte));
+        sums[byte] = static_cast<std::uint16_t>(pair[0] + pair[1]);
+    }
     return sums;
 }();
 
@@ -100,178 +83,7 @@ void FeedWithoutPolynomial(std::uint32_t& reg, bool& needsPolynomial, std::uint8
         reg >>= 8;
 }
 
-template <typename Visit>
-void ForEachWord(std::span<const std::uint8_t> message, WordOrder words, Visit visit) {
-    for (std::size_t i = 0; i < message.size(); i += 2) {
-        const std::uint32_t first = message[i];
-        const std::uint32_t second = i + 1 < message.size() ? message[i + 1] : 0;
-        visit(words == WordOrder::BigEndian ? (first << 8) | second : (second << 8) | first);
-    }
-}
-
 } // namespace
-
-std::uint64_t SumOf(std::span<const std::uint8_t> message, WordOrder words) {
-    std::uint64_t sum = 0;
-    if (words == WordOrder::Bytes) {
-        for (const std::uint8_t byte : message)
-            sum += byte;
-    } else {
-        ForEachWord(message, words, [&](std::uint32_t word) { sum += word; });
-    }
-    return sum;
-}
-
-std::uint8_t XorOf(std::span<const std::uint8_t> message) {
-    std::uint8_t value = 0;
-    for (const std::uint8_t byte : message)
-        value ^= byte;
-    return value;
-}
-
-std::uint8_t IntelHexChecksumOf(std::span<const std::uint8_t> message) {
-    return static_cast<std::uint8_t>(0 - SumOf(message, WordOrder::Bytes));
-}
-
-std::uint16_t Fletcher16(std::span<const std::uint8_t> message) {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    for (const std::uint8_t byte : message) {
-        low = (low + byte) % 255;
-        high = (high + low) % 255;
-    }
-    return static_cast<std::uint16_t>((high << 8) | low);
-}
-
-std::uint32_t Fletcher32(std::span<const std::uint8_t> message, WordOrder words) {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    ForEachWord(message, words, [&](std::uint32_t word) {
-        low = (low + word) % 65535;
-        high = (high + low) % 65535;
-    });
-    return (high << 16) | low;
-}
-
-std::uint32_t Adler32(std::span<const std::uint8_t> message) {
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (const std::uint8_t byte : message) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
-
-std::int32_t ContactIdDigit(std::span<const std::uint8_t> message) {
-    std::uint32_t sum = 0;
-    for (const std::uint8_t byte : message)
-        sum += ContactIdValue(byte);
-    return ContactIdDigitOfSum(sum);
-}
-
-std::uint8_t ByteAt(std::string_view data, std::size_t index) {
-    return static_cast<std::uint8_t>(HexDigitValue(data[2 * index]) * 16 +
-                                     HexDigitValue(data[2 * index + 1]));
-}
-
-std::string BytesOfDigits(std::string_view data) {
-    std::string bytes(data.size() / 2, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(ByteAt(data, i));
-    return bytes;
-}
-
-std::string SumOfBytes(std::string_view data) {
-    return LastTwoHexDigits(SumOf(BytesOf(data), WordOrder::Bytes));
-}
-
-std::string SumOfHalfBytesAscii(std::string_view data) {
-    std::uint32_t sum = 0;
-    for (char c : data)
-        sum += static_cast<unsigned char>(c);
-    return LastTwoHexDigits(sum);
-}
-
-std::string Mod15ContactId(std::string_view data) {
-    return FormatHex(ContactIdDigit(BytesOf(data)), 1);
-}
-
-std::string XorOfBytes(std::string_view data) {
-    return FormatHex(XorOf(BytesOf(data)), 2);
-}
-
-std::string IntelHexChecksum(std::string_view sumOfBytes) {
-    const auto sum = static_cast<std::uint8_t>(ParseInteger("$" + std::string(sumOfBytes)));
-    const auto check = static_cast<std::uint8_t>(~static_cast<std::uint8_t>(sum - 1));
-    return FormatHex(check, 2);
-}
-
-std::string InvertHexByte(std::string_view hexText) {
-    const auto value = static_cast<std::uint8_t>(ParseInteger("$" + std::string(hexText)));
-    return FormatHex(static_cast<std::uint8_t>(~value), 2);
-}
-
-std::uint32_t LazyPolynomial::value() {
-    if (!value_)
-        value_ = static_cast<std::uint32_t>(ParseInteger("$" + readBoxText_()));
-    return *value_;
-}
-
-std::uint8_t Crc8FeedByte(std::uint8_t reg, std::uint8_t byte, LazyPolynomial& poly) {
-    for (int bit = 0; bit < 8; ++bit) {
-        if ((reg ^ byte) & 1)
-            reg = static_cast<std::uint8_t>(((poly.value() ^ reg) >> 1) | 0x80);
-        else
-            reg = static_cast<std::uint8_t>(reg >> 1);
-        byte = static_cast<std::uint8_t>(byte >> 1);
-    }
-    return reg;
-}
-
-std::uint32_t Crc16FeedByte(std::uint32_t reg, std::uint8_t byte, LazyPolynomial& poly) {
-    for (int bit = 0; bit < 8; ++bit) {
-        const bool apply = (reg ^ byte) & 1;
-        reg >>= 1;
-        byte = static_cast<std::uint8_t>(byte >> 1);
-        if (apply)
-            reg ^= poly.value();
-    }
-    return reg;
-}
-
-std::uint8_t Crc8OfData(std::string_view data, std::uint8_t init, LazyPolynomial& poly,
-                        bool reversed) {
-    const std::size_t count = data.size() / 2;
-    for (std::size_t i = 0; i < count; ++i)
-        init = Crc8FeedByte(init, ByteAt(data, reversed ? count - 1 - i : i), poly);
-    return init;
-}
-
-std::uint32_t Crc16OfData(std::string_view data, std::uint32_t init, LazyPolynomial& poly) {
-    for (std::size_t i = 0; i < data.size() / 2; ++i)
-        init = Crc16FeedByte(init, ByteAt(data, i), poly);
-    return init;
-}
-
-void ComputeChecksums(std::string_view data, const ChecksumParameters& parameters, bool inverted,
-                      ChecksumResults& results) {
-    // One pass over the data for every result, with the CRCs a byte a table lookup.
-    ChecksumAccumulator accumulator(parameters);
-    accumulator.AddDigits(data);
-    accumulator.Finish(inverted, results);
-}
-
-void InvertChecksums(ChecksumResults& results) {
-    for (std::string* result : {&results.sumOfBytes, &results.sumOfHalfBytesAscii, &results.crc8,
-                                &results.crc8Rotated, &results.intelHex, &results.contactId})
-        *result = InvertHexByte(*result);
-    // The 16-bit complement, high pair first.
-    const std::string& crc16 = results.crc16;
-    const std::string high = InvertHexByte(crc16.substr(0, 2));
-    const std::string low = InvertHexByte(crc16.size() > 2 ? crc16.substr(2, 2) : std::string());
-    results.crc16 = high + low;
-}
 
 ChecksumAccumulator::ChecksumAccumulator(ChecksumParameters parameters)
     : parameters_(std::move(parameters)), init8_(BoxValue(parameters_.init8)),
@@ -327,9 +139,8 @@ void ChecksumAccumulator::AddDigits(std::string_view digits) {
 void ChecksumAccumulator::AddBytes(std::span<const std::uint8_t> bytes) {
     if (pendingDigit_) {
         // The bytes' digits pair up across the pending one.
-        constexpr char digits[] = "0123456789ABCDEF";
         for (const std::uint8_t byte : bytes) {
-            const std::array<char, 2> pair{digits[byte >> 4], digits[byte & 15]};
+            const std::array<char, 2> pair = HexPair(byte);
             AddDigits({pair.data(), pair.size()});
         }
         return;

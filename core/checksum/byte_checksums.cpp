@@ -1,0 +1,82 @@
+#include "core/checksum/byte_checksums.h"
+
+namespace kelvo {
+namespace {
+
+template <typename Visit>
+void ForEachWord(std::span<const std::uint8_t> message, WordOrder words, Visit visit) {
+    for (std::size_t i = 0; i < message.size(); i += 2) {
+        const std::uint32_t first = message[i];
+        const std::uint32_t second = i + 1 < message.size() ? message[i + 1] : 0;
+        visit(words == WordOrder::BigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+}
+
+} // namespace
+
+std::uint64_t SumOf(std::span<const std::uint8_t> message, WordOrder words) {
+    std::uint64_t sum = 0;
+    if (words == WordOrder::Bytes) {
+        for (const std::uint8_t byte : message)
+            sum += byte;
+    } else {
+        ForEachWord(message, words, [&](std::uint32_t word) { sum += word; });
+    }
+    return sum;
+}
+
+std::uint8_t XorOf(std::span<const std::uint8_t> message) {
+    std::uint8_t value = 0;
+    for (const std::uint8_t byte : message)
+        value ^= byte;
+    return value;
+}
+
+std::uint8_t IntelHexChecksumOf(std::span<const std::uint8_t> message) {
+    return static_cast<std::uint8_t>(0 - SumOf(message, WordOrder::Bytes));
+}
+
+std::uint16_t Fletcher16(std::span<const std::uint8_t> message) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    for (const std::uint8_t byte : message) {
+        low = (low + byte) % 255;
+        high = (high + low) % 255;
+    }
+    return static_cast<std::uint16_t>((high << 8) | low);
+}
+
+std::uint32_t Fletcher32(std::span<const std::uint8_t> message, WordOrder words) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    ForEachWord(message, words, [&](std::uint32_t word) {
+        low = (low + word) % 65535;
+        high = (high + low) % 65535;
+    });
+    return (high << 16) | low;
+}
+
+std::uint32_t Adler32(std::span<const std::uint8_t> message) {
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (const std::uint8_t byte : message) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
+std::int32_t ContactIdDigitOfSum(std::uint32_t sum) {
+    // Subtracting 15 until the sum turns negative and negating leaves 15 - sum mod 15.
+    const auto signedSum = static_cast<std::int32_t>(sum);
+    return signedSum >= 0 ? 15 - signedSum % 15 : static_cast<std::int32_t>(0u - sum);
+}
+
+std::int32_t ContactIdDigit(std::span<const std::uint8_t> message) {
+    std::uint32_t sum = 0;
+    for (const std::uint8_t byte : message)
+        sum += ContactIdValue(byte);
+    return ContactIdDigitOfSum(sum);
+}
+
+} // namespace kelvo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace kelvo {
+
+// Checksums of a message's bytes. Sums and Fletcher-32 may read the message as 16-bit words, an
+// odd last byte padded with zero.
+enum class WordOrder { Bytes, BigEndian, LittleEndian };
+// The whole sum, not reduced to any width.
+[[nodiscard]] std::uint64_t SumOf(std::span<const std::uint8_t> message, WordOrder words);
+[[nodiscard]] std::uint8_t XorOf(std::span<const std::uint8_t> message);
+// The Intel HEX record checksum: the two's complement of the byte sum's low byte.
+[[nodiscard]] std::uint8_t IntelHexChecksumOf(std::span<const std::uint8_t> message);
+[[nodiscard]] std::uint16_t Fletcher16(std::span<const std::uint8_t> message);
+[[nodiscard]] std::uint32_t Fletcher32(std::span<const std::uint8_t> message, WordOrder words);
+[[nodiscard]] std::uint32_t Adler32(std::span<const std::uint8_t> message);
+// The Contact ID check digit, "1" to "F" as 1 to 15 for sums that fit 31 bits; a zero byte
+// counts 10. Longer messages wrap as the panel's 32-bit sum does.
+[[nodiscard]] std::int32_t ContactIdDigit(std::span<const std::uint8_t> message);
+// A byte's part of the Contact ID sum: a zero byte counts 10.
+[[nodiscard]] constexpr std::uint32_t ContactIdValue(std::uint8_t byte) {
+    return byte == 0 ? 10 : byte;
+}
+// The check digit of a Contact ID sum, wrapped to 32 bits.
+[[nodiscard]] std::int32_t ContactIdDigitOfSum(std::uint32_t sum);
+
+} // namespace kelvo

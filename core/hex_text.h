@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelvo {
+
+// Upper-case hex digits, as every text the program writes has them.
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// A byte's two upper-case hex digits, the high one first.
+[[nodiscard]] constexpr std::array<char, 2> HexPair(std::uint8_t byte) {
+    return {kHexDigits[byte >> 4], kHexDigits[byte & 15]};
+}
+
+inline void AppendHexByte(std::string& text, std::uint8_t byte) {
+    const std::array<char, 2> pair = HexPair(byte);
+    text.append(pair.data(), pair.size());
+}
+
+// A byte of a data text: hex digits, two per byte, `index` counting bytes.
+[[nodiscard]] std::uint8_t ByteAt(std::string_view data, std::size_t index);
+// Every whole byte of a data text, as characters.
+[[nodiscard]] std::string BytesOfDigits(std::string_view data);
+
+// Bitwise NOT of the low 8 bits of a hex text, as two digits; throws ConversionError for a text
+// that is not hex.
+[[nodiscard]] std::string InvertHexByte(std::string_view hexText);
+
+// A byte that a message cannot show as it is: "\xHH".
+[[nodiscard]] std::string EscapedByte(std::uint8_t byte);
+// A character as a message quotes it: printable ASCII as it is, any other byte as "\xHH".
+[[nodiscard]] std::string ShownCharacter(char c);
+
+} // namespace kelvo
