@@ -11,8 +11,10 @@
 namespace kelvo {
 namespace {
 
+// Sixteen tables and four streams: bench/README.md, "CRC throughput".
 constexpr int kSlices = 16;
-// Segments of the table streams: long ones for long data, short ones from 1 KiB.
+// Segments of the table streams: long ones for long data (bench/README.md, "CRC throughput"),
+// short ones from 1 KiB ("CRC engine against ISA-L, per message size").
 constexpr std::size_t kLongSegment = 8192;
 constexpr std::size_t kShortSegment = 256;
 constexpr std::size_t kStreams = 4;

@@ -16,7 +16,8 @@ namespace kelvo {
 namespace {
 
 // Shorter data folds inline, four blocks at once from 64 bytes and then a block a step; longer
-// data goes to the vector loops, out of line.
+// data goes to the vector loops, out of line (bench/README.md, "CRC engine against ISA-L, per
+// message size").
 constexpr std::size_t kMinimumFoldBytes = 128;
 
 // floor(x^128 / (x^64 + low)) without its x^64 term, by long division.

@@ -18,7 +18,8 @@ constexpr std::uint32_t kPolysPerSlice = 2048;
 // Checkpoints passed between two looks at the clock.
 constexpr int kCheckpointsPerClockRead = 32;
 
-// Bytes of match lines (about 27 each) printed at most between two rounds of events.
+// Bytes of match lines (about 27 each) printed at most between two rounds of events
+// (bench/README.md, "Formula finder").
 constexpr std::size_t kMaxUnprinted = 16384;
 
 // What a box holds in the literal sweep: the hex text of the value it last wrote, or whatever

@@ -34,7 +34,8 @@ struct LaneFrames {
 };
 
 // The polynomial box values of a group of 256 lanes: 256 * group + lane. For width 8 there is one
-// group, whose box value P steps with 80 hex | P >> 1 (bit 0 of the box is never used).
+// group, whose box value P steps with 80 hex | P >> 1 (bit 0 of the box is never used). The
+// figures of feeding 256 at once: bench/README.md, "Formula finder".
 inline constexpr std::uint32_t kLanes = 256;
 
 // Appends the matches of group `group` with init >= firstInit, by polynomial, each polynomial's

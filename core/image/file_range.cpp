@@ -13,7 +13,8 @@
 namespace kelvo {
 namespace {
 
-// Parts from this size on are read on two threads, when there are two cores.
+// Parts from this size on are read on two threads, when there are two cores
+// (bench/README.md, "kelvo image against srec_cat").
 constexpr std::size_t kTwoThreadsFrom = std::size_t{4} << 20;
 
 // Reads `part` from `offset` on; returns how many bytes it holds, fewer at the file's end.

@@ -128,6 +128,7 @@ void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
 }
 
 void ImageBuilder::TakePagesAhead(SegmentBytes& run) {
+    // A megabyte ahead: bench/README.md, "kelvo image against srec_cat".
     constexpr std::size_t kAhead = std::size_t{1} << 20;
     const std::size_t to = std::min(run.capacity(), run.size() + kAhead);
     TakePages(run.data() + run.size(), to - run.size());
@@ -147,6 +148,7 @@ namespace {
 // they are copied: the pages `to` grows into are then the ones just given back, cheaper to take
 // than fresh ones, and the two copies never take memory at once.
 void MoveBytes(SegmentBytes& from, SegmentBytes& to) {
+    // A megabyte a step: bench/README.md, "kelvo image against srec_cat".
     constexpr std::size_t kStep = std::size_t{1} << 20;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto start = reinterpret_cast<std::uintptr_t>(from.data());

@@ -25,9 +25,11 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kFormatNames{"ihex", "srec", "bin", "elf"};
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
-// Written out to the disk in pieces of this size when a file is replaced.
+// Written out to the disk in pieces of this size when a file is replaced (bench/README.md,
+// "kelvo image against srec_cat").
 constexpr std::size_t kWriteOutPiece = std::size_t{4} << 20;
-// Intel HEX files from this size on are read on two threads, when there are two cores.
+// Intel HEX files from this size on are read on two threads, when there are two cores
+// (bench/README.md, "kelvo image against srec_cat").
 constexpr std::size_t kHalvesFrom = std::size_t{4} << 20;
 
 struct FileCloser {

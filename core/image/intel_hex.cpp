@@ -13,7 +13,8 @@ namespace {
 
 constexpr Address kLargestLinear = 0xFFFFFFFF;
 constexpr Address kSegmentLimit = 0x100000;
-// Images from this size on are written on two threads, when there are two cores.
+// Images from this size on are written on two threads, when there are two cores
+// (bench/README.md, "kelvo image against srec_cat").
 constexpr std::uint64_t kSharedFrom = std::uint64_t{1} << 20;
 
 // The bytes a record spells, its checksum included.

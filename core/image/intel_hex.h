@@ -43,6 +43,7 @@ class IntelHexReader final : public RecordReader {
 // bytes on `threads` threads and handed to the sink in order.
 struct WriteSharing {
     int threads = 1;
+    // The chunk size: bench/README.md, "kelvo image against srec_cat".
     std::size_t chunkBytes = std::size_t{1} << 17;
     // Two threads for a large image when there are two cores, else one.
     [[nodiscard]] static WriteSharing For(const Image& image);
