@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "formula_finder_agreement.h"
+#include "formula_finder/agreement.h"
 
 int main(int argc, char* argv[]) {
     const std::uint64_t seed =

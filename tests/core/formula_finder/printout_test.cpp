@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "formula_finder_agreement.h"
+#include "agreement.h"
 
 namespace kelvo {
 namespace {

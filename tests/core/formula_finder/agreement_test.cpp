@@ -1,6 +1,6 @@
-#include "formula_finder_agreement.h"
+#include "agreement.h"
 
-#include "test_seed.h"
+#include "../test_seed.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
