@@ -43,7 +43,8 @@ class ChecksumAccumulator {
     std::optional<std::uint32_t> poly8_;
     std::optional<std::uint32_t> init16_;
     std::optional<std::uint32_t> poly16_;
-    // Table k takes a register through k + 1 bytes at once (see AddBytesWithPolynomials).
+    // Table k takes a register through k + 1 bytes at once (see AddBytesWithPolynomials); what
+    // four give: bench/README.md, "Checksums of a file".
     static constexpr std::size_t kBytesAtOnce = 4;
     template <typename Value> using Tables = std::array<std::array<Value, 256>, kBytesAtOnce>;
     Tables<std::uint8_t> crc8Tables_{};
