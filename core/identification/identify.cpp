@@ -16,6 +16,7 @@
 #include "core/crc/crc_engine.h"
 #include "core/crc/gf2_poly.h"
 #include "core/identification/crc_solver.h"
+#include "core/identification/gf2_elimination.h"
 #include "core/number_text.h"
 
 namespace kelvo {
@@ -46,26 +47,14 @@ struct Candidate {
     [[nodiscard]] int Width() const { return arithmetic ? arithmetic->width : crc.model.width; }
 };
 
-// Writes `rest` as a combination of `steps` as far as it goes (elimination on the fly): returns
-// what is left over, and adds to `carried` the matching combination of `partners`.
-std::uint64_t Reduce(std::uint64_t rest, std::vector<std::uint64_t> steps,
-                     std::vector<std::uint64_t> partners, std::uint64_t& carried) {
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (steps[i] == 0)
-            continue;
-        const std::uint64_t top = std::uint64_t{1} << (63 - std::countl_zero(steps[i]));
-        if ((rest & top) != 0) {
-            rest ^= steps[i];
-            carried ^= partners[i];
-        }
-        for (std::size_t j = i + 1; j < steps.size(); ++j) {
-            if ((steps[j] & top) != 0) {
-                steps[j] ^= steps[i];
-                partners[j] ^= partners[i];
-            }
-        }
-    }
-    return rest;
+// Writes `rest` as a combination of `steps` as far as it goes: returns what is left over, and
+// adds to `carried` the matching combination of `partners`.
+std::uint64_t Reduce(std::uint64_t rest, std::span<const std::uint64_t> steps,
+                     std::span<const std::uint64_t> partners, std::uint64_t& carried) {
+    Gf2Elimination elimination;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        elimination.Add(steps[i], partners[i]);
+    return elimination.Reduce(rest, carried);
 }
 
 std::uint64_t Low64(CrcValue value) {
