@@ -15,6 +15,7 @@
 
 #include "core/crc/crc_engine.h"
 #include "core/crc/gf2_poly.h"
+#include "core/crc/word_feeds.h"
 #include "core/identification/crc_solver.h"
 #include "core/identification/gf2_elimination.h"
 #include "core/number_text.h"
@@ -158,44 +159,6 @@ bool ReproducesEvery(std::span<const SplitFrame> splits, Compute compute) {
         return compute(split.covered) == split.value;
     });
 }
-
-// A CRC unit that reads memory as words shifts in each word's bytes from its most significant
-// one (unreflected) or from its least significant one (reflected): a byte CRC of the data with
-// each word's bytes turned round when the word's order in memory is the other one. So a CRC fed
-// little-endian words to an unreflected register, or big-endian ones to a reflected register, is
-// a byte CRC of the turned data; the other two orders are byte CRCs of the data as it is.
-[[nodiscard]] CrcFeed WordFeed(std::size_t wordSize, bool refin) {
-    if (wordSize == 2)
-        return refin ? CrcFeed::Be16 : CrcFeed::Le16;
-    return refin ? CrcFeed::Be32 : CrcFeed::Le32;
-}
-
-// The covered bytes of every frame with each word turned round, kept for the whole search so
-// that the catalogue trial's remembered CRCs stay tied to their bytes.
-class WordFeeds {
-  public:
-    // Nothing when some frame's covered bytes are no whole number of words.
-    std::optional<std::vector<SplitFrame>> Turn(std::span<const SplitFrame> splits,
-                                                std::size_t wordSize) {
-        for (const SplitFrame& split : splits) {
-            if (split.covered.size() % wordSize != 0)
-                return std::nullopt;
-        }
-        std::vector<SplitFrame> turned;
-        for (const SplitFrame& split : splits) {
-            std::vector<std::uint8_t>& bytes =
-                store_.emplace_back(split.covered.begin(), split.covered.end());
-            for (auto word = bytes.begin(); word != bytes.end();
-                 word += static_cast<std::ptrdiff_t>(wordSize))
-                std::reverse(word, word + static_cast<std::ptrdiff_t>(wordSize));
-            turned.push_back({bytes, split.value});
-        }
-        return turned;
-    }
-
-  private:
-    std::deque<std::vector<std::uint8_t>> store_;
-};
 
 // What the search gathers over all framings.
 struct Gathered {
