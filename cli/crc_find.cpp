@@ -11,6 +11,7 @@
 #include "core/crc/crc_model.h"
 #include "core/crc/gf2_poly.h"
 #include "core/identification/identify.h"
+#include "core/identification/panel_boxes.h"
 
 namespace kelvo::cli {
 namespace {

@@ -13,6 +13,7 @@
 #include "core/crc/crc_feed.h"
 #include "core/crc/gf2_poly.h"
 #include "core/identification/identify.h"
+#include "core/identification/panel_boxes.h"
 #include "crc_reference.h"
 #include "test_seed.h"
 
