@@ -14,6 +14,7 @@
 #include "core/crc/gf2_poly.h"
 #include "core/identification/identify.h"
 #include "core/identification/panel_boxes.h"
+#include "core/identification/presentation.h"
 #include "crc_reference.h"
 #include "test_seed.h"
 
