@@ -40,7 +40,7 @@ struct LinearSolution {
 };
 
 // The particular solution has every unknown that is no row's pivot zero, and the basis has one
-// vector for each such unknown, in order, with that unknown one and the others zero.
+// vector for each such unknown, in order, with that unknown one and the other such ones zero.
 [[nodiscard]] std::optional<LinearSolution>
 SolveRows(const std::vector<std::pair<std::uint64_t, bool>>& rows, int unknowns);
 
