@@ -11,6 +11,8 @@
 #include "core/crc/crc_model.h"
 #include "core/crc/gf2_poly.h"
 #include "core/identification/identify.h"
+#include "core/identification/panel_boxes.h"
+#include "core/identification/presentation.h"
 
 namespace kelvo::cli {
 namespace {

@@ -45,6 +45,12 @@ std::size_t CrcFeedWordSize(CrcFeed feed) {
     return 4;
 }
 
+CrcFeed WordFeed(std::size_t wordSize, bool refin) {
+    if (wordSize == 2)
+        return refin ? CrcFeed::Be16 : CrcFeed::Le16;
+    return refin ? CrcFeed::Be32 : CrcFeed::Le32;
+}
+
 // A word shifted in most significant bit first is its bytes from the most significant one, each
 // most significant bit first: the big-endian bytes to an unreflected engine. Least significant
 // bit first is the little-endian bytes to a reflecting one. So only a word whose memory order

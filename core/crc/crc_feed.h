@@ -22,6 +22,13 @@ enum class CrcFeed { Bytes, Le16, Be16, Le32, Be32 };
 // 1 for bytes, else 2 or 4: the data's length must be a multiple of it.
 [[nodiscard]] std::size_t CrcFeedWordSize(CrcFeed feed);
 
+// A CRC unit that reads memory as words shifts in each word's bytes from its most significant
+// one (unreflected) or from its least significant one (reflected): a byte CRC of the data with
+// each word's bytes turned round when the word's order in memory is the other one. So a CRC fed
+// little-endian words to an unreflected register, or big-endian ones to a reflected register, is
+// a byte CRC of the turned data; the other two orders are byte CRCs of the data as it is.
+[[nodiscard]] CrcFeed WordFeed(std::size_t wordSize, bool refin);
+
 // A word-fed CRC as an ordinary byte CRC over the bytes of each word put in the order the
 // register takes them; feeding the data whole or in pieces of any length gives the same value.
 class FedCrc {

@@ -6,6 +6,7 @@
 
 #include "core/crc/crc_arith.h"
 #include "core/crc/gf2_poly.h"
+#include "core/identification/gf2_elimination.h"
 
 namespace kelvo {
 namespace {
@@ -22,59 +23,6 @@ struct WordModulus {
         return static_cast<std::uint64_t>(PowerOfXModulo(n, width, poly));
     }
 };
-
-// Solutions x of the rows (mask . x = rhs over GF(2)): a particular one and a basis of the
-// homogeneous ones; nothing when inconsistent.
-struct LinearSolution {
-    std::uint64_t particular = 0;
-    std::vector<std::uint64_t> basis;
-};
-
-std::optional<LinearSolution> SolveRows(std::vector<std::pair<std::uint64_t, bool>> rows,
-                                        int unknowns) {
-    std::vector<int> pivotColumn;
-    std::size_t rank = 0;
-    for (int column = 0; column < unknowns && rank < rows.size(); ++column) {
-        const std::uint64_t bit = std::uint64_t{1} << column;
-        std::size_t pivot = rank;
-        while (pivot < rows.size() && (rows[pivot].first & bit) == 0)
-            ++pivot;
-        if (pivot == rows.size())
-            continue;
-        std::swap(rows[pivot], rows[rank]);
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            if (r != rank && (rows[r].first & bit) != 0) {
-                rows[r].first ^= rows[rank].first;
-                rows[r].second = rows[r].second != rows[rank].second;
-            }
-        }
-        pivotColumn.push_back(column);
-        ++rank;
-    }
-    for (std::size_t r = rank; r < rows.size(); ++r) {
-        if (rows[r].second)
-            return std::nullopt;
-    }
-    LinearSolution solution;
-    std::uint64_t pivots = 0;
-    for (std::size_t r = 0; r < rank; ++r) {
-        pivots |= std::uint64_t{1} << pivotColumn[r];
-        if (rows[r].second)
-            solution.particular |= std::uint64_t{1} << pivotColumn[r];
-    }
-    for (int free = 0; free < unknowns; ++free) {
-        const std::uint64_t freeBit = std::uint64_t{1} << free;
-        if ((pivots & freeBit) != 0)
-            continue;
-        std::uint64_t vector = freeBit;
-        for (std::size_t r = 0; r < rank; ++r) {
-            if ((rows[r].first & freeBit) != 0)
-                vector |= std::uint64_t{1} << pivotColumn[r];
-        }
-        solution.basis.push_back(vector);
-    }
-    return solution;
-}
 
 // The rows of init * factor = target (mod P) over the bits of init, one for each bit of the
 // product: column b of the map init -> init * factor is x^b * factor.
@@ -228,7 +176,7 @@ class CommonFactor {
         std::vector<std::pair<std::uint64_t, bool>> rows;
         for (std::size_t i = 0; i < shifts_.size(); ++i)
             AppendProductRows(*modulus_, shifts_[i], differences_[i], rows);
-        return SolveRows(std::move(rows), modulus_->width).has_value();
+        return SolveRows(rows, modulus_->width).has_value();
     }
 
     const std::vector<Gf2Poly>& augmented_;
@@ -274,7 +222,7 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
         }
         AppendProductRows(modulus, factor, target, rows);
     }
-    const std::optional<LinearSolution> init = SolveRows(std::move(rows), width);
+    const std::optional<LinearSolution> init = SolveRows(rows, width);
     if (!init)
         return std::nullopt;
     const auto registerToOutput = [&](std::uint64_t value) {

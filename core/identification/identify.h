@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -54,10 +53,6 @@ inline constexpr int kSureRedundancyBits = 64;
 [[nodiscard]] inline bool Confirmed(const IdentifiedChecksum& checksum) {
     return checksum.redundancyBits >= kConfirmingRedundancyBits;
 }
-
-// The catalogue name of a CRC, empty for one that is not catalogued; the name of any other
-// checksum ("SUM-16/BE-WORDS/TWOS").
-[[nodiscard]] std::string NameOf(const IdentifiedChecksum& checksum);
 
 struct IdentifyOptions {
     // Widths to try; empty means every width the checksum's byte count allows.
@@ -137,13 +132,5 @@ struct Identification {
 // Every checksum that reproduces every frame, each verified against every frame.
 [[nodiscard]] Identification IdentifyChecksum(std::span<const Frame> frames,
                                               const IdentifyOptions& options);
-
-// The checksum panel's initial value and polynomial box texts that compute a CRC, for the
-// CRCs the panel can: reflected CRC-8 and CRC-16 with no final XOR.
-struct PanelBoxes {
-    std::string init;
-    std::string poly;
-};
-[[nodiscard]] std::optional<PanelBoxes> PanelBoxesFor(const CrcModel& model);
 
 } // namespace kelvo

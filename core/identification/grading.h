@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <tuple>
+#include <vector>
+
+#include "core/crc/crc_model.h"
+#include "core/identification/candidate.h"
+#include "core/identification/identify.h"
+
+namespace kelvo {
+
+// The bits of one frame's field that tell a checksum this wide from others. Those above its width
+// are zero for every checksum as narrow, right or wrong, so they are not counted: else a chance
+// fit of a narrow CRC inside the zero-topped field of a wider one would look confirmed.
+[[nodiscard]] int BitsPerFrame(int width, int checksumBytes);
+
+// What the redundancy of an answer is reckoned from.
+struct Evidence {
+    // Frames that differ from each other.
+    int distinctFrames = 0;
+    double framingBits = 0;
+    double catalogueBits = 0;
+    double arithmeticBits = 0;
+};
+
+// The bits of the frames' checksums the answer was not fitted to.
+[[nodiscard]] int RedundancyBits(const Candidate& candidate, const Evidence& evidence,
+                                 const IdentifyOptions& options);
+
+// The evidence of these frames, searched in this many framings and feeds.
+[[nodiscard]] Evidence EvidenceOf(std::span<const Frame> frames, std::size_t framings,
+                                  std::span<const CrcModel> catalogue);
+
+// Likeliest first: the most redundancy, then named, filling the checksum's bytes, at the end,
+// covering every byte.
+[[nodiscard]] std::tuple<int, bool, bool, bool, bool, int> Rank(const Candidate& candidate);
+
+// Whether both are CRCs that take the input bits in one order and the narrower one's polynomial
+// divides the wider one's.
+[[nodiscard]] bool DividesWider(const Candidate& narrow, const Candidate& wide);
+
+// Puts each answer that checks part of a surer answer's field under that answer. Only the
+// first `limit` answers that stand alone are looked at as wider ones. A wider answer that is not
+// confirmed takes only the CRCs its polynomial implies: another narrower one may be the true
+// answer and the wider one a coincidence.
+void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit);
+
+// What would decide between the answers listed, or confirm them.
+[[nodiscard]] IdentificationAdvice AdviceFor(const Identification& result,
+                                             const Evidence& evidence);
+
+} // namespace kelvo

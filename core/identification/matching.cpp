@@ -1,0 +1,247 @@
+#include "core/identification/matching.h"
+
+#include <algorithm>
+#include <bit>
+#include <optional>
+
+#include "core/identification/crc_solver.h"
+
+namespace kelvo {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Models wider than the solved one, such as those above 64 bits, never match.
+std::vector<const CrcModel*> NamedModels(const SolvedCrc& solved,
+                                         std::span<const CrcModel> catalogue) {
+    std::vector<const CrcModel*> named;
+    const CrcModel& m = solved.model;
+    for (const CrcModel& known : catalogue) {
+        if (known.width != m.width || known.poly != m.poly || known.refin != m.refin ||
+            known.refout != m.refout)
+            continue;
+        if (InGroup(solved, Low64(known.init)) &&
+            XoroutFor(solved, Low64(known.init)) == Low64(known.xorout))
+            named.push_back(&known);
+    }
+    return named;
+}
+
+template <typename Compute>
+bool ReproducesEvery(std::span<const SplitFrame> splits, Compute compute) {
+    return std::all_of(splits.begin(), splits.end(), [&](const SplitFrame& split) {
+        return compute(split.covered) == split.value;
+    });
+}
+
+// The frames' samples for the solver.
+std::vector<CrcSample> SamplesOf(std::span<const SplitFrame> splits) {
+    std::vector<CrcSample> samples;
+    for (const SplitFrame& split : splits)
+        samples.push_back({split.covered, split.value});
+    return samples;
+}
+
+// The bits the frames' largest checksum value needs: no narrower CRC gives it.
+int BitsNeeded(std::span<const SplitFrame> splits) {
+    std::uint64_t largest = 0;
+    for (const SplitFrame& split : splits)
+        largest = std::max(largest, split.value);
+    return std::bit_width(largest);
+}
+
+// A solved CRC, once checked against every frame.
+void AddSolved(std::span<const SplitFrame> splits, const Framing& framing,
+               const IdentifyOptions& options, SolvedCrc solved, Gathered& gathered) {
+    CrcEngine engine(solved.model);
+    if (!ReproducesEvery(splits, [&](Bytes m) {
+            engine.Reset();
+            engine.Update(m);
+            return Low64(engine.Value());
+        }))
+        return;
+    if (gathered.candidates.size() >= kMostCollected) {
+        gathered.truncated = true;
+        return;
+    }
+    Candidate candidate{std::nullopt, std::move(solved), framing, {}, false};
+    candidate.named = NamedModels(candidate.crc, options.catalogue);
+    candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
+    gathered.candidates.push_back(std::move(candidate));
+}
+
+bool WidthAsked(const IdentifyOptions& options, int width) {
+    return options.widths.empty() ||
+           std::find(options.widths.begin(), options.widths.end(), width) != options.widths.end();
+}
+
+} // namespace
+
+std::vector<int> WidthsFor(int checksumBytes, const IdentifyOptions& options) {
+    std::vector<int> widths;
+    for (int width = 8 * checksumBytes; width > 8 * checksumBytes - 8 && width >= 1; --width) {
+        if (options.widths.empty() ||
+            std::find(options.widths.begin(), options.widths.end(), width) != options.widths.end())
+            widths.push_back(width);
+    }
+    return widths;
+}
+
+void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
+               const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered) {
+    const std::vector<CrcSample> samples = SamplesOf(splits);
+    const int needed = BitsNeeded(splits);
+    for (const int width : WidthsFor(framing.checksumBytes, options)) {
+        if (width < needed)
+            continue;
+        for (const bool refin : {false, true}) {
+            for (const bool refout : {false, true}) {
+                CrcSolution solution =
+                    SolveCrc(samples, width, refin, refout, options.limit, &gcds);
+                gathered.truncated = gathered.truncated || solution.truncated;
+                gathered.polynomialOpen = gathered.polynomialOpen || solution.polynomialOpen;
+                gathered.tooLongToFactor = gathered.tooLongToFactor || solution.tooLongToFactor;
+                for (SolvedCrc& solved : solution.models)
+                    AddSolved(splits, framing, options, std::move(solved), gathered);
+            }
+        }
+    }
+}
+
+void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
+                   const IdentifyOptions& options, std::span<const Gf2Poly> within,
+                   Gathered& gathered) {
+    const std::vector<CrcSample> samples = SamplesOf(splits);
+    const int needed = BitsNeeded(splits);
+    for (const int width : WidthsFor(framing.checksumBytes, options)) {
+        if (width < needed)
+            continue;
+        std::vector<Gf2Poly> generators;
+        for (const Gf2Poly& polynomial : within) {
+            bool more = false;
+            for (const Gf2Poly& divisor :
+                 DivisorsOfDegree(polynomial, width, options.limit, &more)) {
+                if (divisor.Coefficient(0) &&
+                    std::find(generators.begin(), generators.end(), divisor) == generators.end())
+                    generators.push_back(divisor);
+            }
+            gathered.truncated = gathered.truncated || more;
+        }
+        for (const bool refin : {false, true}) {
+            for (const bool refout : {false, true}) {
+                for (const Gf2Poly& generator : generators) {
+                    std::optional<SolvedCrc> solved =
+                        SolveCrcWithPolynomial(samples, generator, refin, refout);
+                    if (solved)
+                        AddSolved(splits, framing, options, std::move(*solved), gathered);
+                }
+            }
+        }
+    }
+}
+
+void MatchArithmetic(std::span<const SplitFrame> splits, const Framing& framing,
+                     const IdentifyOptions& options, Gathered& gathered) {
+    for (const ArithmeticChecksum& checksum : ArithmeticChecksums()) {
+        if ((checksum.width + 7) / 8 != framing.checksumBytes ||
+            !WidthAsked(options, checksum.width))
+            continue;
+        if (ReproducesEvery(splits, [&](Bytes m) { return ComputeChecksum(checksum, m); })) {
+            Candidate candidate;
+            candidate.arithmetic = checksum;
+            candidate.framing = framing;
+            gathered.candidates.push_back(std::move(candidate));
+        }
+    }
+}
+
+CatalogueTrial::CatalogueTrial(std::span<const CrcModel> catalogue) {
+    for (const CrcModel& model : catalogue) {
+        if (model.width <= 64)
+            models_.push_back({&model, CrcEngine(model), {}});
+    }
+}
+
+void CatalogueTrial::Match(std::span<const SplitFrame> splits, const Framing& framing,
+                           const IdentifyOptions& options, Gathered& gathered) {
+    const int needed = BitsNeeded(splits);
+    const std::size_t firstNew = gathered.candidates.size();
+    for (Model& model : models_) {
+        const int width = model.model->width;
+        if ((width + 7) / 8 != framing.checksumBytes || width < needed ||
+            !WidthAsked(options, width))
+            continue;
+        if (!ReproducesEvery(splits, [&](Bytes m) { return model.CrcOf(m); }))
+            continue;
+        // Models that fit the same frames with the same polynomial and bit order are one
+        // answer under several names.
+        const auto group =
+            std::find_if(gathered.candidates.begin() + static_cast<std::ptrdiff_t>(firstNew),
+                         gathered.candidates.end(),
+                         [&](const Candidate& c) { return SameGroup(c.crc.model, *model.model); });
+        if (group != gathered.candidates.end()) {
+            group->named.push_back(model.model);
+            continue;
+        }
+        Candidate candidate;
+        candidate.crc.model = *model.model;
+        candidate.framing = framing;
+        candidate.named = {model.model};
+        candidate.catalogued = true;
+        gathered.candidates.push_back(std::move(candidate));
+    }
+}
+
+bool CatalogueTrial::SameGroup(const CrcModel& a, const CrcModel& b) {
+    return a.width == b.width && a.poly == b.poly && a.refin == b.refin && a.refout == b.refout;
+}
+
+std::uint64_t CatalogueTrial::Model::CrcOf(Bytes message) {
+    const auto key = std::pair(message.data(), message.size());
+    if (const auto found = known.find(key); found != known.end())
+        return found->second;
+    engine.Reset();
+    engine.Update(message);
+    return known[key] = Low64(engine.Value());
+}
+
+void AddOpenSteps(std::span<const SplitFrame> splits, std::size_t first, Gathered& gathered) {
+    const std::vector<CrcSample> samples = SamplesOf(splits);
+    for (std::size_t i = first; i < gathered.candidates.size(); ++i) {
+        Candidate& candidate = gathered.candidates[i];
+        const CrcModel& model = candidate.crc.model;
+        if (!candidate.catalogued)
+            continue;
+        const std::optional<SolvedCrc> solved =
+            SolveCrcWithPolynomial(samples, GeneratorOf(model), model.refin, model.refout);
+        if (!solved)
+            continue;
+        candidate.crc.initSteps = solved->initSteps;
+        candidate.crc.xoroutSteps = solved->xoroutSteps;
+        candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
+    }
+}
+
+void MergeSolvedIntoCatalogued(std::vector<Candidate>& candidates) {
+    std::vector<Candidate> merged;
+    for (Candidate& candidate : candidates) {
+        if (!candidate.arithmetic && !candidate.catalogued && !candidate.named.empty()) {
+            const auto same = std::find_if(merged.begin(), merged.end(), [&](const Candidate& c) {
+                return c.catalogued && c.framing == candidate.framing && c.feed == candidate.feed &&
+                       std::find(c.named.begin(), c.named.end(), candidate.named.front()) !=
+                           c.named.end();
+            });
+            if (same != merged.end()) {
+                same->crc.initSteps = candidate.crc.initSteps;
+                same->crc.xoroutSteps = candidate.crc.xoroutSteps;
+                same->pairsEquivalent = candidate.pairsEquivalent;
+                same->named = candidate.named;
+                continue;
+            }
+        }
+        merged.push_back(std::move(candidate));
+    }
+    candidates = std::move(merged);
+}
+
+} // namespace kelvo

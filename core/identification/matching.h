@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/crc/crc_engine.h"
+#include "core/crc/crc_model.h"
+#include "core/crc/gcd_memo.h"
+#include "core/crc/gf2_poly.h"
+#include "core/identification/candidate.h"
+#include "core/identification/framing.h"
+#include "core/identification/identify.h"
+
+namespace kelvo {
+
+// The CRC widths tried in a checksum field of this many bytes: those asked for that need all
+// its bytes.
+[[nodiscard]] std::vector<int> WidthsFor(int checksumBytes, const IdentifyOptions& options);
+
+// The CRCs of every width the field allows, with each bit order in and out, that the solver finds
+// for these frames, each checked against every frame.
+void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
+               const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered);
+
+// The CRCs whose polynomial divides one of `within`, in the order MatchCrcs would find them.
+void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
+                   const IdentifyOptions& options, std::span<const Gf2Poly> within,
+                   Gathered& gathered);
+
+// The checksums other than CRCs, of the field's size, that reproduce every frame.
+void MatchArithmetic(std::span<const SplitFrame> splits, const Framing& framing,
+                     const IdentifyOptions& options, Gathered& gathered);
+
+// The catalogue's CRCs, each with an engine made once; a frame's CRC is kept for the framings
+// that cover the same bytes.
+class CatalogueTrial {
+  public:
+    explicit CatalogueTrial(std::span<const CrcModel> catalogue);
+
+    void Match(std::span<const SplitFrame> splits, const Framing& framing,
+               const IdentifyOptions& options, Gathered& gathered);
+
+  private:
+    static bool SameGroup(const CrcModel& a, const CrcModel& b);
+
+    struct Model {
+        const CrcModel* model;
+        CrcEngine engine;
+        std::map<std::pair<const std::uint8_t*, std::size_t>, std::uint64_t> known;
+
+        std::uint64_t CrcOf(std::span<const std::uint8_t> message);
+    };
+    std::vector<Model> models_;
+};
+
+// Without solving, each catalogued CRC the trial found from `first` on still gets the steps of
+// init and xorout the frames leave open, as a solved one would lend it.
+void AddOpenSteps(std::span<const SplitFrame> splits, std::size_t first, Gathered& gathered);
+
+// A solved CRC that the catalogue trial found already in the same framing lends it its group of
+// init and xorout pairs and is dropped.
+void MergeSolvedIntoCatalogued(std::vector<Candidate>& candidates);
+
+} // namespace kelvo

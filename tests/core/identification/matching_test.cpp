@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "core/crc/gf2_poly.h"
+#include "core/identification/identify.h"
+#include "core/identification/presentation.h"
+#include "frame_sets.h"
+
+namespace kelvo {
+namespace {
+
+using namespace frame_sets;
+
+// Divisors of a given degree from the factorisation over GF(2); the products are worked out by
+// hand from irreducible factors.
+struct DivisorRow {
+    const char* what;
+    std::uint64_t poly;
+    int degree;
+    std::vector<std::uint64_t> divisors;
+};
+const DivisorRow kDivisorRows[] = {
+    {"irreducible x^3+x+1", 0b1011, 3, {0b1011}},
+    {"(x^3+x+1)(x^3+x^2+1)", 0b1111111, 3, {0b1011, 0b1101}},
+    {"(x+1)^4 = x^4+1", 0b10001, 2, {0b101}},
+    {"x^2(x+1): x is a factor too", 0b1100, 2, {0b100, 0b110}},
+    {"(x^2+x+1)^2 (x+1)", 0b111111, 3, {0b1001}},
+    {"degree too high", 0b1011, 4, {}},
+};
+
+TEST(Gf2Poly, DivisorsOfDegree) {
+    for (const auto& row : kDivisorRows) {
+        SCOPED_TRACE(row.what);
+        bool more = true;
+        std::vector<std::uint64_t> found;
+        for (const Gf2Poly& divisor :
+             DivisorsOfDegree(Gf2Poly::FromValue(row.poly), row.degree, 100, &more))
+            found.push_back(divisor.Low64());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, row.divisors);
+        EXPECT_FALSE(more);
+    }
+}
+
+// The checksums that are not CRCs, computed here from their definitions.
+struct OtherRow {
+    const char* name;
+    int bytes;
+    std::uint64_t (*compute)(const ByteVector&);
+};
+std::uint64_t ByteSum(const ByteVector& m) {
+    std::uint64_t sum = 0;
+    for (const std::uint8_t byte : m)
+        sum += byte;
+    return sum;
+}
+const OtherRow kOtherRows[] = {
+    {"SUM-8", 1, [](const ByteVector& m) { return ByteSum(m) % 256; }},
+    {"INTEL-HEX", 1, [](const ByteVector& m) { return (256 - ByteSum(m) % 256) % 256; }},
+    {"SUM-16/ONES", 2, [](const ByteVector& m) { return 0xFFFF - ByteSum(m) % 65536; }},
+    {"SUM-16/BE-WORDS", 2,
+     [](const ByteVector& m) {
+         std::uint64_t sum = 0;
+         for (std::size_t i = 0; i < m.size(); i += 2)
+             sum += std::uint64_t{m[i]} * 256 + (i + 1 < m.size() ? m[i + 1] : 0);
+         return sum % 65536;
+     }},
+    {"SUM-32/LE-WORDS/TWOS", 4,
+     [](const ByteVector& m) {
+         std::uint64_t sum = 0;
+         for (std::size_t i = 0; i < m.size(); i += 2)
+             sum += std::uint64_t{m[i]} + 256 * (i + 1 < m.size() ? m[i + 1] : 0);
+         return (0x100000000 - sum % 0x100000000) % 0x100000000;
+     }},
+    {"FLETCHER-32/LE-WORDS", 4,
+     [](const ByteVector& m) {
+         std::uint64_t a = 0;
+         std::uint64_t b = 0;
+         for (std::size_t i = 0; i < m.size(); i += 2) {
+             a = (a + m[i] + 256 * (i + 1 < m.size() ? m[i + 1] : 0)) % 65535;
+             b = (b + a) % 65535;
+         }
+         return b * 65536 + a;
+     }},
+    {"XOR-8", 1,
+     [](const ByteVector& m) {
+         std::uint64_t x = 0;
+         for (const std::uint8_t byte : m)
+             x ^= byte;
+         return x;
+     }},
+    {"FLETCHER-16", 2,
+     [](const ByteVector& m) {
+         std::uint64_t a = 0;
+         std::uint64_t b = 0;
+         for (const std::uint8_t byte : m) {
+             a = (a + byte) % 255;
+             b = (b + a) % 255;
+         }
+         return b * 256 + a;
+     }},
+    {"ADLER-32", 4,
+     [](const ByteVector& m) {
+         std::uint64_t a = 1;
+         std::uint64_t b = 0;
+         for (const std::uint8_t byte : m) {
+             a = (a + byte) % 65521;
+             b = (b + a) % 65521;
+         }
+         return b * 65536 + a;
+     }},
+    {"CONTACT-ID", 1,
+     [](const ByteVector& m) {
+         std::uint64_t sum = 0;
+         for (const std::uint8_t byte : m)
+             sum += byte == 0 ? 10 : byte;
+         return 15 - sum % 15;
+     }},
+};
+
+TEST(ChecksumIdentification, OtherFamilies) {
+    for (const auto& row : kOtherRows) {
+        SCOPED_TRACE(row.name);
+        std::vector<Frame> frames;
+        for (const int length : {6, 9, 17, 4}) {
+            const ByteVector message = Message(length, length * 3);
+            frames.push_back({Framed(message, row.compute(message), row.bytes, true, true), {}});
+        }
+        const Identification result = IdentifyChecksum(frames, {});
+        EXPECT_TRUE(std::any_of(
+            result.found.begin(), result.found.end(), [&](const IdentifiedChecksum& found) {
+                return NameOf(found) == row.name && found.framing.position == ChecksumPosition::End;
+            }));
+    }
+}
+
+TEST(ChecksumIdentification, NothingFitsRandomFrames) {
+    std::vector<Frame> frames;
+    for (const int length : {12, 15, 9, 20})
+        frames.push_back({Message(length, length * length), {}});
+    const Identification result = IdentifyChecksum(frames, {});
+    EXPECT_TRUE(result.found.empty());
+    EXPECT_EQ(result.advice, IdentificationAdvice::None);
+}
+
+// Without solving, the catalogue's CRCs and the other checksums are all that is tried: a
+// catalogued CRC comes out as from the whole search, redundancy and all, and a custom one is not
+// found.
+TEST(ChecksumIdentification, CatalogueAlone) {
+    const CrcModel custom = Model(32, 0x8F6E37A1, 0x12345678, true, false, 0x9ABCDEF0);
+    struct Row {
+        const char* name;
+        std::vector<Frame> frames;
+        const char* found; // the first answer's name, or "" for no CRC
+    };
+    const Row rows[] = {
+        {"CRC-32 at the end", CrcFrames(kIsoHdlc, {300, 310, 420, 555}, true, false),
+         "CRC-32/ISO-HDLC"},
+        {"MODBUS in front", CrcFrames(kModbus, {6, 10, 13}, false, false), "CRC-16/MODBUS"},
+        {"a custom CRC-32", CrcFrames(custom, {9, 12, 30, 31}, true, false), ""},
+    };
+    IdentifyOptions catalogueOnly = WithCatalogue();
+    catalogueOnly.solving = IdentifyOptions::Solving::None;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Identification alone = IdentifyChecksum(row.frames, catalogueOnly);
+        const Identification whole = IdentifyChecksum(row.frames, WithCatalogue());
+        ASSERT_FALSE(whole.found.empty());
+        if (*row.found == '\0') {
+            EXPECT_EQ(whole.found.front().crc.poly, custom.poly);
+            EXPECT_TRUE(std::none_of(alone.found.begin(), alone.found.end(),
+                                     [](const IdentifiedChecksum& found) {
+                                         return found.family == ChecksumFamily::Crc;
+                                     }))
+                << Described(alone);
+            continue;
+        }
+        ASSERT_FALSE(alone.found.empty());
+        EXPECT_EQ(NameOf(alone.found.front()), row.found);
+        EXPECT_EQ(Described(alone.found.front()), Described(whole.found.front()));
+        EXPECT_EQ(alone.advice, IdentificationAdvice::None);
+    }
+}
+
+} // namespace
+} // namespace kelvo
