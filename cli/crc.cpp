@@ -31,18 +31,18 @@ struct CrcOptions {
     std::string feed = "bytes";
 };
 
-CrcFeed FeedOf(const CrcOptions& options) {
-    if (const std::optional<CrcFeed> feed = ParseCrcFeed(options.feed))
+DataFeed FeedOf(const CrcOptions& options) {
+    if (const std::optional<DataFeed> feed = ParseDataFeed(options.feed))
         return *feed;
     throw CLI::ValidationError("--feed", "'" + options.feed +
                                              "' is not one of bytes, le16, be16, le32, be32");
 }
 
 // The word-fed CRC of data whose length must be a whole number of the feed's words.
-std::string WholeWordsText(CrcFeed feed, std::size_t size) {
+std::string WholeWordsText(DataFeed feed, std::size_t size) {
     return std::to_string(size) + " bytes are no whole number of " +
-           std::to_string(CrcFeedWordSize(feed)) + "-byte words (--feed " +
-           std::string(CrcFeedName(feed)) + ")";
+           std::to_string(DataFeedWordSize(feed)) + "-byte words (--feed " +
+           std::string(DataFeedName(feed)) + ")";
 }
 
 CrcModel ModelOf(const CrcOptions& options) {
@@ -93,7 +93,8 @@ void ListModels(Session& session, const CrcOptions& options, bool json) {
 }
 
 // The CRC of a file ("-": standard input), read in pieces.
-CrcValue CrcOfFile(Session& session, const CrcModel& model, CrcFeed feed, const std::string& path) {
+CrcValue CrcOfFile(Session& session, const CrcModel& model, DataFeed feed,
+                   const std::string& path) {
     FedCrc crc(model, feed);
     std::size_t size = 0;
     ReadPieces(session, path, [&](std::string_view piece) {
@@ -116,7 +117,7 @@ CrcValue CrcOfFile(Session& session, const CrcModel& model, CrcFeed feed, const 
 
 // Reads lines "CRC NAME" as `kelvo crc --file` prints them and checks each file, as sha256sum -c
 // does: "NAME: OK" or "NAME: FAILED", exit status 1 when any failed or a line is not such a line.
-void CheckSums(Session& session, const CrcModel& model, CrcFeed feed, const std::string& sums) {
+void CheckSums(Session& session, const CrcModel& model, DataFeed feed, const std::string& sums) {
     const std::vector<std::string> lines = LinesOf(ReadWholeFile(session, sums));
     int checked = 0;
     for (std::size_t number = 1; number <= lines.size(); ++number) {
@@ -163,9 +164,9 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
     if (std::count(options.files.begin(), options.files.end(), "-") > 1)
         throw CLI::ValidationError("--file", "standard input ('-') can be read only once");
     const CrcModel model = ModelOf(options);
-    const CrcFeed feed = FeedOf(options);
+    const DataFeed feed = FeedOf(options);
     if (!options.code.empty()) {
-        if (feed != CrcFeed::Bytes)
+        if (feed != DataFeed::Bytes)
             throw CLI::ValidationError("--code", "the C code reads bytes; it has no --feed");
         session.out << GenerateCCode(model, options.name);
         return;
@@ -176,7 +177,7 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
     std::vector<std::string> bytes;
     for (const std::string& argument : options.data) {
         bytes.push_back(BytesOfStrictHexData(session, "DATA", argument));
-        if (bytes.back().size() % CrcFeedWordSize(feed) != 0)
+        if (bytes.back().size() % DataFeedWordSize(feed) != 0)
             throw CLI::ValidationError(
                 "DATA", "'" + argument + "': " + WholeWordsText(feed, bytes.back().size()));
     }
@@ -216,8 +217,8 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
     }
     if (json) {
         nlohmann::ordered_json object = ModelJson(model);
-        if (feed != CrcFeed::Bytes)
-            object["feed"] = std::string(CrcFeedName(feed));
+        if (feed != DataFeed::Bytes)
+            object["feed"] = std::string(DataFeedName(feed));
         object["crc"] = crcs;
         object["bytes"] = appended;
         if (!options.files.empty())

@@ -7,11 +7,11 @@
 #include "cli/crc_output.h"
 #include "cli/frame_reader.h"
 #include "cli/text_arguments.h"
+#include "core/checksum_panel/panel_boxes.h"
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_model.h"
 #include "core/crc/gf2_poly.h"
 #include "core/identification/identify.h"
-#include "core/identification/panel_boxes.h"
 #include "core/identification/presentation.h"
 
 namespace kelvo::cli {
@@ -77,7 +77,7 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     object["refin"] = isCrc ? nlohmann::ordered_json(found.crc.refin) : none;
     object["refout"] = isCrc ? nlohmann::ordered_json(found.crc.refout) : none;
     object["xorout"] = isCrc ? hex(found.crc.xorout) : none;
-    object["feed"] = isCrc ? nlohmann::ordered_json(std::string(CrcFeedName(found.feed))) : none;
+    object["feed"] = isCrc ? nlohmann::ordered_json(std::string(DataFeedName(found.feed))) : none;
     object["position"] = PositionName(found.framing.position);
     object["byte_order"] = found.framing.order == ByteOrder::Big ? "big" : "little";
     object["skip_start"] = found.framing.skipStart;

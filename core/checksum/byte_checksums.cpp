@@ -4,19 +4,19 @@ namespace kelvo {
 namespace {
 
 template <typename Visit>
-void ForEachWord(std::span<const std::uint8_t> message, WordOrder words, Visit visit) {
+void ForEachWord(std::span<const std::uint8_t> message, DataFeed words, Visit visit) {
     for (std::size_t i = 0; i < message.size(); i += 2) {
         const std::uint32_t first = message[i];
         const std::uint32_t second = i + 1 < message.size() ? message[i + 1] : 0;
-        visit(words == WordOrder::BigEndian ? (first << 8) | second : (second << 8) | first);
+        visit(words == DataFeed::Be16 ? (first << 8) | second : (second << 8) | first);
     }
 }
 
 } // namespace
 
-std::uint64_t SumOf(std::span<const std::uint8_t> message, WordOrder words) {
+std::uint64_t SumOf(std::span<const std::uint8_t> message, DataFeed words) {
     std::uint64_t sum = 0;
-    if (words == WordOrder::Bytes) {
+    if (words == DataFeed::Bytes) {
         for (const std::uint8_t byte : message)
             sum += byte;
     } else {
@@ -33,7 +33,7 @@ std::uint8_t XorOf(std::span<const std::uint8_t> message) {
 }
 
 std::uint8_t IntelHexChecksumOf(std::span<const std::uint8_t> message) {
-    return static_cast<std::uint8_t>(0 - SumOf(message, WordOrder::Bytes));
+    return static_cast<std::uint8_t>(0 - SumOf(message, DataFeed::Bytes));
 }
 
 std::uint16_t Fletcher16(std::span<const std::uint8_t> message) {
@@ -46,7 +46,7 @@ std::uint16_t Fletcher16(std::span<const std::uint8_t> message) {
     return static_cast<std::uint16_t>((high << 8) | low);
 }
 
-std::uint32_t Fletcher32(std::span<const std::uint8_t> message, WordOrder words) {
+std::uint32_t Fletcher32(std::span<const std::uint8_t> message, DataFeed words) {
     std::uint32_t low = 0;
     std::uint32_t high = 0;
     ForEachWord(message, words, [&](std::uint32_t word) {

@@ -3,18 +3,19 @@
 #include <cstdint>
 #include <span>
 
+#include "core/byte_order.h"
+
 namespace kelvo {
 
-// Checksums of a message's bytes. Sums and Fletcher-32 may read the message as 16-bit words, an
-// odd last byte padded with zero.
-enum class WordOrder { Bytes, BigEndian, LittleEndian };
+// Checksums of a message's bytes. Sums and Fletcher-32 may read the message as 16-bit words
+// (DataFeed::Le16 or Be16), an odd last byte padded with zero.
 // The whole sum, not reduced to any width.
-[[nodiscard]] std::uint64_t SumOf(std::span<const std::uint8_t> message, WordOrder words);
+[[nodiscard]] std::uint64_t SumOf(std::span<const std::uint8_t> message, DataFeed words);
 [[nodiscard]] std::uint8_t XorOf(std::span<const std::uint8_t> message);
 // The Intel HEX record checksum: the two's complement of the byte sum's low byte.
 [[nodiscard]] std::uint8_t IntelHexChecksumOf(std::span<const std::uint8_t> message);
 [[nodiscard]] std::uint16_t Fletcher16(std::span<const std::uint8_t> message);
-[[nodiscard]] std::uint32_t Fletcher32(std::span<const std::uint8_t> message, WordOrder words);
+[[nodiscard]] std::uint32_t Fletcher32(std::span<const std::uint8_t> message, DataFeed words);
 [[nodiscard]] std::uint32_t Adler32(std::span<const std::uint8_t> message);
 // The Contact ID check digit, "1" to "F" as 1 to 15 for sums that fit 31 bits; a zero byte
 // counts 10. Longer messages wrap as the panel's 32-bit sum does.

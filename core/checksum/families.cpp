@@ -7,41 +7,41 @@
 namespace kelvo {
 namespace {
 
-constexpr ArithmeticChecksum Sum(int width, WordOrder words, Complement complement) {
+constexpr ArithmeticChecksum Sum(int width, DataFeed words, Complement complement) {
     return {ChecksumFamily::Sum, width, words, complement};
 }
 
 // Sums of bytes of 8, 16 and 32 bits and sums of 16-bit words of 16 and 32 bits, each plain and
 // in ones' and two's complement; the 8-bit two's complement byte sum is the Intel HEX checksum.
 constexpr std::array kArithmeticChecksums = {
-    Sum(8, WordOrder::Bytes, Complement::None),
-    ArithmeticChecksum{ChecksumFamily::IntelHex, 8, WordOrder::Bytes, Complement::Twos},
-    Sum(8, WordOrder::Bytes, Complement::Ones),
-    Sum(16, WordOrder::Bytes, Complement::None),
-    Sum(16, WordOrder::Bytes, Complement::Twos),
-    Sum(16, WordOrder::Bytes, Complement::Ones),
-    Sum(16, WordOrder::BigEndian, Complement::None),
-    Sum(16, WordOrder::BigEndian, Complement::Twos),
-    Sum(16, WordOrder::BigEndian, Complement::Ones),
-    Sum(16, WordOrder::LittleEndian, Complement::None),
-    Sum(16, WordOrder::LittleEndian, Complement::Twos),
-    Sum(16, WordOrder::LittleEndian, Complement::Ones),
-    Sum(32, WordOrder::Bytes, Complement::None),
-    Sum(32, WordOrder::Bytes, Complement::Twos),
-    Sum(32, WordOrder::Bytes, Complement::Ones),
-    Sum(32, WordOrder::BigEndian, Complement::None),
-    Sum(32, WordOrder::BigEndian, Complement::Twos),
-    Sum(32, WordOrder::BigEndian, Complement::Ones),
-    Sum(32, WordOrder::LittleEndian, Complement::None),
-    Sum(32, WordOrder::LittleEndian, Complement::Twos),
-    Sum(32, WordOrder::LittleEndian, Complement::Ones),
-    ArithmeticChecksum{ChecksumFamily::Xor, 8, WordOrder::Bytes, Complement::None},
-    ArithmeticChecksum{ChecksumFamily::Fletcher16, 16, WordOrder::Bytes, Complement::None},
-    ArithmeticChecksum{ChecksumFamily::Fletcher32, 32, WordOrder::BigEndian, Complement::None},
-    ArithmeticChecksum{ChecksumFamily::Fletcher32, 32, WordOrder::LittleEndian, Complement::None},
-    ArithmeticChecksum{ChecksumFamily::Adler32, 32, WordOrder::Bytes, Complement::None},
+    Sum(8, DataFeed::Bytes, Complement::None),
+    ArithmeticChecksum{ChecksumFamily::IntelHex, 8, DataFeed::Bytes, Complement::Twos},
+    Sum(8, DataFeed::Bytes, Complement::Ones),
+    Sum(16, DataFeed::Bytes, Complement::None),
+    Sum(16, DataFeed::Bytes, Complement::Twos),
+    Sum(16, DataFeed::Bytes, Complement::Ones),
+    Sum(16, DataFeed::Be16, Complement::None),
+    Sum(16, DataFeed::Be16, Complement::Twos),
+    Sum(16, DataFeed::Be16, Complement::Ones),
+    Sum(16, DataFeed::Le16, Complement::None),
+    Sum(16, DataFeed::Le16, Complement::Twos),
+    Sum(16, DataFeed::Le16, Complement::Ones),
+    Sum(32, DataFeed::Bytes, Complement::None),
+    Sum(32, DataFeed::Bytes, Complement::Twos),
+    Sum(32, DataFeed::Bytes, Complement::Ones),
+    Sum(32, DataFeed::Be16, Complement::None),
+    Sum(32, DataFeed::Be16, Complement::Twos),
+    Sum(32, DataFeed::Be16, Complement::Ones),
+    Sum(32, DataFeed::Le16, Complement::None),
+    Sum(32, DataFeed::Le16, Complement::Twos),
+    Sum(32, DataFeed::Le16, Complement::Ones),
+    ArithmeticChecksum{ChecksumFamily::Xor, 8, DataFeed::Bytes, Complement::None},
+    ArithmeticChecksum{ChecksumFamily::Fletcher16, 16, DataFeed::Bytes, Complement::None},
+    ArithmeticChecksum{ChecksumFamily::Fletcher32, 32, DataFeed::Be16, Complement::None},
+    ArithmeticChecksum{ChecksumFamily::Fletcher32, 32, DataFeed::Le16, Complement::None},
+    ArithmeticChecksum{ChecksumFamily::Adler32, 32, DataFeed::Bytes, Complement::None},
     // The checksum panel's Contact ID digit.
-    ArithmeticChecksum{ChecksumFamily::ContactId, 4, WordOrder::Bytes, Complement::None},
+    ArithmeticChecksum{ChecksumFamily::ContactId, 4, DataFeed::Bytes, Complement::None},
 };
 
 constexpr int kByteWidths[] = {8, 16, 32};
@@ -60,14 +60,17 @@ constexpr std::array<FamilyNames, 8> kFamilies = {{
     {ChecksumFamily::ContactId, "CONTACT-ID", "contact_id", "", {}},
 }};
 
-const char* WordsSuffix(WordOrder words) {
+const char* WordsSuffix(DataFeed words) {
     switch (words) {
-    case WordOrder::Bytes:
+    case DataFeed::Bytes:
         return "";
-    case WordOrder::BigEndian:
+    case DataFeed::Be16:
         return "/BE-WORDS";
-    case WordOrder::LittleEndian:
+    case DataFeed::Le16:
         return "/LE-WORDS";
+    case DataFeed::Le32:
+    case DataFeed::Be32:
+        break;
     }
     return "";
 }

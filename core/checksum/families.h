@@ -29,7 +29,7 @@ enum class Complement { None, Ones, Twos };
 struct ArithmeticChecksum {
     ChecksumFamily family = ChecksumFamily::Sum;
     int width = 8;
-    WordOrder words = WordOrder::Bytes;
+    DataFeed words = DataFeed::Bytes;
     Complement complement = Complement::None;
     friend bool operator==(const ArithmeticChecksum&, const ArithmeticChecksum&) = default;
 };

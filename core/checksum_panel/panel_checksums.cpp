@@ -26,7 +26,7 @@ std::vector<std::uint8_t> BytesOf(std::string_view data) {
 } // namespace
 
 std::string SumOfBytes(std::string_view data) {
-    return LastTwoHexDigits(SumOf(BytesOf(data), WordOrder::Bytes));
+    return LastTwoHexDigits(SumOf(BytesOf(data), DataFeed::Bytes));
 }
 
 std::string SumOfHalfBytesAscii(std::string_view data) {

@@ -7,57 +7,21 @@
 #include <string>
 
 namespace kelvo {
-namespace {
 
-constexpr std::array<std::string_view, 5> kFeedNames{"bytes", "le16", "be16", "le32", "be32"};
-
-[[nodiscard]] bool LittleEndian(CrcFeed feed) {
-    return feed == CrcFeed::Le16 || feed == CrcFeed::Le32;
-}
-
-} // namespace
-
-std::optional<CrcFeed> ParseCrcFeed(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (std::size_t i = 0; i < kFeedNames.size(); ++i)
-        if (lower == kFeedNames[i])
-            return static_cast<CrcFeed>(i);
-    return std::nullopt;
-}
-
-std::string_view CrcFeedName(CrcFeed feed) {
-    return kFeedNames[static_cast<std::size_t>(feed)];
-}
-
-std::size_t CrcFeedWordSize(CrcFeed feed) {
-    switch (feed) {
-    case CrcFeed::Bytes:
-        return 1;
-    case CrcFeed::Le16:
-    case CrcFeed::Be16:
-        return 2;
-    case CrcFeed::Le32:
-    case CrcFeed::Be32:
-        break;
-    }
-    return 4;
-}
-
-CrcFeed WordFeed(std::size_t wordSize, bool refin) {
+DataFeed WordFeed(std::size_t wordSize, bool refin) {
     if (wordSize == 2)
-        return refin ? CrcFeed::Be16 : CrcFeed::Le16;
-    return refin ? CrcFeed::Be32 : CrcFeed::Le32;
+        return refin ? DataFeed::Be16 : DataFeed::Le16;
+    return refin ? DataFeed::Be32 : DataFeed::Le32;
 }
 
 // A word shifted in most significant bit first is its bytes from the most significant one, each
 // most significant bit first: the big-endian bytes to an unreflected engine. Least significant
 // bit first is the little-endian bytes to a reflecting one. So only a word whose memory order
 // differs from the order the register wants has its bytes reversed.
-FedCrc::FedCrc(const CrcModel& model, CrcFeed feed)
-    : engine_(model), wordSize_(CrcFeedWordSize(feed)),
-      reverse_(feed != CrcFeed::Bytes && LittleEndian(feed) != model.refin) {}
+FedCrc::FedCrc(const CrcModel& model, DataFeed feed)
+    : engine_(model), wordSize_(DataFeedWordSize(feed)),
+      reverse_(feed != DataFeed::Bytes &&
+               (DataFeedOrder(feed) == ByteOrder::Little) != model.refin) {}
 
 void FedCrc::FeedWords(const std::uint8_t* data, std::size_t size) {
     if (!reverse_) {
@@ -95,8 +59,8 @@ void FedCrc::Update(std::span<const std::uint8_t> bytes) {
     std::copy_n(data + whole, pending_, partial_);
 }
 
-CrcValue ComputeFedCrc(const CrcModel& model, CrcFeed feed, std::span<const std::uint8_t> bytes) {
-    if (bytes.size() % CrcFeedWordSize(feed) != 0)
+CrcValue ComputeFedCrc(const CrcModel& model, DataFeed feed, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() % DataFeedWordSize(feed) != 0)
         throw std::invalid_argument("the data is not a whole number of words");
     FedCrc crc(model, feed);
     crc.Update(bytes);

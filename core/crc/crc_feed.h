@@ -6,34 +6,23 @@
 #include <span>
 #include <string_view>
 
+#include "core/byte_order.h"
 #include "core/crc/crc_engine.h"
 
 namespace kelvo {
-
-// How the data reaches the CRC register. Bytes: one byte at a time, as the model says. The word
-// feeds read 16- or 32-bit words from memory in that byte order and shift each word in as one
-// unit, most significant bit first unless the model reflects its input (then least significant
-// bit first), as a microcontroller's CRC unit reads flash.
-enum class CrcFeed { Bytes, Le16, Be16, Le32, Be32 };
-
-// "bytes", "le16", "be16", "le32", "be32", any case; nullopt for another text.
-[[nodiscard]] std::optional<CrcFeed> ParseCrcFeed(std::string_view name);
-[[nodiscard]] std::string_view CrcFeedName(CrcFeed feed);
-// 1 for bytes, else 2 or 4: the data's length must be a multiple of it.
-[[nodiscard]] std::size_t CrcFeedWordSize(CrcFeed feed);
 
 // A CRC unit that reads memory as words shifts in each word's bytes from its most significant
 // one (unreflected) or from its least significant one (reflected): a byte CRC of the data with
 // each word's bytes turned round when the word's order in memory is the other one. So a CRC fed
 // little-endian words to an unreflected register, or big-endian ones to a reflected register, is
 // a byte CRC of the turned data; the other two orders are byte CRCs of the data as it is.
-[[nodiscard]] CrcFeed WordFeed(std::size_t wordSize, bool refin);
+[[nodiscard]] DataFeed WordFeed(std::size_t wordSize, bool refin);
 
 // A word-fed CRC as an ordinary byte CRC over the bytes of each word put in the order the
 // register takes them; feeding the data whole or in pieces of any length gives the same value.
 class FedCrc {
   public:
-    FedCrc(const CrcModel& model, CrcFeed feed);
+    FedCrc(const CrcModel& model, DataFeed feed);
 
     void Update(std::span<const std::uint8_t> bytes);
     // The bytes fed so far make whole words.
@@ -54,7 +43,7 @@ class FedCrc {
 
 // The word-fed CRC of whole data; throws std::invalid_argument when its length is not a
 // multiple of the word.
-[[nodiscard]] CrcValue ComputeFedCrc(const CrcModel& model, CrcFeed feed,
+[[nodiscard]] CrcValue ComputeFedCrc(const CrcModel& model, DataFeed feed,
                                      std::span<const std::uint8_t> bytes);
 
 } // namespace kelvo

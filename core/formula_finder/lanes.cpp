@@ -5,6 +5,7 @@
 #include <bit>
 #include <utility>
 
+#include "core/checksum_panel/panel_boxes.h"
 #include "core/crc/crc_arith.h"
 
 namespace kelvo {
@@ -222,8 +223,7 @@ void Solve(const LaneFrames& frames, std::uint32_t group, std::uint32_t firstIni
         return;
     const auto boxValue = [group](std::uint32_t lane) { return group * kLanes + lane; };
     const auto stepPolynomial = [&](std::uint32_t lane) {
-        const std::uint32_t box = boxValue(lane);
-        return W == 16 ? box : 0x80 | (box >> 1);
+        return ReflectedPolynomialOfBox(boxValue(lane), W);
     };
     // Bit k of every lane's box value: the lane number's bits below 8, the group's above.
     const auto boxBit = [group](int k, Lanes& bits) {

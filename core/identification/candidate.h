@@ -28,7 +28,7 @@ struct Candidate {
     bool pairsEquivalent = false;
     // Found by trying the catalogue rather than by solving.
     bool catalogued = false;
-    CrcFeed feed = CrcFeed::Bytes;
+    DataFeed feed = DataFeed::Bytes;
     int redundancyBits = 0;
     // Narrower answers that hold because this one does, by index.
     std::vector<std::size_t> alsoHolds{};

@@ -62,7 +62,7 @@ Evidence EvidenceOf(std::span<const Frame> frames, std::size_t framings,
 std::tuple<int, bool, bool, bool, bool, int> Rank(const Candidate& candidate) {
     const bool named = candidate.arithmetic || !candidate.named.empty();
     const Framing& framing = candidate.framing;
-    return std::tuple(-candidate.redundancyBits, !named, candidate.feed != CrcFeed::Bytes,
+    return std::tuple(-candidate.redundancyBits, !named, candidate.feed != DataFeed::Bytes,
                       candidate.Width() != 8 * framing.checksumBytes,
                       framing.position == ChecksumPosition::Start,
                       framing.skipStart + framing.skipEnd);

@@ -21,7 +21,7 @@ struct IdentifiedChecksum {
     CrcModel crc;
     // How a CRC reads the covered bytes: one at a time, or as 16- or 32-bit words, as the CRC
     // units of microcontrollers read memory.
-    CrcFeed feed = CrcFeed::Bytes;
+    DataFeed feed = DataFeed::Bytes;
     int width = 0;
     // Other init and xorout pairs that give the same results for these frames: adding any
     // combination of initSteps[k] to init and of the matching xoroutSteps[k] to xorout.

@@ -62,14 +62,6 @@ namespace {
     throw ImageCheckError(key + "=" + value + ": expected one of " + choices);
 }
 
-[[nodiscard]] WordOrder WordsOf(CrcFeed feed) {
-    if (feed == CrcFeed::Le16)
-        return WordOrder::LittleEndian;
-    if (feed == CrcFeed::Be16)
-        return WordOrder::BigEndian;
-    return WordOrder::Bytes;
-}
-
 // The keys that name what a check computes, in the order messages list them: crc=, the other
 // checksum families' keys, length=.
 [[nodiscard]] std::vector<std::string_view> CheckKinds() {
@@ -153,7 +145,7 @@ ImageCheck ParseImageCheck(std::string_view text) {
         throw ImageCheckError("complement= belongs to sum=");
 
     ImageCheck check;
-    std::optional<CrcFeed> feed;
+    std::optional<DataFeed> feed;
     std::optional<ByteOrder> order;
     if (kindKey == "crc") {
         check.kind = ImageCheck::Kind::Crc;
@@ -179,7 +171,7 @@ ImageCheck ParseImageCheck(std::string_view text) {
         } else if (Lower(kindValue) == Lower(kStm32Preset)) {
             check.model = *FindModel("CRC-32/MPEG-2");
             check.name = std::string(kStm32Preset);
-            feed = CrcFeed::Le32;
+            feed = DataFeed::Le32;
             order = ByteOrder::Little;
         } else if (const CrcModel* model = FindModel(kindValue)) {
             check.model = *model;
@@ -225,26 +217,26 @@ ImageCheck ParseImageCheck(std::string_view text) {
     }
 
     if (const std::string* name = find("feed")) {
-        feed = ParseCrcFeed(*name);
+        feed = ParseDataFeed(*name);
         if (!feed)
             throw ImageCheckError("feed=" + *name + ": expected bytes, le16, be16, le32 or be32");
     }
-    check.feed = feed.value_or(CrcFeed::Bytes);
+    check.feed = feed.value_or(DataFeed::Bytes);
     const bool wordSum = check.kind == ImageCheck::Kind::Arithmetic &&
                          (check.checksum.family == ChecksumFamily::Sum ||
                           check.checksum.family == ChecksumFamily::Fletcher32);
     if (check.kind == ImageCheck::Kind::Arithmetic &&
         check.checksum.family == ChecksumFamily::Fletcher32 && !feed)
-        check.feed = CrcFeed::Le16;
-    if (check.kind != ImageCheck::Kind::Crc && check.feed != CrcFeed::Bytes &&
-        !(wordSum && CrcFeedWordSize(check.feed) == 2))
-        throw ImageCheckError("feed=" + std::string(CrcFeedName(check.feed)) + " belongs to " +
+        check.feed = DataFeed::Le16;
+    if (check.kind != ImageCheck::Kind::Crc && check.feed != DataFeed::Bytes &&
+        !(wordSum && DataFeedWordSize(check.feed) == 2))
+        throw ImageCheckError("feed=" + std::string(DataFeedName(check.feed)) + " belongs to " +
                               "CRCs; sums take feed=le16 or be16, Fletcher-32 too");
     if (check.kind == ImageCheck::Kind::Arithmetic &&
-        check.checksum.family == ChecksumFamily::Fletcher32 && check.feed == CrcFeed::Bytes)
+        check.checksum.family == ChecksumFamily::Fletcher32 && check.feed == DataFeed::Bytes)
         throw ImageCheckError("fletcher=32 reads 16-bit words: feed=le16 or be16");
     if (check.kind == ImageCheck::Kind::Arithmetic)
-        check.checksum.words = WordsOf(check.feed);
+        check.checksum.words = check.feed;
     if (check.kind == ImageCheck::Kind::Arithmetic)
         check.name = ChecksumName(check.checksum);
 
@@ -268,10 +260,10 @@ ImageCheck ParseImageCheck(std::string_view text) {
     if (!parsedAt || *parsedAt > ~Address{0} - 16)
         throw ImageCheckError("at=" + *at + ": expected an address");
     check.at = *parsedAt;
-    if (check.range.Size() % CrcFeedWordSize(check.feed) != 0)
+    if (check.range.Size() % DataFeedWordSize(check.feed) != 0)
         throw ImageCheckError("range=" + *range + " holds " + std::to_string(check.range.Size()) +
                               " bytes, not a whole number of " +
-                              std::to_string(CrcFeedWordSize(check.feed)) + "-byte words");
+                              std::to_string(DataFeedWordSize(check.feed)) + "-byte words");
     if (Overlap(check.range, check.ValueRange()))
         throw ImageCheckError("the value at " + FormatRange(check.ValueRange()) +
                               " lies inside the range " + FormatRange(check.range) + " it covers");

@@ -26,10 +26,10 @@ class ImageCheckError : public std::runtime_error {
 struct ImageCheck {
     enum class Kind { Crc, Arithmetic, Length };
     Kind kind = Kind::Crc;
-    CrcModel model;                // Kind::Crc
-    ArithmeticChecksum checksum;   // Kind::Arithmetic
-    int lengthBytes = 4;           // Kind::Length
-    CrcFeed feed = CrcFeed::Bytes; // CRCs; sums and Fletcher-32 read 16-bit words by le16/be16
+    CrcModel model;                  // Kind::Crc
+    ArithmeticChecksum checksum;     // Kind::Arithmetic
+    int lengthBytes = 4;             // Kind::Length
+    DataFeed feed = DataFeed::Bytes; // CRCs; sums and Fletcher-32 read 16-bit words by le16/be16
     AddressRange range;
     Address at = 0;
     // How the value is stored: by default a CRC as its model sends it (least significant byte

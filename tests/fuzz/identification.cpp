@@ -56,9 +56,9 @@ bool Reproduces(const IdentifiedChecksum& found, const Frame& frame) {
     // A CRC fed words takes each word's bytes turned round where the word's order in memory is
     // not the order its register takes them in.
     std::vector<std::uint8_t> fed(covered.begin(), covered.end());
-    const bool little = found.feed == CrcFeed::Le16 || found.feed == CrcFeed::Le32;
-    const std::size_t word = found.feed == CrcFeed::Le16 || found.feed == CrcFeed::Be16 ? 2 : 4;
-    if (found.feed != CrcFeed::Bytes && little != found.crc.refin) {
+    const bool little = found.feed == DataFeed::Le16 || found.feed == DataFeed::Le32;
+    const std::size_t word = found.feed == DataFeed::Le16 || found.feed == DataFeed::Be16 ? 2 : 4;
+    if (found.feed != DataFeed::Bytes && little != found.crc.refin) {
         if (fed.size() % word != 0)
             return false;
         for (std::size_t i = 0; i < fed.size(); i += word)

@@ -13,14 +13,14 @@ namespace {
 // The definition, one bit at a time: each word is read from memory in the feed's byte order and
 // shifted into the register as one number, most significant bit first, or least significant
 // first when the model reflects its input.
-std::uint64_t BitwiseFedCrc(const CrcModel& model, CrcFeed feed,
+std::uint64_t BitwiseFedCrc(const CrcModel& model, DataFeed feed,
                             const std::vector<std::uint8_t>& bytes) {
     const int width = model.width;
     const std::uint64_t mask = width == 64 ? ~0ULL : (1ULL << width) - 1;
     const auto poly = static_cast<std::uint64_t>(model.poly);
     std::uint64_t reg = static_cast<std::uint64_t>(model.init);
-    const std::size_t size = CrcFeedWordSize(feed);
-    const bool little = feed == CrcFeed::Le16 || feed == CrcFeed::Le32;
+    const std::size_t size = DataFeedWordSize(feed);
+    const bool little = feed == DataFeed::Le16 || feed == DataFeed::Le32;
     for (std::size_t at = 0; at < bytes.size(); at += size) {
         std::uint64_t word = 0;
         for (std::size_t i = 0; i < size; ++i)
@@ -43,15 +43,15 @@ std::uint64_t BitwiseFedCrc(const CrcModel& model, CrcFeed feed,
     return reg ^ static_cast<std::uint64_t>(model.xorout);
 }
 
-constexpr CrcFeed kFeeds[] = {CrcFeed::Bytes, CrcFeed::Le16, CrcFeed::Be16, CrcFeed::Le32,
-                              CrcFeed::Be32};
+constexpr DataFeed kFeeds[] = {DataFeed::Bytes, DataFeed::Le16, DataFeed::Be16, DataFeed::Le32,
+                               DataFeed::Be32};
 
 TEST(CrcFeed, NamesReadBackAndOthersAreRefused) {
-    for (const CrcFeed feed : kFeeds)
-        EXPECT_EQ(ParseCrcFeed(CrcFeedName(feed)), feed);
-    EXPECT_EQ(ParseCrcFeed("LE32"), CrcFeed::Le32);
-    EXPECT_EQ(ParseCrcFeed("le64"), std::nullopt);
-    EXPECT_EQ(ParseCrcFeed(""), std::nullopt);
+    for (const DataFeed feed : kFeeds)
+        EXPECT_EQ(ParseDataFeed(DataFeedName(feed)), feed);
+    EXPECT_EQ(ParseDataFeed("LE32"), DataFeed::Le32);
+    EXPECT_EQ(ParseDataFeed("le64"), std::nullopt);
+    EXPECT_EQ(ParseDataFeed(""), std::nullopt);
 }
 
 // The STM32 CRC unit with its defaults (CRC-32/MPEG-2, 32-bit words written to its data
@@ -60,10 +60,10 @@ TEST(CrcFeed, NamesReadBackAndOthersAreRefused) {
 TEST(CrcFeed, Stm32UnitValueOfOneWord) {
     const CrcModel& mpeg2 = *FindModel("CRC-32/MPEG-2");
     const std::vector<std::uint8_t> word{0x78, 0x56, 0x34, 0x12};
-    EXPECT_EQ(BitwiseFedCrc(mpeg2, CrcFeed::Le32, word), 0xDF8A8A2Bu);
-    EXPECT_EQ(ComputeFedCrc(mpeg2, CrcFeed::Le32, word), 0xDF8A8A2Bu);
+    EXPECT_EQ(BitwiseFedCrc(mpeg2, DataFeed::Le32, word), 0xDF8A8A2Bu);
+    EXPECT_EQ(ComputeFedCrc(mpeg2, DataFeed::Le32, word), 0xDF8A8A2Bu);
     // Big-endian words of the same bytes are the plain byte CRC.
-    EXPECT_EQ(ComputeFedCrc(mpeg2, CrcFeed::Be32, word), ComputeCrc(mpeg2, word));
+    EXPECT_EQ(ComputeFedCrc(mpeg2, DataFeed::Be32, word), ComputeCrc(mpeg2, word));
 }
 
 TEST(CrcFeed, BytesFeedIsTheModelsCheckValue) {
@@ -72,15 +72,15 @@ TEST(CrcFeed, BytesFeedIsTheModelsCheckValue) {
     for (const char* name : {"CRC-32/ISO-HDLC", "CRC-16/XMODEM", "CRC-8/SMBUS", "CRC-64/XZ"}) {
         SCOPED_TRACE(name);
         const CrcModel& model = *FindModel(name);
-        EXPECT_EQ(ComputeFedCrc(model, CrcFeed::Bytes, bytes), model.check);
+        EXPECT_EQ(ComputeFedCrc(model, DataFeed::Bytes, bytes), model.check);
     }
 }
 
 TEST(CrcFeed, PartialWordsAreRefused) {
     const std::vector<std::uint8_t> six(6, 0x55);
-    EXPECT_THROW((void)ComputeFedCrc(*FindModel("CRC-32/MPEG-2"), CrcFeed::Le32, six),
+    EXPECT_THROW((void)ComputeFedCrc(*FindModel("CRC-32/MPEG-2"), DataFeed::Le32, six),
                  std::invalid_argument);
-    EXPECT_NO_THROW((void)ComputeFedCrc(*FindModel("CRC-32/MPEG-2"), CrcFeed::Le16, six));
+    EXPECT_NO_THROW((void)ComputeFedCrc(*FindModel("CRC-32/MPEG-2"), DataFeed::Le16, six));
 }
 
 // Random models of widths 1 to 64, each feed, data whole and in random pieces, against the
@@ -92,12 +92,12 @@ TEST(CrcFeed, RandomModelsAgreeWithTheBitwiseDefinition) {
         const std::uint64_t mask = width == 64 ? ~0ULL : (1ULL << width) - 1;
         const CrcModel model =
             MakeCrcModel(width, rng() & mask, rng() & mask, rng() & 1, rng() & 1, rng() & mask);
-        const CrcFeed feed = kFeeds[rng() % 5];
-        std::vector<std::uint8_t> bytes(CrcFeedWordSize(feed) * (rng() % 40));
+        const DataFeed feed = kFeeds[rng() % 5];
+        std::vector<std::uint8_t> bytes(DataFeedWordSize(feed) * (rng() % 40));
         for (std::uint8_t& byte : bytes)
             byte = static_cast<std::uint8_t>(rng());
         SCOPED_TRACE("round " + std::to_string(round) + " width " + std::to_string(width) +
-                     " feed " + std::string(CrcFeedName(feed)));
+                     " feed " + std::string(DataFeedName(feed)));
         const std::uint64_t expected = BitwiseFedCrc(model, feed, bytes);
         EXPECT_EQ(ComputeFedCrc(model, feed, bytes), expected);
         FedCrc pieces(model, feed);

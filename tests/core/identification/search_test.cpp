@@ -87,10 +87,10 @@ std::pair<ByteVector, std::uint64_t> CoveredAndValue(const Frame& frame, const F
 // The bytes in the order a CRC register fed words takes them: each word's bytes turned round
 // where its order in memory is not the order the register takes (most significant byte first
 // unreflected, least significant first reflected).
-ByteVector AsFed(ByteVector bytes, CrcFeed feed, bool refin) {
-    const bool little = feed == CrcFeed::Le16 || feed == CrcFeed::Le32;
-    const std::size_t word = feed == CrcFeed::Le16 || feed == CrcFeed::Be16 ? 2 : 4;
-    if (feed == CrcFeed::Bytes || little == refin)
+ByteVector AsFed(ByteVector bytes, DataFeed feed, bool refin) {
+    const bool little = feed == DataFeed::Le16 || feed == DataFeed::Le32;
+    const std::size_t word = feed == DataFeed::Le16 || feed == DataFeed::Be16 ? 2 : 4;
+    if (feed == DataFeed::Bytes || little == refin)
         return bytes;
     for (std::size_t i = 0; i + word <= bytes.size(); i += word)
         std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(i),
@@ -138,10 +138,10 @@ TEST(ChecksumIdentification, FindsRandomModels) {
         const auto check = [&](const IdentifiedChecksum& found) {
             if (found.family != ChecksumFamily::Crc)
                 return;
-            trueModel =
-                trueModel || (found.crc.width == model.width && found.crc.poly == model.poly &&
-                              found.crc.refin == model.refin &&
-                              found.framing.checksumBytes == bytes && found.feed == CrcFeed::Bytes);
+            trueModel = trueModel ||
+                        (found.crc.width == model.width && found.crc.poly == model.poly &&
+                         found.crc.refin == model.refin && found.framing.checksumBytes == bytes &&
+                         found.feed == DataFeed::Bytes);
             for (const Frame& frame : frames) {
                 const auto [covered, value] = CoveredAndValue(frame, found.framing);
                 EXPECT_EQ(ReferenceCrc(found.crc, AsFed(covered, found.feed, found.crc.refin)),
@@ -257,15 +257,15 @@ TEST(ChecksumIdentification, AnswersDoNotDependOnTheThreads) {
 TEST(ChecksumIdentification, FindsWordFedCrcs) {
     const std::uint64_t seed = TestSeed(20261214);
     std::mt19937_64 random(seed);
-    const CrcFeed feeds[] = {CrcFeed::Le16, CrcFeed::Be16, CrcFeed::Le32, CrcFeed::Be32};
+    const DataFeed feeds[] = {DataFeed::Le16, DataFeed::Be16, DataFeed::Le32, DataFeed::Be32};
     for (int round = 0; round < 150; ++round) {
         const int width = round % 2 == 0 ? 32 : 8 + static_cast<int>(random() % 25);
         const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
         const CrcModel model = Model(width, (random() & mask) | 1, random() & mask,
                                      (random() & 1) != 0, (random() & 1) != 0, random() & mask);
-        const CrcFeed feed = feeds[random() % 4];
-        const bool little = feed == CrcFeed::Le16 || feed == CrcFeed::Le32;
-        const CrcFeed expected = little == model.refin ? CrcFeed::Bytes : feed;
+        const DataFeed feed = feeds[random() % 4];
+        const bool little = feed == DataFeed::Le16 || feed == DataFeed::Le32;
+        const DataFeed expected = little == model.refin ? DataFeed::Bytes : feed;
         const int bytes = (width + 7) / 8;
         std::vector<Frame> frames;
         for (int f = 0; f < 5; ++f) {
@@ -276,7 +276,7 @@ TEST(ChecksumIdentification, FindsWordFedCrcs) {
             frames.push_back({Framed(message, crc, bytes, true, true), {}});
         }
         SCOPED_TRACE("round " + std::to_string(round) + " width " + std::to_string(width) +
-                     " feed " + std::string(CrcFeedName(feed)));
+                     " feed " + std::string(DataFeedName(feed)));
         IdentifyOptions everyAnswer;
         everyAnswer.limit = SIZE_MAX;
         const Identification result = IdentifyChecksum(frames, everyAnswer);

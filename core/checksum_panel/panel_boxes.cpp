@@ -1,4 +1,4 @@
-#include "core/identification/panel_boxes.h"
+#include "core/checksum_panel/panel_boxes.h"
 
 #include <cstdint>
 
@@ -11,14 +11,12 @@ std::optional<PanelBoxes> PanelBoxesFor(const CrcModel& model) {
     if (!model.refin || !model.refout || model.xorout != 0 ||
         (model.width != 8 && model.width != 16))
         return std::nullopt;
-    // The panel's registers shift right, so they hold the reflected register. Its CRC-8 box
-    // holds the reflected polynomial shifted left by one, the top bit implied.
     const auto hex = [&](CrcValue value) {
         return FormatHex(static_cast<std::int32_t>(value), model.width / 4);
     };
-    const CrcValue poly = ReflectBits(model.poly, model.width);
+    const auto poly = static_cast<std::uint32_t>(ReflectBits(model.poly, model.width));
     return PanelBoxes{hex(ReflectBits(model.init, model.width)),
-                      hex(model.width == 8 ? (poly << 1) & 0xFF : poly)};
+                      hex(PolynomialBoxOf(poly, model.width))};
 }
 
 } // namespace kelvo
