@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/crc/crc_arith.h"
-#include "core/crc/gf2_poly.h"
+#include "core/gf2/gf2_poly.h"
 
 namespace kelvo {
 namespace {

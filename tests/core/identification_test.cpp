@@ -11,7 +11,7 @@
 #include "core/checksums.h"
 #include "core/crc/crc_engine.h"
 #include "core/crc/crc_feed.h"
-#include "core/crc/gf2_poly.h"
+#include "core/gf2/gf2_poly.h"
 #include "core/identification/identify.h"
 #include "crc_reference.h"
 #include "test_seed.h"

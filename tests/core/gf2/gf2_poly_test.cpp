@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/crc/gcd_memo.h"
-#include "core/crc/gf2_poly.h"
-#include "core/crc/shared_euclid.h"
+#include "core/gf2/gcd_memo.h"
+#include "core/gf2/gf2_poly.h"
+#include "core/gf2/shared_euclid.h"
 #include "test_seed.h"
 
 namespace kelvo {

@@ -1,4 +1,4 @@
-#include "core/crc/euclid_steps.h"
+#include "core/gf2/euclid_steps.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "core/crc/gf2_poly.h"
+#include "core/gf2/gf2_poly.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,7 +10,7 @@
 #endif
 
 #include "core/crc/crc_arith.h"
-#include "core/crc/euclid_steps.h"
+#include "core/gf2/euclid_steps.h"
 
 namespace kelvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/crc/gcd_memo.h"
+#include "core/gf2/gcd_memo.h"
 
 #include <algorithm>
 #include <utility>
