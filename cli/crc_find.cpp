@@ -9,7 +9,7 @@
 #include "cli/text_arguments.h"
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_model.h"
-#include "core/gf2/gf2_poly.h"
+#include "core/gf2/factoring.h"
 #include "core/identification/identify.h"
 
 namespace kelvo::cli {

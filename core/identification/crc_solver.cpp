@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/crc/crc_arith.h"
+#include "core/gf2/factoring.h"
 #include "core/gf2/gf2_poly.h"
 
 namespace kelvo {

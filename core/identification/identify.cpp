@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "core/crc/crc_engine.h"
+#include "core/gf2/factoring.h"
 #include "core/gf2/gf2_poly.h"
 #include "core/identification/crc_solver.h"
 #include "core/number_text.h"

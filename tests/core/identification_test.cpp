@@ -11,6 +11,7 @@
 #include "core/checksums.h"
 #include "core/crc/crc_engine.h"
 #include "core/crc/crc_feed.h"
+#include "core/gf2/factoring.h"
 #include "core/gf2/gf2_poly.h"
 #include "core/identification/identify.h"
 #include "crc_reference.h"

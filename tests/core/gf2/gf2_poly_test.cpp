@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/gf2/factoring.h"
 #include "core/gf2/gcd_memo.h"
 #include "core/gf2/gf2_poly.h"
 #include "core/gf2/shared_euclid.h"
