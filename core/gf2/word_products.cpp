@@ -8,24 +8,13 @@
 #endif
 
 #include "core/crc/crc_arith.h"
+#include "core/processor.h"
 
 namespace kelvo::word_products {
 namespace {
 
-#if defined(__x86_64__)
 // The processor's carry-less multiply is some forty times faster than the bit loop; with AVX-512
-// it multiplies eight words at a time. Each is asked once.
-bool HasClmul() {
-    static const bool has = __builtin_cpu_supports("pclmul") != 0;
-    return has;
-}
-
-bool HasWideClmul() {
-    static const bool has =
-        __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("vpclmulqdq") != 0;
-    return has;
-}
-#endif
+// it multiplies eight words at a time. Each is asked once (core/processor.h).
 
 // out[0..n] ^= a[0..n) * u: the inner loop of every product, division step and gcd step.
 void AddProductPortable(std::uint64_t* out, const std::uint64_t* a, std::size_t n,
@@ -91,11 +80,11 @@ AddProductWide(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::u
 
 void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u) {
 #if defined(__x86_64__)
-    if (HasWideClmul() && n >= 16) {
+    if (HasWideCarrylessMultiply() && n >= 16) {
         AddProductWide(out, a, n, u);
         return;
     }
-    if (HasClmul()) {
+    if (HasCarrylessMultiply()) {
         AddProductClmul(out, a, n, u);
         return;
     }
@@ -179,11 +168,11 @@ TransformWide(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t u
 void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
                     std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {
 #if defined(__x86_64__)
-    if (HasWideClmul() && n >= 16) {
+    if (HasWideCarrylessMultiply() && n >= 16) {
         TransformWide(a, b, n, ua, va, ub, vb);
         return;
     }
-    if (HasClmul()) {
+    if (HasCarrylessMultiply()) {
         TransformClmul(a, b, n, ua, va, ub, vb);
         return;
     }
@@ -222,7 +211,7 @@ void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* 
 #if defined(__x86_64__)
     // A row of a long operand at a time, eight words a multiply, where the processor can; else a
     // column at a time in a register.
-    if (HasWideClmul() && std::max(na, nb) >= 16) {
+    if (HasWideCarrylessMultiply() && std::max(na, nb) >= 16) {
         if (na < nb) {
             std::swap(a, b);
             std::swap(na, nb);
@@ -231,7 +220,7 @@ void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* 
             AddProductWide(out + j, a, na, b[j]);
         return;
     }
-    if (HasClmul()) {
+    if (HasCarrylessMultiply()) {
         AddSchoolbookClmul(a, na, b, nb, out);
         return;
     }
