@@ -1,74 +1,17 @@
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <random>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
-#include "core/gf2/factoring.h"
-#include "core/gf2/gcd_memo.h"
 #include "core/gf2/gf2_poly.h"
-#include "core/gf2/shared_euclid.h"
+#include "plain_gf2.h"
 #include "test_seed.h"
 
 namespace kelvo {
 namespace {
-
-Gf2Poly RandomPoly(std::mt19937_64& random, int degree) {
-    if (degree < 0)
-        return {};
-    Gf2Poly p = Gf2Poly::Monomial(degree);
-    for (int power = 0; power < degree; power += 64) {
-        std::uint64_t bits = random();
-        if (degree - power < 64)
-            bits &= (std::uint64_t{1} << (degree - power)) - 1;
-        p ^= Gf2Poly::FromValue(bits).ShiftedLeft(power);
-    }
-    return p;
-}
-
-// The schoolbook ways, a bit at a time, built on nothing but shifts and sums.
-Gf2Poly PlainProduct(const Gf2Poly& a, const Gf2Poly& b) {
-    Gf2Poly product;
-    for (int power = 0; power <= b.Degree(); ++power) {
-        if (b.Coefficient(power))
-            product ^= a.ShiftedLeft(power);
-    }
-    return product;
-}
-
-Gf2Poly PlainRemainder(Gf2Poly a, const Gf2Poly& m) {
-    while (a.Degree() >= m.Degree())
-        a ^= m.ShiftedLeft(a.Degree() - m.Degree());
-    return a;
-}
-
-Gf2Poly PlainGcd(Gf2Poly a, Gf2Poly b) {
-    while (!b.IsZero()) {
-        Gf2Poly r = PlainRemainder(a, b);
-        a = b;
-        b = r;
-    }
-    return a;
-}
-
-// Whether m (degree 1 to 63) divides p, by running p through an m-register as a CRC does.
-bool RegisterDivides(const Gf2Poly& p, std::uint64_t m) {
-    const int degree = 63 - __builtin_clzll(m);
-    const std::uint64_t low = m & ((std::uint64_t{1} << degree) - 1);
-    std::uint64_t reg = 0;
-    for (int power = p.Degree(); power >= 0; --power) {
-        const bool carry = ((reg >> (degree - 1)) & 1) != 0;
-        reg = ((reg << 1) & ((std::uint64_t{1} << degree) - 1)) | (p.Coefficient(power) ? 1 : 0);
-        if (carry)
-            reg ^= low;
-    }
-    return reg == 0;
-}
 
 // Operand sizes in bits around the word edges, the product's Karatsuba threshold and beyond.
 struct SizePair {
@@ -187,77 +130,6 @@ TEST(Gf2PolyArithmetic, LongGcdsAgreeWithTheBitByBitWay) {
     }
 }
 
-// The remembered gcds are the gcds: for short and long pairs, asked again, with other powers of
-// x, and by threads asking for the same pairs at once.
-TEST(Gf2PolyArithmetic, RememberedGcdsAreTheGcds) {
-    const std::uint64_t seed = TestSeed(20261213);
-    std::mt19937_64 random(seed);
-    std::vector<std::pair<Gf2Poly, Gf2Poly>> pairs;
-    for (const int degree : {300, 9000, 20000}) {
-        const Gf2Poly common = RandomPoly(random, 70);
-        pairs.emplace_back((RandomPoly(random, degree) * common).WithoutFactorsOfX(),
-                           RandomPoly(random, degree - 10) * common);
-    }
-    std::vector<Gf2Poly> expected;
-    for (const auto& [a, b] : pairs)
-        expected.push_back(Gcd(a, b));
-    GcdMemo memo;
-    for (int round = 0; round < 2; ++round) {
-        for (std::size_t i = 0; i < pairs.size(); ++i) {
-            SCOPED_TRACE("pair " + std::to_string(i) + ", round " + std::to_string(round));
-            const auto& [a, b] = pairs[i];
-            EXPECT_EQ(memo.Gcd(a, b), expected[i]);
-            EXPECT_EQ(memo.Gcd(a, b.ShiftedLeft(13 + round)), expected[i]);
-        }
-    }
-    GcdMemo shared;
-    std::vector<std::vector<Gf2Poly>> found(4);
-    {
-        std::vector<std::jthread> threads;
-        for (auto& mine : found) {
-            threads.emplace_back([&] {
-                for (const auto& [a, b] : pairs)
-                    mine.push_back(shared.Gcd(a, b));
-            });
-        }
-    }
-    for (const auto& mine : found)
-        EXPECT_EQ(mine, expected);
-}
-
-// Pairs that differ from the first only in their low bits go on from its shared steps; any pair
-// gets its gcd, covered or not.
-TEST(Gf2PolyArithmetic, SharedStepsGiveEachPairsGcd) {
-    const std::uint64_t seed = TestSeed(20261215);
-    std::mt19937_64 random(seed);
-    for (const int degree : {5000, 40000}) {
-        const int variableBits = degree / 10;
-        const Gf2Poly common = RandomPoly(random, 40);
-        const Gf2Poly a = RandomPoly(random, degree) * common;
-        const Gf2Poly b = RandomPoly(random, degree - 300) * common;
-        const SharedEuclid shared(a, b, variableBits);
-        for (int variant = 0; variant < 6; ++variant) {
-            SCOPED_TRACE("degree " + std::to_string(degree) + ", variant " +
-                         std::to_string(variant));
-            // Low bits changed so that the variant keeps a common factor of degree 40 or more.
-            const Gf2Poly low = RandomPoly(random, variableBits - 100);
-            const Gf2Poly x = a ^ low * common;
-            const Gf2Poly y = b ^ RandomPoly(random, variableBits - 100) * common;
-            EXPECT_TRUE(shared.Covers(x, y));
-            const Gf2Poly gcd = Gcd(x, y);
-            EXPECT_GE(gcd.Degree(), 40);
-            EXPECT_EQ(shared.GcdOf(x, y), gcd);
-        }
-        const Gf2Poly other = RandomPoly(random, degree + 3);
-        EXPECT_FALSE(shared.Covers(other, b));
-        EXPECT_EQ(shared.GcdOf(other, b), Gcd(other, b));
-        GcdMemo memo;
-        EXPECT_EQ(memo.Gcd(a ^ Gf2Poly::FromValue(6) * common, b, variableBits),
-                  Gcd(a ^ Gf2Poly::FromValue(6) * common, b));
-        EXPECT_EQ(memo.Gcd(a, b, variableBits), Gcd(a, b));
-    }
-}
-
 // The first byte's first bit is the highest power; with lsbFirst, a byte's lowest bit is its first.
 TEST(Gf2PolyArithmetic, FromBytesAgreesBitByBit) {
     for (const bool lsbFirst : {false, true}) {
@@ -323,106 +195,6 @@ TEST(Gf2PolyArithmetic, RemaindersModuloFieldPolynomialsAreTheDivisions) {
             const Gf2Poly p = RandomPoly(random, degree);
             EXPECT_EQ(p.ModuloFieldPolynomial(d), PlainRemainder(p, modulus));
         }
-    }
-}
-
-// Long polynomials made of known small factors and a long random part: the divisors of a small
-// degree are those trial division finds among all polynomials of that degree.
-TEST(Gf2PolyArithmetic, DivisorsOfLongPolynomialsAreThoseTrialDivisionFinds) {
-    const std::uint64_t seed = TestSeed(20261213);
-    std::mt19937_64 random(seed);
-    struct Row {
-        const char* what;
-        int longDegree;
-        int smallFactors;
-        int degree;
-    };
-    const Row rows[] = {
-        {"short, degree 6", 300, 4, 6},
-        {"long, degree 6", 3000, 5, 6},
-        {"long, degree 9", 2500, 6, 9},
-        {"long, degree 12 above the square roots", 1100, 6, 12},
-        {"long with squares, degree 8", 4000, 8, 8},
-        {"degree 14, beyond what folding does cheaply", 1500, 6, 14},
-        {"very long, degree 10", 60000, 6, 10},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        Gf2Poly p = RandomPoly(random, row.longDegree);
-        for (int k = 0; k < row.smallFactors; ++k) {
-            const Gf2Poly factor = RandomPoly(random, 1 + static_cast<int>(random() % 5));
-            p = p * factor;
-            if (row.smallFactors > 6)
-                p = p * factor;
-        }
-        bool more = true;
-        std::vector<std::uint64_t> found;
-        for (const Gf2Poly& divisor : DivisorsOfDegree(p, row.degree, 1000, &more))
-            found.push_back(divisor.Low64());
-        std::sort(found.begin(), found.end());
-        std::vector<std::uint64_t> expected;
-        for (std::uint64_t candidate = std::uint64_t{1} << row.degree;
-             candidate < std::uint64_t{2} << row.degree; ++candidate) {
-            if (RegisterDivides(p, candidate))
-                expected.push_back(candidate);
-        }
-        EXPECT_EQ(found, expected);
-        EXPECT_FALSE(more);
-    }
-}
-
-// Differences of frames can be such polynomials: frames that differ in their first and last bits
-// give x^n + 1, which for n a power of 2 is (x + 1)^n, and for n = 2^k - 1 the product of every
-// irreducible polynomial of a degree dividing k. Each power of x + 1 beyond the degree asked for
-// would cost a division of the whole; the thousands of factors must not nest a call each (run on
-// a small stack to show it), nor be tried in every pair that cannot make the degree.
-TEST(Gf2PolyArithmetic, DivisorsOfPolynomialsWithManyOrRepeatedFactors) {
-    const Gf2Poly one = Gf2Poly::FromValue(1);
-    bool more = true;
-    const Gf2Poly powerOfXPlusOne = Gf2Poly::Monomial(1 << 18) ^ one;
-    EXPECT_EQ(DivisorsOfDegree(powerOfXPlusOne, 6, 10, &more),
-              std::vector<Gf2Poly>{Gf2Poly::FromValue(0b1010101)}); // (x + 1)^6
-    EXPECT_FALSE(more);
-
-    const Gf2Poly allOfDegree16 = Gf2Poly::Monomial(65535) ^ one;
-    EXPECT_EQ(DivisorsOfDegree(allOfDegree16, 3, 10, &more),
-              std::vector<Gf2Poly>{Gf2Poly::FromValue(0b1001)}); // (x + 1)(x^2 + x + 1)
-    EXPECT_FALSE(more);
-    // Degree 39 takes two of the 4,080 factors of degree 16 and some of the 35 lower ones: a
-    // product begun with the wrong ones cannot be completed.
-    const std::vector<Gf2Poly> of39 = DivisorsOfDegree(allOfDegree16, 39, 20, &more);
-    EXPECT_EQ(of39.size(), 20U);
-    EXPECT_TRUE(more);
-    for (const Gf2Poly& divisor : of39) {
-        EXPECT_EQ(divisor.Degree(), 39);
-        EXPECT_TRUE((allOfDegree16 % divisor).IsZero());
-    }
-
-    struct Run {
-        const Gf2Poly* p;
-        std::vector<Gf2Poly> divisors;
-        bool more = false;
-    } run{&allOfDegree16, {}, false};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, 256 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(
-                  &thread, &attributes,
-                  [](void* argument) -> void* {
-                      auto& r = *static_cast<Run*>(argument);
-                      r.divisors = DivisorsOfDegree(*r.p, 16, 5, &r.more);
-                      return nullptr;
-                  },
-                  &run),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attributes);
-    EXPECT_EQ(run.divisors.size(), 5U);
-    EXPECT_TRUE(run.more);
-    for (const Gf2Poly& divisor : run.divisors) {
-        EXPECT_EQ(divisor.Degree(), 16);
-        EXPECT_TRUE((allOfDegree16 % divisor).IsZero());
     }
 }
 
