@@ -7,7 +7,8 @@
 
 namespace kelvo {
 
-// Up to this degree, divisors are found at a cost that grows with p's length only linearly.
+// Up to this degree, divisors are found at a cost that grows with p's length only linearly. The
+// search's figures with it: bench/README.md, "Checksum search (`kelvo crc find`)", commit 58bb9cb.
 inline constexpr int kFactoredAtAnyLength = 20;
 
 // The monic divisors of `p` of exactly `degree`, each once, found from its factorisation into

@@ -229,9 +229,11 @@ void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* 
         AddProduct(out + j, a, na, b[j]);
 }
 
-// Below this many words Karatsuba's extra additions cost more than the products it saves.
+// Below this many words Karatsuba's extra additions cost more than the products it saves. The
+// search's figures with it: bench/README.md, "Checksum search (`kelvo crc find`)", commit 8ed9053.
 constexpr std::size_t kKaratsubaWords = 24;
-// A polynomial with at most one nonzero word in this many is multiplied a word at a time.
+// A polynomial with at most one nonzero word in this many is multiplied a word at a time. The
+// search's figures with it: bench/README.md, "Checksum search (`kelvo crc find`)", commit ba4c9bf.
 constexpr std::size_t kSparseWordsPer = 32;
 
 } // namespace
