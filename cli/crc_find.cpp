@@ -10,7 +10,7 @@
 #include "core/checksum_panel/panel_boxes.h"
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_model.h"
-#include "core/crc/gf2_poly.h"
+#include "core/gf2/factoring.h"
 #include "core/identification/identify.h"
 #include "core/identification/presentation.h"
 

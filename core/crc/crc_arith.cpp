@@ -6,6 +6,8 @@
 #include <immintrin.h>
 #endif
 
+#include "core/processor.h"
+
 namespace kelvo {
 namespace {
 
@@ -20,11 +22,6 @@ __attribute__((target("pclmul"))) CrcValue InstructionProduct(std::uint64_t a, s
     const auto high =
         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(product, product)));
     return (CrcValue{high} << 64) | low;
-}
-
-bool HasCarrylessInstruction() {
-    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("pclmul") != 0);
-    return has;
 }
 #endif
 
@@ -67,7 +64,7 @@ CrcValue ReflectBits(CrcValue value, int width) {
 // Four bits of b a step, each step adding one of the sixteen small multiples of a.
 CrcValue CarrylessMultiply(std::uint64_t a, std::uint64_t b) {
 #if defined(__x86_64__)
-    if (HasCarrylessInstruction())
+    if (HasCarrylessMultiply())
         return InstructionProduct(a, b);
 #endif
     std::array<CrcValue, 16> multiples{};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/crc/crc_arith.h"
+#include "core/processor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -93,12 +94,11 @@ CrcWideFoldConstants MakeWideFoldConstants(CrcValue low, bool reflected) {
 #ifdef KELVO_CRC_FOLDING
 
 bool FoldingSupported() {
-    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return HasCarrylessFolding();
 }
 
 bool WideFoldingSupported() {
-    return FoldingSupported() && __builtin_cpu_supports("avx512f") &&
-           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("vpclmulqdq");
+    return HasWideCarrylessFolding();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "core/checksum_panel/panel_boxes.h"
 #include "core/crc/crc_arith.h"
+#include "core/processor.h"
 
 namespace kelvo {
 namespace {
@@ -78,8 +79,7 @@ void Feed16(std::span<const std::uint8_t> bytes, const Lanes* step, Lanes* reg) 
 
 template <int W> void Feed(std::span<const std::uint8_t> bytes, const Word<W>& step, Word<W>& reg) {
     if constexpr (W == 16) {
-        static const bool avx2 = __builtin_cpu_supports("avx2");
-        if (avx2)
+        if (HasAvx2())
             Feed16Avx2(bytes, step.data(), reg.data());
         else
             Feed16(bytes, step.data(), reg.data());

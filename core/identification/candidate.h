@@ -8,7 +8,7 @@
 #include "core/checksum/families.h"
 #include "core/crc/crc_feed.h"
 #include "core/crc/crc_model.h"
-#include "core/crc/gf2_poly.h"
+#include "core/gf2/gf2_poly.h"
 #include "core/identification/crc_solver.h"
 #include "core/identification/framing.h"
 

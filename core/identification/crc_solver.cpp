@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "core/crc/crc_arith.h"
-#include "core/crc/gf2_poly.h"
+#include "core/gf2/factoring.h"
+#include "core/gf2/gf2_poly.h"
 #include "core/identification/gf2_elimination.h"
 
 namespace kelvo {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/crc/crc_model.h"
-#include "core/crc/gcd_memo.h"
-#include "core/crc/gf2_poly.h"
+#include "core/gf2/gcd_memo.h"
+#include "core/gf2/gf2_poly.h"
 
 namespace kelvo {
 

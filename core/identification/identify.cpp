@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/crc/crc_feed.h"
-#include "core/crc/gcd_memo.h"
-#include "core/crc/gf2_poly.h"
 #include "core/crc/word_feeds.h"
+#include "core/gf2/gcd_memo.h"
+#include "core/gf2/gf2_poly.h"
 #include "core/identification/candidate.h"
 #include "core/identification/grading.h"
 #include "core/identification/matching.h"

@@ -4,6 +4,7 @@
 #include <bit>
 #include <optional>
 
+#include "core/gf2/factoring.h"
 #include "core/identification/crc_solver.h"
 
 namespace kelvo {

@@ -9,8 +9,8 @@
 
 #include "core/crc/crc_engine.h"
 #include "core/crc/crc_model.h"
-#include "core/crc/gcd_memo.h"
-#include "core/crc/gf2_poly.h"
+#include "core/gf2/gcd_memo.h"
+#include "core/gf2/gf2_poly.h"
 #include "core/identification/candidate.h"
 #include "core/identification/framing.h"
 #include "core/identification/identify.h"

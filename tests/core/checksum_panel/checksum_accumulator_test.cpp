@@ -15,7 +15,7 @@
 #include "core/converters.h"
 #include "core/errors.h"
 #include "core/number_text.h"
-#include "../test_seed.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "../identification/frame_sets.h"
 #include "core/checksum_panel/panel_boxes.h"
 #include "core/checksum_panel/panel_checksums.h"
+#include "identification/frame_sets.h"
 
 namespace kelvo {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/crc/crc_model.h"
-#include "../crc_reference.h"
-#include "../test_seed.h"
+#include "crc_reference.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/crc/crc_engine.h"
-#include "../test_seed.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {

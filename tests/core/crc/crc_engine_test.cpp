@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../crc_reference.h"
-#include "../test_seed.h"
+#include "crc_reference.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {

@@ -1,6 +1,6 @@
 #include "core/crc/crc_feed.h"
 
-#include "../test_seed.h"
+#include "test_seed.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>

@@ -1,6 +1,6 @@
 #include "agreement.h"
 
-#include "../test_seed.h"
+#include "test_seed.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>

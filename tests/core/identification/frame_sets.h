@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../crc_reference.h"
 #include "core/crc/crc_model.h"
 #include "core/identification/identify.h"
+#include "crc_reference.h"
 
 namespace kelvo::frame_sets {
 

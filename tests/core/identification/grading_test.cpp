@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "../test_seed.h"
-#include "core/crc/gf2_poly.h"
+#include "core/gf2/gf2_poly.h"
 #include "core/identification/identify.h"
 #include "core/identification/presentation.h"
 #include "frame_sets.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {

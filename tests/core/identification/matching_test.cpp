@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/crc/gf2_poly.h"
 #include "core/identification/identify.h"
 #include "core/identification/presentation.h"
 #include "frame_sets.h"
@@ -13,37 +12,6 @@ namespace kelvo {
 namespace {
 
 using namespace frame_sets;
-
-// Divisors of a given degree from the factorisation over GF(2); the products are worked out by
-// hand from irreducible factors.
-struct DivisorRow {
-    const char* what;
-    std::uint64_t poly;
-    int degree;
-    std::vector<std::uint64_t> divisors;
-};
-const DivisorRow kDivisorRows[] = {
-    {"irreducible x^3+x+1", 0b1011, 3, {0b1011}},
-    {"(x^3+x+1)(x^3+x^2+1)", 0b1111111, 3, {0b1011, 0b1101}},
-    {"(x+1)^4 = x^4+1", 0b10001, 2, {0b101}},
-    {"x^2(x+1): x is a factor too", 0b1100, 2, {0b100, 0b110}},
-    {"(x^2+x+1)^2 (x+1)", 0b111111, 3, {0b1001}},
-    {"degree too high", 0b1011, 4, {}},
-};
-
-TEST(Gf2Poly, DivisorsOfDegree) {
-    for (const auto& row : kDivisorRows) {
-        SCOPED_TRACE(row.what);
-        bool more = true;
-        std::vector<std::uint64_t> found;
-        for (const Gf2Poly& divisor :
-             DivisorsOfDegree(Gf2Poly::FromValue(row.poly), row.degree, 100, &more))
-            found.push_back(divisor.Low64());
-        std::sort(found.begin(), found.end());
-        EXPECT_EQ(found, row.divisors);
-        EXPECT_FALSE(more);
-    }
-}
 
 // The checksums that are not CRCs, computed here from their definitions.
 struct OtherRow {

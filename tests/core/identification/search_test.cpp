@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "../test_seed.h"
 #include "core/crc/crc_engine.h"
 #include "core/crc/crc_feed.h"
 #include "core/identification/identify.h"
 #include "core/identification/presentation.h"
 #include "frame_sets.h"
+#include "test_seed.h"
 
 namespace kelvo {
 namespace {

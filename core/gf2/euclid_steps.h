@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/crc/crc_arith.h"
-#include "core/crc/gf2_poly.h"
+#include "core/gf2/gf2_poly.h"
 
 namespace kelvo {
 

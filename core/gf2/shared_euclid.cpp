@@ -1,9 +1,9 @@
-#include "core/crc/shared_euclid.h"
+#include "core/gf2/shared_euclid.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "core/crc/euclid_steps.h"
+#include "core/gf2/euclid_steps.h"
 
 namespace kelvo {
 

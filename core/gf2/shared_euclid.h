@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/crc/gf2_poly.h"
+#include "core/gf2/gf2_poly.h"
 
 namespace kelvo {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "core/crc/gf2_poly.h"
-#include "core/crc/shared_euclid.h"
+#include "core/gf2/gf2_poly.h"
+#include "core/gf2/shared_euclid.h"
 
 namespace kelvo {
 

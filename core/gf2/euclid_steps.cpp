@@ -1,7 +1,9 @@
-#include "core/crc/euclid_steps.h"
+#include "core/gf2/euclid_steps.h"
 
 #include <algorithm>
 #include <bit>
+
+#include "core/processor.h"
 
 namespace kelvo {
 namespace {
@@ -77,10 +79,7 @@ __attribute__((target("lzcnt,bmi,bmi2"))) EuclidSteps StepsFromTopLzcnt(CrcValue
 
 EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
 #if defined(__x86_64__)
-    // Every processor with BMI2 has LZCNT too; clang's __builtin_cpu_supports does not know the
-    // latter's name.
-    static const bool hasLzcnt = __builtin_cpu_supports("bmi2") != 0;
-    if (hasLzcnt)
+    if (HasBitManipulation())
         return StepsFromTopLzcnt(a, b);
 #endif
     return StepsFromTopBody(a, b);

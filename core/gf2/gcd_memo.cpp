@@ -1,4 +1,4 @@
-#include "core/crc/gcd_memo.h"
+#include "core/gf2/gcd_memo.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,6 +6,8 @@
 namespace kelvo {
 namespace {
 
+// The search's figures with these three, its peak memory too: bench/README.md, "Checksum search
+// (`kelvo crc find`)", commit c3af68b.
 // Shorter pairs cost less to compute again than to look up.
 constexpr int kRememberedFrom = 8192;
 // Below this, taking the shared steps and keeping their matrix costs more than it saves.

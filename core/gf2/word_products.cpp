@@ -1,0 +1,310 @@
+#include "core/gf2/word_products.h"
+
+#include <algorithm>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "core/crc/crc_arith.h"
+#include "core/processor.h"
+
+namespace kelvo::word_products {
+namespace {
+
+// The processor's carry-less multiply is some forty times faster than the bit loop; with AVX-512
+// it multiplies eight words at a time. Each is asked once (core/processor.h).
+
+// out[0..n] ^= a[0..n) * u: the inner loop of every product, division step and gcd step.
+void AddProductPortable(std::uint64_t* out, const std::uint64_t* a, std::size_t n,
+                        std::uint64_t u) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const CrcValue product = CarrylessMultiply(a[i], u);
+        out[i] ^= static_cast<std::uint64_t>(product);
+        out[i + 1] ^= static_cast<std::uint64_t>(product >> 64);
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("pclmul,sse4.1"))) void
+AddProductClmul(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u) {
+    const __m128i factor = _mm_cvtsi64_si128(static_cast<long long>(u));
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const __m128i product =
+            _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(a[i])), factor, 0);
+        out[i] ^= static_cast<std::uint64_t>(_mm_cvtsi128_si64(product)) ^ carry;
+        carry = static_cast<std::uint64_t>(_mm_extract_epi64(product, 1));
+    }
+    out[n] ^= carry;
+}
+#endif
+
+#if defined(__x86_64__)
+// Products of eight words at a time. An even word's 128-bit product lies in its lane just where
+// it adds to the result (low half at the word, high half at the next); an odd word's lies a word
+// too low, so those products move up a word as one vector, the top word of the eight before
+// coming in at the bottom, and the top word of the last eight carries on past them.
+__attribute__((target("avx512f"))) inline __m512i OddMovedUp(__m512i nextOdd, __m512i& odd) {
+    // The zero-masking form: GCC 12 warns of an uninitialised value in the plain one.
+    const __m512i moved = _mm512_maskz_alignr_epi64(0xFF, nextOdd, odd, 7);
+    odd = nextOdd;
+    return moved;
+}
+
+__attribute__((target("avx512f"))) inline std::uint64_t TopWord(__m512i words) {
+    alignas(64) std::uint64_t stored[8];
+    _mm512_store_si512(stored, words);
+    return stored[7];
+}
+
+__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"))) void
+AddProductWide(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u) {
+    const __m512i factor = _mm512_set1_epi64(static_cast<long long>(u));
+    __m512i odd = _mm512_setzero_si512();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m512i x = _mm512_loadu_si512(a + i);
+        const __m512i sum =
+            _mm512_xor_si512(_mm512_clmulepi64_epi128(x, factor, 0x00),
+                             OddMovedUp(_mm512_clmulepi64_epi128(x, factor, 0x01), odd));
+        _mm512_storeu_si512(out + i, _mm512_xor_si512(_mm512_loadu_si512(out + i), sum));
+    }
+    out[i] ^= TopWord(odd);
+    AddProductClmul(out + i, a + i, n - i, u);
+}
+#endif
+
+} // namespace
+
+void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u) {
+#if defined(__x86_64__)
+    if (HasWideCarrylessMultiply() && n >= 16) {
+        AddProductWide(out, a, n, u);
+        return;
+    }
+    if (HasCarrylessMultiply()) {
+        AddProductClmul(out, a, n, u);
+        return;
+    }
+#endif
+    AddProductPortable(out, a, n, u);
+}
+
+namespace {
+
+// (a, b) = (ua a + va b, ub a + vb b) over n words, the top word of each zero to take the carry.
+void TransformPortable(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
+                       std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {
+    std::uint64_t carryA = 0;
+    std::uint64_t carryB = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const CrcValue x = CarrylessMultiply(a[i], ua) ^ CarrylessMultiply(b[i], va);
+        const CrcValue y = CarrylessMultiply(a[i], ub) ^ CarrylessMultiply(b[i], vb);
+        a[i] = static_cast<std::uint64_t>(x) ^ carryA;
+        b[i] = static_cast<std::uint64_t>(y) ^ carryB;
+        carryA = static_cast<std::uint64_t>(x >> 64);
+        carryB = static_cast<std::uint64_t>(y >> 64);
+    }
+}
+
+#if defined(__x86_64__)
+// As TransformPortable, with carries coming in from the words below.
+__attribute__((target("pclmul,sse4.1"))) void
+TransformClmul(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
+               std::uint64_t va, std::uint64_t ub, std::uint64_t vb, std::uint64_t carryA = 0,
+               std::uint64_t carryB = 0) {
+    const __m128i u = _mm_set_epi64x(static_cast<long long>(va), static_cast<long long>(ua));
+    const __m128i v = _mm_set_epi64x(static_cast<long long>(vb), static_cast<long long>(ub));
+    for (std::size_t i = 0; i < n; ++i) {
+        const __m128i ab =
+            _mm_set_epi64x(static_cast<long long>(b[i]), static_cast<long long>(a[i]));
+        const __m128i x =
+            _mm_xor_si128(_mm_clmulepi64_si128(ab, u, 0x00), _mm_clmulepi64_si128(ab, u, 0x11));
+        const __m128i y =
+            _mm_xor_si128(_mm_clmulepi64_si128(ab, v, 0x00), _mm_clmulepi64_si128(ab, v, 0x11));
+        a[i] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(x)) ^ carryA;
+        b[i] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(y)) ^ carryB;
+        carryA = static_cast<std::uint64_t>(_mm_extract_epi64(x, 1));
+        carryB = static_cast<std::uint64_t>(_mm_extract_epi64(y, 1));
+    }
+}
+#endif
+
+#if defined(__x86_64__)
+// Eight words of x u + y v, with what the eight before carry in, as in AddProductWide.
+__attribute__((target("avx512f,vpclmulqdq"))) inline __m512i
+CombineEight(__m512i x, __m512i y, __m512i u, __m512i v, __m512i& odd) {
+    const __m512i even = _mm512_xor_si512(_mm512_clmulepi64_epi128(x, u, 0x00),
+                                          _mm512_clmulepi64_epi128(y, v, 0x00));
+    const __m512i nextOdd = _mm512_xor_si512(_mm512_clmulepi64_epi128(x, u, 0x01),
+                                             _mm512_clmulepi64_epi128(y, v, 0x01));
+    return _mm512_xor_si512(even, OddMovedUp(nextOdd, odd));
+}
+
+__attribute__((target("avx512f,vpclmulqdq,pclmul,sse4.1"))) void
+TransformWide(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua, std::uint64_t va,
+              std::uint64_t ub, std::uint64_t vb) {
+    const __m512i uA = _mm512_set1_epi64(static_cast<long long>(ua));
+    const __m512i vA = _mm512_set1_epi64(static_cast<long long>(va));
+    const __m512i uB = _mm512_set1_epi64(static_cast<long long>(ub));
+    const __m512i vB = _mm512_set1_epi64(static_cast<long long>(vb));
+    __m512i oddA = _mm512_setzero_si512();
+    __m512i oddB = _mm512_setzero_si512();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m512i x = _mm512_loadu_si512(a + i);
+        const __m512i y = _mm512_loadu_si512(b + i);
+        _mm512_storeu_si512(a + i, CombineEight(x, y, uA, vA, oddA));
+        _mm512_storeu_si512(b + i, CombineEight(x, y, uB, vB, oddB));
+    }
+    TransformClmul(a + i, b + i, n - i, ua, va, ub, vb, TopWord(oddA), TopWord(oddB));
+}
+#endif
+
+} // namespace
+
+void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
+                    std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {
+#if defined(__x86_64__)
+    if (HasWideCarrylessMultiply() && n >= 16) {
+        TransformWide(a, b, n, ua, va, ub, vb);
+        return;
+    }
+    if (HasCarrylessMultiply()) {
+        TransformClmul(a, b, n, ua, va, ub, vb);
+        return;
+    }
+#endif
+    TransformPortable(a, b, n, ua, va, ub, vb);
+}
+
+namespace {
+
+#if defined(__x86_64__)
+// out[0 .. na + nb) ^= a * b a column of the product at a time: each word of the product is the
+// sum of its column's 128-bit products, kept in a register, so that the loop is one carry-less
+// multiply and one sum per pair of words.
+__attribute__((target("pclmul,sse4.1"))) void
+AddSchoolbookClmul(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                   std::uint64_t* out) {
+    __m128i carry = _mm_setzero_si128();
+    for (std::size_t k = 0; k + 1 < na + nb; ++k) {
+        __m128i column = carry;
+        const std::size_t first = k + 1 > nb ? k + 1 - nb : 0;
+        const std::size_t last = std::min(k, na - 1);
+        for (std::size_t i = first; i <= last; ++i) {
+            const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + i));
+            const __m128i y = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + k - i));
+            column = _mm_xor_si128(column, _mm_clmulepi64_si128(x, y, 0));
+        }
+        out[k] ^= static_cast<std::uint64_t>(_mm_cvtsi128_si64(column));
+        carry = _mm_srli_si128(column, 8);
+    }
+    out[na + nb - 1] ^= static_cast<std::uint64_t>(_mm_cvtsi128_si64(carry));
+}
+#endif
+
+void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                   std::uint64_t* out) {
+#if defined(__x86_64__)
+    // A row of a long operand at a time, eight words a multiply, where the processor can; else a
+    // column at a time in a register.
+    if (HasWideCarrylessMultiply() && std::max(na, nb) >= 16) {
+        if (na < nb) {
+            std::swap(a, b);
+            std::swap(na, nb);
+        }
+        for (std::size_t j = 0; j < nb; ++j)
+            AddProductWide(out + j, a, na, b[j]);
+        return;
+    }
+    if (HasCarrylessMultiply()) {
+        AddSchoolbookClmul(a, na, b, nb, out);
+        return;
+    }
+#endif
+    for (std::size_t j = 0; j < nb; ++j)
+        AddProduct(out + j, a, na, b[j]);
+}
+
+// Below this many words Karatsuba's extra additions cost more than the products it saves. The
+// search's figures with it: bench/README.md, "Checksum search (`kelvo crc find`)", commit 8ed9053.
+constexpr std::size_t kKaratsubaWords = 24;
+// A polynomial with at most one nonzero word in this many is multiplied a word at a time. The
+// search's figures with it: bench/README.md, "Checksum search (`kelvo crc find`)", commit ba4c9bf.
+constexpr std::size_t kSparseWordsPer = 32;
+
+} // namespace
+
+// out[0 .. na + nb) ^= a * b, with `scratch` room for 8 na + 512 words of intermediate products
+// (the products of long polynomials would otherwise spend much of their time allocating).
+void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                  std::uint64_t* out, std::uint64_t* scratch) {
+    if (na < nb) {
+        std::swap(a, b);
+        std::swap(na, nb);
+    }
+    if (nb == 0)
+        return;
+    if (nb < kKaratsubaWords) {
+        AddSchoolbook(a, na, b, nb, out);
+        return;
+    }
+    if (na >= 2 * nb) {
+        // Unbalanced: pieces of a as long as b.
+        for (std::size_t at = 0; at < na; at += nb)
+            AddProductOf(a + at, std::min(nb, na - at), b, nb, out + at, scratch);
+        return;
+    }
+    // a = a0 + a1 X, b = b0 + b1 X with X = x^(64 half):
+    // a b = a0 b0 (1 + X) + a1 b1 (X + X^2) + (a0 + a1)(b0 + b1) X.
+    const std::size_t half = (na + 1) / 2;
+    const std::size_t na1 = na - half;
+    const std::size_t nb1 = nb > half ? nb - half : 0;
+    const std::size_t nb0 = std::min(nb, half);
+    std::uint64_t* low = scratch;
+    std::uint64_t* high = low + 2 * half;
+    std::uint64_t* middle = high + 2 * half;
+    std::uint64_t* sumA = middle + 2 * half;
+    std::uint64_t* sumB = sumA + half;
+    std::uint64_t* deeper = sumB + half;
+    std::fill(low, deeper, 0);
+    AddProductOf(a, half, b, nb0, low, deeper);
+    AddProductOf(a + half, na1, b + half, nb1, high, deeper);
+    std::copy(a, a + half, sumA);
+    for (std::size_t i = 0; i < na1; ++i)
+        sumA[i] ^= a[half + i];
+    std::copy(b, b + nb0, sumB);
+    for (std::size_t i = 0; i < nb1; ++i)
+        sumB[i] ^= b[half + i];
+    AddProductOf(sumA, half, sumB, nb0, middle, deeper);
+    const std::size_t highSize = na1 + nb1;
+    for (std::size_t i = 0; i < 2 * half; ++i) {
+        out[i] ^= low[i];
+        middle[i] ^= low[i];
+    }
+    for (std::size_t i = 0; i < highSize; ++i) {
+        out[2 * half + i] ^= high[i];
+        middle[i] ^= high[i];
+    }
+    for (std::size_t i = 0; i < 2 * half && half + i < na + nb; ++i)
+        out[half + i] ^= middle[i];
+}
+
+bool AddSparseProduct(std::span<const std::uint64_t> words, std::span<const std::uint64_t> dense,
+                      std::uint64_t* out) {
+    const auto nonzero = static_cast<std::size_t>(
+        std::count_if(words.begin(), words.end(), [](std::uint64_t w) { return w != 0; }));
+    if (words.size() >= kKaratsubaWords && nonzero * kSparseWordsPer <= words.size()) {
+        for (std::size_t k = 0; k < words.size(); ++k) {
+            if (words[k] != 0)
+                AddProduct(out + k, dense.data(), dense.size(), words[k]);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace kelvo::word_products

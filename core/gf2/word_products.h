@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The word-level kernels of the GF(2)[x] arithmetic, for core/gf2 alone: polynomials as arrays of
+// 64-bit words, bit i of word k the coefficient of x^(64k + i), multiplied by the processor's
+// carry-less multiply where it has one.
+namespace kelvo::word_products {
+
+// out[0..n] ^= a[0..n) * u.
+void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u);
+
+// (a, b) = (ua a + va b, ub a + vb b) over n words, the top word of each zero to take the carry.
+void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
+                    std::uint64_t va, std::uint64_t ub, std::uint64_t vb);
+
+// out[0 .. na + nb) ^= a * b, schoolbook or by Karatsuba's method; `scratch` has room for
+// 8 na + 512 words.
+void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                  std::uint64_t* out, std::uint64_t* scratch);
+
+// out ^= words * dense a nonzero word of `words` at a time, when they are few and far apart;
+// whether they were.
+[[nodiscard]] bool AddSparseProduct(std::span<const std::uint64_t> words,
+                                    std::span<const std::uint64_t> dense, std::uint64_t* out);
+
+} // namespace kelvo::word_products

@@ -1,0 +1,57 @@
+#pragma once
+
+namespace kelvo {
+
+// What the processor has beyond the instructions every x86-64 processor has. It is asked once,
+// the first time any of these is, and the answers kept, so that asking in an inner loop costs a
+// load; on other processors the answer is always no.
+struct ProcessorFeatures {
+    bool pclmul = false;
+    bool sse41 = false;
+    bool avx2 = false;
+    bool bmi2 = false;
+    bool avx512f = false;
+    bool avx512bw = false;
+    bool vpclmulqdq = false;
+};
+// Asks the processor; the questions below ask it once.
+[[nodiscard]] ProcessorFeatures ProbeProcessor();
+
+[[nodiscard]] inline const ProcessorFeatures& Processor() {
+    static const ProcessorFeatures features = ProbeProcessor();
+    return features;
+}
+
+// PCLMULQDQ: a 64 x 64-bit carry-less product in one instruction.
+[[nodiscard]] inline bool HasCarrylessMultiply() {
+    return Processor().pclmul;
+}
+
+// PCLMULQDQ and SSE4.1: the CRC engine's 128-bit folding loops.
+[[nodiscard]] inline bool HasCarrylessFolding() {
+    return Processor().pclmul && Processor().sse41;
+}
+
+// VPCLMULQDQ with AVX-512F: carry-less products of eight words at a time.
+[[nodiscard]] inline bool HasWideCarrylessMultiply() {
+    return Processor().avx512f && Processor().vpclmulqdq;
+}
+
+// VPCLMULQDQ with AVX-512 (F and BW), besides what HasCarrylessFolding asks: the CRC engine's
+// 512-bit folding loops.
+[[nodiscard]] inline bool HasWideCarrylessFolding() {
+    return HasCarrylessFolding() && Processor().avx512f && Processor().avx512bw &&
+           Processor().vpclmulqdq;
+}
+
+// LZCNT, BMI and BMI2, asked as BMI2 (see ProbeProcessor).
+[[nodiscard]] inline bool HasBitManipulation() {
+    return Processor().bmi2;
+}
+
+// AVX2: 256-bit integer vectors.
+[[nodiscard]] inline bool HasAvx2() {
+    return Processor().avx2;
+}
+
+} // namespace kelvo
