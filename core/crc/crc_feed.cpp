@@ -23,6 +23,11 @@ FedCrc::FedCrc(const CrcModel& model, DataFeed feed)
       reverse_(feed != DataFeed::Bytes &&
                (DataFeedOrder(feed) == ByteOrder::Little) != model.refin) {}
 
+void CopyTurningWords(std::span<const std::uint8_t> from, std::size_t wordSize, std::uint8_t* to) {
+    for (std::size_t word = 0; word < from.size(); word += wordSize)
+        std::reverse_copy(from.data() + word, from.data() + word + wordSize, to + word);
+}
+
 void FedCrc::FeedWords(const std::uint8_t* data, std::size_t size) {
     if (!reverse_) {
         engine_.Update(data, size);
@@ -31,8 +36,7 @@ void FedCrc::FeedWords(const std::uint8_t* data, std::size_t size) {
     std::array<std::uint8_t, 4096> turned;
     while (size > 0) {
         const std::size_t piece = std::min(size, turned.size());
-        for (std::size_t word = 0; word < piece; word += wordSize_)
-            std::reverse_copy(data + word, data + word + wordSize_, turned.data() + word);
+        CopyTurningWords({data, piece}, wordSize_, turned.data());
         engine_.Update(turned.data(), piece);
         data += piece;
         size -= piece;

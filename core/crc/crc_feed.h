@@ -18,6 +18,10 @@ namespace kelvo {
 // a byte CRC of the turned data; the other two orders are byte CRCs of the data as it is.
 [[nodiscard]] DataFeed WordFeed(std::size_t wordSize, bool refin);
 
+// Copies `from`, whole words of `wordSize` bytes, to `to` with each word's bytes turned round:
+// the data a word-fed CRC is a byte CRC of, when the word's memory order is not the register's.
+void CopyTurningWords(std::span<const std::uint8_t> from, std::size_t wordSize, std::uint8_t* to);
+
 // A word-fed CRC as an ordinary byte CRC over the bytes of each word put in the order the
 // register takes them; feeding the data whole or in pieces of any length gives the same value.
 class FedCrc {

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "core/identification/gf2_elimination.h"
+#include "core/gf2/gf2_elimination.h"
 
 namespace kelvo {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "core/crc/crc_arith.h"
 #include "core/gf2/factoring.h"
+#include "core/gf2/gf2_elimination.h"
 #include "core/gf2/gf2_poly.h"
-#include "core/identification/gf2_elimination.h"
 
 namespace kelvo {
 namespace {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/crc/crc_feed.h"
-#include "core/crc/word_feeds.h"
 #include "core/gf2/gcd_memo.h"
 #include "core/gf2/gf2_poly.h"
 #include "core/identification/candidate.h"
 #include "core/identification/grading.h"
 #include "core/identification/matching.h"
 #include "core/identification/presentation.h"
+#include "core/identification/word_feeds.h"
 
 namespace kelvo {
 namespace {

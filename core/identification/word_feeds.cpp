@@ -1,6 +1,6 @@
-#include "core/crc/word_feeds.h"
+#include "core/identification/word_feeds.h"
 
-#include <algorithm>
+#include "core/crc/crc_feed.h"
 
 namespace kelvo {
 
@@ -12,11 +12,8 @@ std::optional<std::vector<SplitFrame>> WordFeeds::Turn(std::span<const SplitFram
     }
     std::vector<SplitFrame> turned;
     for (const SplitFrame& split : splits) {
-        std::vector<std::uint8_t>& bytes =
-            store_.emplace_back(split.covered.begin(), split.covered.end());
-        for (auto word = bytes.begin(); word != bytes.end();
-             word += static_cast<std::ptrdiff_t>(wordSize))
-            std::reverse(word, word + static_cast<std::ptrdiff_t>(wordSize));
+        std::vector<std::uint8_t>& bytes = store_.emplace_back(split.covered.size());
+        CopyTurningWords(split.covered, wordSize, bytes.data());
         turned.push_back({bytes, split.value});
     }
     return turned;

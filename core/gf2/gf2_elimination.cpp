@@ -1,4 +1,4 @@
-#include "core/identification/gf2_elimination.h"
+#include "core/gf2/gf2_elimination.h"
 
 #include <bit>
 
