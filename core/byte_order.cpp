@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <string>
 
 namespace kelvo {
 namespace {
@@ -13,13 +12,14 @@ constexpr std::array<std::string_view, 5> kFeedNames{"bytes", "le16", "be16", "l
 } // namespace
 
 std::optional<DataFeed> ParseDataFeed(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (std::size_t i = 0; i < kFeedNames.size(); ++i)
-        if (lower == kFeedNames[i])
-            return static_cast<DataFeed>(i);
-    return std::nullopt;
+    const auto* found = std::ranges::find_if(kFeedNames, [name](std::string_view feedName) {
+        return std::ranges::equal(name, feedName, [](unsigned char typed, char known) {
+            return std::tolower(typed) == known;
+        });
+    });
+    if (found == kFeedNames.end())
+        return std::nullopt;
+    return static_cast<DataFeed>(found - kFeedNames.begin());
 }
 
 std::string_view DataFeedName(DataFeed feed) {

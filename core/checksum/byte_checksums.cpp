@@ -1,5 +1,7 @@
 #include "core/checksum/byte_checksums.h"
 
+#include <utility>
+
 namespace kelvo {
 namespace {
 
@@ -10,6 +12,19 @@ void ForEachWord(std::span<const std::uint8_t> message, DataFeed words, Visit vi
         const std::uint32_t second = i + 1 < message.size() ? message[i + 1] : 0;
         visit(words == DataFeed::Be16 ? (first << 8) | second : (second << 8) | first);
     }
+}
+
+// Fletcher's two sums modulo `modulus`: of the bytes from `first`, and of the first sum after
+// each byte.
+std::pair<std::uint32_t, std::uint32_t> RunningSums(std::span<const std::uint8_t> message,
+                                                    std::uint32_t first, std::uint32_t modulus) {
+    std::uint32_t sum = first;
+    std::uint32_t sumOfSums = 0;
+    for (const std::uint8_t byte : message) {
+        sum = (sum + byte) % modulus;
+        sumOfSums = (sumOfSums + sum) % modulus;
+    }
+    return {sum, sumOfSums};
 }
 
 } // namespace
@@ -37,12 +52,7 @@ std::uint8_t IntelHexChecksumOf(std::span<const std::uint8_t> message) {
 }
 
 std::uint16_t Fletcher16(std::span<const std::uint8_t> message) {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    for (const std::uint8_t byte : message) {
-        low = (low + byte) % 255;
-        high = (high + low) % 255;
-    }
+    const auto [low, high] = RunningSums(message, 0, 255);
     return static_cast<std::uint16_t>((high << 8) | low);
 }
 
@@ -57,12 +67,7 @@ std::uint32_t Fletcher32(std::span<const std::uint8_t> message, DataFeed words) 
 }
 
 std::uint32_t Adler32(std::span<const std::uint8_t> message) {
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (const std::uint8_t byte : message) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
+    const auto [a, b] = RunningSums(message, 1, 65521);
     return (b << 16) | a;
 }
 

@@ -60,31 +60,13 @@ constexpr std::array<FamilyNames, 8> kFamilies = {{
     {ChecksumFamily::ContactId, "CONTACT-ID", "contact_id", "", {}},
 }};
 
-const char* WordsSuffix(DataFeed words) {
-    switch (words) {
-    case DataFeed::Bytes:
-        return "";
-    case DataFeed::Be16:
-        return "/BE-WORDS";
-    case DataFeed::Le16:
-        return "/LE-WORDS";
-    case DataFeed::Le32:
-    case DataFeed::Be32:
-        break;
-    }
-    return "";
+std::string_view WordsSuffix(DataFeed words) {
+    return words == DataFeed::Be16 ? "/BE-WORDS" : words == DataFeed::Le16 ? "/LE-WORDS" : "";
 }
 
-const char* ComplementSuffix(Complement complement) {
-    switch (complement) {
-    case Complement::None:
-        return "";
-    case Complement::Ones:
-        return "/ONES";
-    case Complement::Twos:
-        return "/TWOS";
-    }
-    return "";
+std::string_view ComplementSuffix(Complement complement) {
+    constexpr std::string_view kSuffixes[] = {"", "/ONES", "/TWOS"};
+    return kSuffixes[static_cast<std::size_t>(complement)];
 }
 
 // The table is indexed by the family.
@@ -112,10 +94,11 @@ const FamilyNames& NamesOf(ChecksumFamily family) {
 std::string ChecksumName(const ArithmeticChecksum& checksum) {
     std::string name(NamesOf(checksum.family).name);
     if (checksum.family == ChecksumFamily::Sum)
-        name += "-" + std::to_string(checksum.width) + WordsSuffix(checksum.words) +
-                ComplementSuffix(checksum.complement);
+        name.append("-" + std::to_string(checksum.width))
+            .append(WordsSuffix(checksum.words))
+            .append(ComplementSuffix(checksum.complement));
     else if (checksum.family == ChecksumFamily::Fletcher32)
-        name += WordsSuffix(checksum.words);
+        name.append(WordsSuffix(checksum.words));
     return name;
 }
 
