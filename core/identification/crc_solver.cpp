@@ -242,7 +242,8 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
 
 // The longest multiple whose divisors of a degree above kFactoredAtAnyLength are searched for:
 // they take some tens of products of its length each, seconds for two frames of 8 KB and hours
-// for two of 1 MB, in every framing and bit order.
+// for two of 1 MB, in every framing and bit order. The search's figures with it: bench/README.md,
+// "Checksum search (`kelvo crc find`)".
 constexpr int kLongestFactored = 1 << 16;
 
 } // namespace

@@ -76,6 +76,7 @@ struct IdentifyOptions {
         None,
     };
     Solving solving = Solving::UnlessSure;
+    // What the narrowing saves on frames of a megabyte: bench/README.md, "Checksum search".
     std::size_t longFrameBytes = 16384;
     // Answers listed, likeliest first; more are counted only.
     std::size_t limit = 100;
