@@ -25,6 +25,8 @@ struct Case {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
     std::string input;
+    // Standard input read from this path instead of `input`.
+    std::optional<std::string> inputPath;
     std::string output;
     std::string error;
     std::string json;
@@ -136,6 +138,8 @@ std::vector<Case> LoadCases() {
             current->input += WithDataFolder(rest) + "\n";
         else if (tag == "<x")
             current->input += FromHex(rest);
+        else if (tag == "<<")
+            current->inputPath = WithDataFolder(rest);
         else if (tag == ">")
             current->output += WithDataFolder(rest) + "\n";
         else if (tag == "!")
@@ -146,6 +150,9 @@ std::vector<Case> LoadCases() {
             current->contained.push_back(rest);
         else if (tag == "?") {
             current->status = std::stoi(rest);
+            if (current->inputPath && !current->input.empty())
+                throw std::runtime_error("line " + std::to_string(number) +
+                                         ": both < and << give standard input");
             cases.push_back(*current);
             current.reset();
         } else {
@@ -176,15 +183,21 @@ int TempFile() {
 }
 
 // Runs kelvo in the C locale unless the case sets its own environment; its standard output goes
-// to `output` when that is given.
+// to `output` when that is given, and its standard input is `input` or the file or folder at
+// `inputPath`.
 Outcome RunKelvo(const std::vector<std::string>& arguments, const std::string& input,
-                 const std::vector<std::string>& environment, std::optional<int> output = {}) {
-    const int in = TempFile();
+                 const std::vector<std::string>& environment, std::optional<int> output = {},
+                 const std::optional<std::string>& inputPath = {}) {
+    const int in = inputPath ? open(inputPath->c_str(), O_RDONLY) : TempFile();
+    if (in < 0)
+        throw std::runtime_error("cannot open " + *inputPath);
     const int out = TempFile();
     const int err = TempFile();
-    if (write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-        throw std::runtime_error("cannot write the input");
-    lseek(in, 0, SEEK_SET);
+    if (!inputPath) {
+        if (write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+            throw std::runtime_error("cannot write the input");
+        lseek(in, 0, SEEK_SET);
+    }
     const pid_t child = fork();
     if (child == 0) {
         dup2(in, 0);
@@ -226,7 +239,8 @@ class CliCase : public testing::TestWithParam<Case> {};
 
 TEST_P(CliCase, PrintsWhatTheWindowShows) {
     const Case& expected = GetParam();
-    const Outcome run = RunKelvo(expected.arguments, expected.input, expected.environment);
+    const Outcome run =
+        RunKelvo(expected.arguments, expected.input, expected.environment, {}, expected.inputPath);
     EXPECT_EQ(run.status, expected.status);
     EXPECT_EQ(run.error, expected.error);
     if (!expected.json.empty()) {
