@@ -152,4 +152,8 @@ std::function<char()> AddSeparatorOption(CLI::App& command, const Session& sessi
     };
 }
 
+char RunSeparator(bool json, const std::function<char()>& separator) {
+    return json ? '.' : separator();
+}
+
 } // namespace kelvo::cli

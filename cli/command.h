@@ -93,5 +93,8 @@ CLI::Option* AddBoxOption(CLI::App& command, const std::string& name, std::strin
 // The --separator option of the subcommands that read and write fractions; the locale's
 // separator unless it is given.
 [[nodiscard]] std::function<char()> AddSeparatorOption(CLI::App& command, const Session& session);
+// The separator a run reads and writes with: "." with --json, whose numbers never depend on the
+// locale or --separator, else the option's.
+[[nodiscard]] char RunSeparator(bool json, const std::function<char()>& separator);
 
 } // namespace kelvo::cli
