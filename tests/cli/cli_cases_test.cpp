@@ -294,6 +294,54 @@ INSTANTIATE_TEST_SUITE_P(Subcommands, HelpExample,
                                          "hex2text", "text2hex", "cell", "segments", "columns",
                                          "divider", "regression"));
 
+// A file whose name is not UTF-8 is read and named like any other: in JSON text, each byte that
+// is not part of valid UTF-8 is the escape \udcXX (U+DC80 to U+DCFF), the rest as it stands.
+class NameNotUtf8 : public testing::Test {
+  protected:
+    void SetUp() override {
+        char folder[] = "/tmp/kelvo-cli-names-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        folder_ = folder;
+        path_ = folder_ + "/lat\xe9 \xc3\xa9\xff.bin";
+        std::ofstream(path_, std::ios::binary) << "123456789";
+        std::ofstream(folder_ + "/sums", std::ios::binary) << "CBF43926 " << path_ << "\n";
+    }
+    void TearDown() override {
+        unlink(path_.c_str());
+        unlink((folder_ + "/sums").c_str());
+        rmdir(folder_.c_str());
+    }
+    // The name's bytes E9 and FF, which are no UTF-8, escaped; "é" (C3 A9) as it stands.
+    std::string JsonName() const { return folder_ + "/lat\\udce9 \xc3\xa9\\udcff.bin"; }
+
+    std::string folder_;
+    std::string path_;
+};
+
+TEST_F(NameNotUtf8, IsEscapedInJson) {
+    const Outcome crc = RunKelvo({"crc", "--json", "--model", "crc-32", "--file", path_}, "", {});
+    EXPECT_EQ(crc.status, 0);
+    EXPECT_EQ(crc.error, "");
+    EXPECT_NE(crc.output.find("\"crc\":[\"CBF43926\"]"), std::string::npos) << crc.output;
+    EXPECT_NE(crc.output.find("\"files\":[\"" + JsonName() + "\"]}\n"), std::string::npos)
+        << crc.output;
+    const Outcome checksum = RunKelvo({"checksum", "--json", "--file", path_}, "", {});
+    EXPECT_EQ(checksum.status, 0);
+    EXPECT_EQ(checksum.error, "");
+    EXPECT_NE(checksum.output.find("\"digits\":18"), std::string::npos) << checksum.output;
+}
+
+TEST_F(NameNotUtf8, IsCheckedAndPrintedAsItsBytes) {
+    const Outcome plain = RunKelvo({"crc", "--model", "crc-32", "--file", path_}, "", {});
+    EXPECT_EQ(plain.output, "CBF43926 " + path_ + "\n");
+    EXPECT_EQ(plain.status, 0);
+    const Outcome check =
+        RunKelvo({"crc", "--model", "crc-32", "--check", folder_ + "/sums"}, "", {});
+    EXPECT_EQ(check.output, path_ + ": OK\n");
+    EXPECT_EQ(check.error, "");
+    EXPECT_EQ(check.status, 0);
+}
+
 // A result that cannot be written is an error, whatever printed it.
 class FullDevice : public testing::TestWithParam<const char*> {};
 
