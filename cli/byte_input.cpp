@@ -42,26 +42,22 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 16;
 
 void ReadPieces(Session& session, const std::string& path,
                 const std::function<void(std::string_view)>& piece) {
-    std::array<char, kPieceSize> buffer{};
-    if (path == "-") {
-        while (session.in.read(buffer.data(), buffer.size()) || session.in.gcount() > 0)
-            piece({buffer.data(), static_cast<std::size_t>(session.in.gcount())});
-        if (session.in.bad())
-            throw InputError("standard input: cannot be read");
-        return;
-    }
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? "standard input" : path;
+    const int file = standardInput ? session.in : open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
-        throw SystemError(path, errno);
-    // Closed however the reading ends, the piece's handler throwing included.
-    const std::unique_ptr<const int, void (*)(const int*)> closer(&file,
+        throw SystemError(name, errno);
+    // Closed however the reading ends, the piece's handler throwing included; standard input is
+    // left open.
+    const std::unique_ptr<const int, void (*)(const int*)> closer(standardInput ? nullptr : &file,
                                                                   [](const int* f) { close(*f); });
+    std::array<char, kPieceSize> buffer{};
     for (;;) {
         const ssize_t count = read(file, buffer.data(), buffer.size());
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            throw SystemError(path, errno);
+            throw SystemError(name, errno);
         if (count == 0)
             break;
         piece({buffer.data(), static_cast<std::size_t>(count)});

@@ -11,15 +11,16 @@
 // command line.
 namespace kelvo::cli {
 
-// A file that cannot be opened or read, with the system's reason: "x.bin: Permission denied".
-// It ends the run with exit status 1.
+// A file that cannot be opened or read, with the system's reason: "x.bin: Permission denied",
+// "standard input: Is a directory". It ends the run with exit status 1.
 class InputError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
 
-// Hands the bytes of a file ("-": standard input) to `piece` a piece at a time, so a file of any
-// size is read in constant memory; throws InputError when it cannot be read.
+// Hands the bytes of a file ("-": standard input, the session's descriptor) to `piece` a piece
+// at a time, so a file of any size is read in constant memory; throws InputError when it cannot
+// be read.
 void ReadPieces(Session& session, const std::string& path,
                 const std::function<void(std::string_view)>& piece);
 // The whole of a file ("-": standard input) as bytes; throws InputError.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <iterator>
 
+#include "cli/byte_input.h"
 #include "cli/text_arguments.h"
 #include "core/codepage.h"
 #include "core/digit_filters.h"
@@ -105,7 +105,7 @@ Command AddCommand(CLI::App& kelvo, const std::string& name, const std::string& 
 std::string ReadText(Session& session, const std::string& argument) {
     if (argument != "-")
         return BytesFromUtf8(argument);
-    std::string input(std::istreambuf_iterator<char>(session.in), {});
+    std::string input = ReadWholeFile(session, "-");
     // A box cannot hold the character of code 0: its text ends before it.
     input.resize(std::min(input.size(), input.find('\0')));
     return BytesFromUtf8(WithoutFinalLineBreak(input));
@@ -150,6 +150,10 @@ std::function<char()> AddSeparatorOption(CLI::App& command, const Session& sessi
     return [separator, &session] {
         return separator->empty() ? session.localeSeparator : BytesFromUtf8(*separator).front();
     };
+}
+
+char RunSeparator(bool json, const std::function<char()>& separator) {
+    return json ? '.' : separator();
 }
 
 } // namespace kelvo::cli

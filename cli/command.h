@@ -16,9 +16,10 @@
 // the program's errors end it. A subcommand parses, calls the core and hands its results here.
 namespace kelvo::cli {
 
-// Where the subcommands read and write, and the exit status of the one that ran.
+// Where the subcommands read and write, and the exit status of the one that ran. Standard input
+// is a descriptor, read with read(2) as files are, so that a failed read keeps its reason.
 struct Session {
-    std::istream& in;
+    int in;
     std::ostream& out;
     std::ostream& err;
     // The decimal separator of the user's locale, read at start.
@@ -74,7 +75,8 @@ struct Command {
                                  const std::string& description, const std::string& example);
 
 // A text argument as the program's bytes; "-" is the whole of standard input, up to a character
-// of code 0 (which no box can hold) and without its final line break.
+// of code 0 (which no box can hold) and without its final line break. Standard input that cannot
+// be read throws InputError.
 [[nodiscard]] std::string ReadText(Session& session, const std::string& argument);
 // Checks that the parser runs on an option's text: a rule that answers with its problem.
 [[nodiscard]] CLI::Validator Rule(std::function<std::string(const std::string&)> problem,
@@ -91,5 +93,8 @@ CLI::Option* AddBoxOption(CLI::App& command, const std::string& name, std::strin
 // The --separator option of the subcommands that read and write fractions; the locale's
 // separator unless it is given.
 [[nodiscard]] std::function<char()> AddSeparatorOption(CLI::App& command, const Session& session);
+// The separator a run reads and writes with: "." with --json, whose numbers never depend on the
+// locale or --separator, else the option's.
+[[nodiscard]] char RunSeparator(bool json, const std::function<char()>& separator);
 
 } // namespace kelvo::cli

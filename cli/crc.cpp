@@ -5,6 +5,7 @@
 #include "cli/byte_input.h"
 #include "cli/commands.h"
 #include "cli/crc_output.h"
+#include "cli/json_names.h"
 #include "cli/text_arguments.h"
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_engine.h"
@@ -188,7 +189,7 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
 
     nlohmann::ordered_json crcs = nlohmann::ordered_json::array();
     nlohmann::ordered_json appended = nlohmann::ordered_json::array();
-    nlohmann::ordered_json names = nlohmann::ordered_json::array();
+    std::vector<std::string> names;
     const auto print = [&](CrcValue crc, const std::string* name) {
         std::string frameBytes;
         for (const std::uint8_t byte : CrcAppendBytes(model, crc))
@@ -221,9 +222,10 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
             object["feed"] = std::string(DataFeedName(feed));
         object["crc"] = crcs;
         object["bytes"] = appended;
-        if (!options.files.empty())
-            object["files"] = names;
-        session.out << object.dump() << '\n';
+        // File names need not be UTF-8: they are written beside the library.
+        session.out << (options.files.empty() ? object.dump()
+                                              : DumpWithNames(object, "files", names))
+                    << '\n';
     }
 }
 

@@ -13,7 +13,8 @@ void AddDividerCommand(CLI::App& kelvo, Session& session) {
         "  vout 1,5986\n"
         "  code 81\n"
         "  ratio 3,127\n"
-        "Fractions may be written with \".\" or \",\"; the results use the decimal separator. The "
+        "Fractions may be written with \".\" or \",\"; the results use the decimal separator, "
+        "\".\" with --json. The "
         "ratio is cut as the window's label \"k = ...\" cuts it. When a value is left empty by "
         "the cleaning, nothing is computed.");
     auto inputs = std::make_shared<DividerInputs>();
@@ -31,11 +32,12 @@ void AddDividerCommand(CLI::App& kelvo, Session& session) {
         const DividerInputs typed{BytesFromUtf8(inputs->vin), BytesFromUtf8(inputs->r1),
                                   BytesFromUtf8(inputs->r2),  BytesFromUtf8(inputs->vref),
                                   BytesFromUtf8(inputs->max), inputs->shiftBy8};
-        const DividerInputs cleaned = CleanDividerInputs(typed, separator());
+        const char written = RunSeparator(*json, separator);
+        const DividerInputs cleaned = CleanDividerInputs(typed, written);
         DividerOutputs outputs;
         std::optional<std::string> message;
         if (DividerInputsComplete(cleaned))
-            message = RunGuarded([&] { ComputeDivider(cleaned, separator(), outputs); });
+            message = RunGuarded([&] { ComputeDivider(cleaned, written, outputs); });
         // The label shows "k = " and the ratio.
         const std::string_view label = outputs.ratio;
         const std::string_view prefix = "k = ";

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     kelvo::cli::CheckedOutput output(STDOUT_FILENO);
     std::ostream out(&output);
-    kelvo::cli::Session session{std::cin, out, std::cerr};
+    kelvo::cli::Session session{STDIN_FILENO, out, std::cerr};
     session.localeSeparator = kelvo::cli::SeparatorOfDecimalPoint(std::localeconv()->decimal_point);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const int status = kelvo::cli::RunKelvo(arguments, session);

@@ -39,7 +39,15 @@ A usage error: an unknown option or subcommand, a malformed argument, options th
 .TP
 .B LC_ALL, LC_NUMERIC, LANG
 The decimal separator of fractions read and written by \fBdivider\fR and \fBregression\fR,
-unless \fB\-\-separator\fR gives one; the first of them that is set applies.
+unless \fB\-\-separator\fR gives one; the first of them that is set applies. Output with
+\fB\-\-json\fR always writes ".".
+[JSON OUTPUT]
+With \fB\-\-json\fR a subcommand prints one JSON object on one line, in UTF-8. Its numbers,
+fractions in texts included, are written with "." whatever the locale or \fB\-\-separator\fR.
+A file name (\fBkelvo crc \-\-file\fR) need not be UTF-8: what is valid UTF-8 is written as it
+stands, and each other byte as the escape \eudcXX, the code point U+DC00 plus the byte
+(U+DC80 to U+DCFF), which valid UTF-8 never holds. The name's bytes come back exactly: in
+Python, os.fsencode() of the name json.loads() reads gives them ("surrogateescape").
 [SEE ALSO]
 .BR cksum (1),
 .BR sha256sum (1),

@@ -52,11 +52,12 @@ void AddRegressionCommand(CLI::App& kelvo, Session& session) {
         ->capture_default_str();
     const std::function<char()> separator = AddSeparatorOption(app, session);
     app.callback([&session, ranges, resistances, divider, separator, json = command.json] {
+        const char written = RunSeparator(*json, separator);
         // The divider's texts as its boxes keep them, cleaned.
         const DividerInputs cleaned =
             CleanDividerInputs({BytesFromUtf8(divider->vin), BytesFromUtf8(divider->r1), "",
                                 BytesFromUtf8(divider->vref), BytesFromUtf8(divider->max), false},
-                               separator());
+                               written);
         const RegressionInputs inputs{BytesFromUtf8((*ranges)[0]),
                                       BytesFromUtf8((*ranges)[1]),
                                       BytesFromUtf8((*resistances)[0]),
@@ -67,7 +68,7 @@ void AddRegressionCommand(CLI::App& kelvo, Session& session) {
                                       cleaned.max};
         RegressionOutput output;
         const std::optional<std::string> message =
-            RunGuarded([&] { GenerateRegression(inputs, separator(), output); });
+            RunGuarded([&] { GenerateRegression(inputs, written, output); });
         Results results;
         const std::vector<std::string> lines = RegressionPaneLines(output);
         results.Lines("lines", lines, Plain::Bare);

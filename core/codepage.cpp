@@ -12,8 +12,8 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// The character at `text[i]`, advancing i past it; nothing for a malformed sequence, an overlong
-// form, a surrogate or a value beyond U+10FFFF.
+} // namespace
+
 std::optional<char32_t> NextUtf8Char(std::string_view text, std::size_t& i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     int length = 0;
@@ -48,8 +48,6 @@ std::optional<char32_t> NextUtf8Char(std::string_view text, std::size_t& i) {
     i += static_cast<std::size_t>(length);
     return ch;
 }
-
-} // namespace
 
 std::string BytesFromUtf8(std::string_view text) {
     std::string bytes;

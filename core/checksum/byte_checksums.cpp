@@ -71,14 +71,9 @@ std::uint32_t Adler32(std::span<const std::uint8_t> message) {
     return (b << 16) | a;
 }
 
-std::int32_t ContactIdDigitOfSum(std::uint32_t sum) {
-    // Subtracting 15 until the sum turns negative and negating leaves 15 - sum mod 15.
-    const auto signedSum = static_cast<std::int32_t>(sum);
-    return signedSum >= 0 ? 15 - signedSum % 15 : static_cast<std::int32_t>(0u - sum);
-}
-
 std::int32_t ContactIdDigit(std::span<const std::uint8_t> message) {
-    std::uint32_t sum = 0;
+    // 64 bits hold the sum of any message in memory.
+    std::uint64_t sum = 0;
     for (const std::uint8_t byte : message)
         sum += ContactIdValue(byte);
     return ContactIdDigitOfSum(sum);

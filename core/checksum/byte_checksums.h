@@ -17,14 +17,16 @@ namespace kelvo {
 [[nodiscard]] std::uint16_t Fletcher16(std::span<const std::uint8_t> message);
 [[nodiscard]] std::uint32_t Fletcher32(std::span<const std::uint8_t> message, DataFeed words);
 [[nodiscard]] std::uint32_t Adler32(std::span<const std::uint8_t> message);
-// The Contact ID check digit, "1" to "F" as 1 to 15 for sums that fit 31 bits; a zero byte
-// counts 10. Longer messages wrap as the panel's 32-bit sum does.
+// The Contact ID check digit, "1" to "F" as 1 to 15: 15 less the sum of the bytes modulo 15, a
+// zero byte counting 10.
 [[nodiscard]] std::int32_t ContactIdDigit(std::span<const std::uint8_t> message);
 // A byte's part of the Contact ID sum: a zero byte counts 10.
 [[nodiscard]] constexpr std::uint32_t ContactIdValue(std::uint8_t byte) {
     return byte == 0 ? 10 : byte;
 }
-// The check digit of a Contact ID sum, wrapped to 32 bits.
-[[nodiscard]] std::int32_t ContactIdDigitOfSum(std::uint32_t sum);
+// The check digit of a Contact ID sum, or of the sum modulo 15, at any size.
+[[nodiscard]] constexpr std::int32_t ContactIdDigitOfSum(std::uint64_t sum) {
+    return static_cast<std::int32_t>(15 - sum % 15);
+}
 
 } // namespace kelvo

@@ -161,7 +161,8 @@ void ChecksumAccumulator::AddBytesWithPolynomials(std::span<const std::uint8_t> 
     // which would make the compiler reload them all after every byte.
     std::uint32_t byteSum = byteSum_;
     std::uint32_t digitCodeSum = digitCodeSum_;
-    std::uint32_t contactIdSum = contactIdSum_;
+    // Reduced modulo 15 once a call: 64 bits hold the sum of any span in memory.
+    std::uint64_t contactIdSum = contactIdSumMod15_;
     std::uint8_t xorOfBytes = xor_;
     auto crc8 = static_cast<std::uint8_t>(crc8_.value);
     std::uint8_t crc8ReversedInverse = crc8ReversedInverse_;
@@ -201,7 +202,7 @@ void ChecksumAccumulator::AddBytesWithPolynomials(std::span<const std::uint8_t> 
     }
     byteSum_ = byteSum;
     digitCodeSum_ = digitCodeSum;
-    contactIdSum_ = contactIdSum;
+    contactIdSumMod15_ = static_cast<std::uint32_t>(contactIdSum % 15);
     xor_ = xorOfBytes;
     crc8_.value = crc8;
     crc8ReversedInverse_ = crc8ReversedInverse;
@@ -213,7 +214,7 @@ void ChecksumAccumulator::AddBytesWithPolynomials(std::span<const std::uint8_t> 
 void ChecksumAccumulator::AddByte(std::uint8_t byte) {
     ++bytes_;
     byteSum_ += byte;
-    contactIdSum_ += ContactIdValue(byte);
+    contactIdSumMod15_ = (contactIdSumMod15_ + ContactIdValue(byte)) % 15;
     xor_ ^= byte;
     if (poly8_) {
         crc8_.value = crc8Tables_[0][(crc8_.value ^ byte) & 0xFF];
@@ -233,7 +234,7 @@ void ChecksumAccumulator::Finish(bool inverted, ChecksumResults& results) const 
         return;
     results.sumOfBytes = LastTwoHexDigits(byteSum_);
     results.sumOfHalfBytesAscii = LastTwoHexDigits(digitCodeSum_);
-    results.contactId = FormatHex(ContactIdDigitOfSum(contactIdSum_), 1);
+    results.contactId = FormatHex(ContactIdDigitOfSum(contactIdSumMod15_), 1);
     results.intelHex = IntelHexChecksum(results.sumOfBytes);
 
     ReadBoxAgain(parameters_.init8);

@@ -56,7 +56,8 @@ class ChecksumAccumulator {
     std::uint64_t bytes_ = 0;
     std::uint32_t byteSum_ = 0;
     std::uint32_t digitCodeSum_ = 0;
-    std::uint32_t contactIdSum_ = 0;
+    // Modulo 15, all the check digit needs, so that data of any length keep it exact.
+    std::uint32_t contactIdSumMod15_ = 0;
     std::uint8_t xor_ = 0;
     Register crc8_;
     Register crc16_;

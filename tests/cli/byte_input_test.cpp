@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -32,10 +36,9 @@ class ReadingFiles : public ::testing::Test {
 
     std::filesystem::path path_;
     std::string content_;
-    std::istringstream in_;
     std::ostringstream out_;
     std::ostringstream err_;
-    Session session_{in_, out_, err_};
+    Session session_{STDIN_FILENO, out_, err_};
 };
 
 TEST_F(ReadingFiles, PiecesJoinToTheFile) {
@@ -59,6 +62,32 @@ TEST_F(ReadingFiles, AThrowingHandlerLeavesNoDescriptorOpen) {
                      std::runtime_error);
     }
     EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// Standard input is the session's descriptor, read as a file is and left open.
+TEST_F(ReadingFiles, StandardInputIsTheSessionsDescriptor) {
+    session_.in = open(path_.c_str(), O_RDONLY);
+    ASSERT_GE(session_.in, 0);
+    EXPECT_EQ(ReadWholeFile(session_, "-"), content_);
+    EXPECT_EQ(ReadWholeFile(session_, "-"), "");
+    EXPECT_EQ(close(session_.in), 0);
+}
+
+// Standard input that cannot be read is an error with the system's reason, whoever reads it.
+TEST_F(ReadingFiles, UnreadableStandardInputSaysWhy) {
+    session_.in = open("/", O_RDONLY);
+    ASSERT_GE(session_.in, 0);
+    for (const auto& read : std::initializer_list<std::function<void()>>{
+             [&] { (void)ReadWholeFile(session_, "-"); }, [&] { (void)ReadText(session_, "-"); },
+             [&] { (void)BytesOfStrictHexData(session_, "DATA", "-"); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "no error";
+        } catch (const InputError& error) {
+            EXPECT_EQ(std::string(error.what()), "standard input: Is a directory");
+        }
+    }
+    close(session_.in);
 }
 
 TEST_F(ReadingFiles, AMissingFileSaysWhy) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `checksum --file` reads a file in pieces; its results must be those of the same bytes typed
 # as hex text, which the data box computes on the whole text. The file is larger than a piece,
-# and is read once as a file and once through a pipe.
+# and is read once as a file and once through a pipe; one of 300 MiB keeps its Contact ID exact.
 set -euo pipefail
 kelvo=$1
 folder=$(mktemp -d)
@@ -24,5 +24,12 @@ for parameters in "" "--not --init8 5A --poly8 8C --init16 FFFF" "--poly8 zz"; d
         failed=1
     fi
 done
+# 300 MiB of zero bytes, each counting 10, take the Contact ID sum past 32 bits: 3,145,728,000
+# is a multiple of 15, whose digit is F.
+contact=$(head -c 300M /dev/zero | "$kelvo" checksum --file - | grep '^contact_id ' || true)
+if [ "$contact" != "contact_id F" ]; then
+    printf '300 MiB of zeros: [%s], expected [contact_id F]\n' "$contact"
+    failed=1
+fi
 [ "$failed" -eq 0 ] && echo "checksum --file agrees with the typed text, from a file and a pipe"
 exit "$failed"

@@ -25,6 +25,8 @@ struct Case {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
     std::string input;
+    // Standard input read from this path instead of `input`.
+    std::optional<std::string> inputPath;
     std::string output;
     std::string error;
     std::string json;
@@ -136,6 +138,8 @@ std::vector<Case> LoadCases() {
             current->input += WithDataFolder(rest) + "\n";
         else if (tag == "<x")
             current->input += FromHex(rest);
+        else if (tag == "<<")
+            current->inputPath = WithDataFolder(rest);
         else if (tag == ">")
             current->output += WithDataFolder(rest) + "\n";
         else if (tag == "!")
@@ -146,6 +150,9 @@ std::vector<Case> LoadCases() {
             current->contained.push_back(rest);
         else if (tag == "?") {
             current->status = std::stoi(rest);
+            if (current->inputPath && !current->input.empty())
+                throw std::runtime_error("line " + std::to_string(number) +
+                                         ": both < and << give standard input");
             cases.push_back(*current);
             current.reset();
         } else {
@@ -176,15 +183,21 @@ int TempFile() {
 }
 
 // Runs kelvo in the C locale unless the case sets its own environment; its standard output goes
-// to `output` when that is given.
+// to `output` when that is given, and its standard input is `input` or the file or folder at
+// `inputPath`.
 Outcome RunKelvo(const std::vector<std::string>& arguments, const std::string& input,
-                 const std::vector<std::string>& environment, std::optional<int> output = {}) {
-    const int in = TempFile();
+                 const std::vector<std::string>& environment, std::optional<int> output = {},
+                 const std::optional<std::string>& inputPath = {}) {
+    const int in = inputPath ? open(inputPath->c_str(), O_RDONLY) : TempFile();
+    if (in < 0)
+        throw std::runtime_error("cannot open " + *inputPath);
     const int out = TempFile();
     const int err = TempFile();
-    if (write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-        throw std::runtime_error("cannot write the input");
-    lseek(in, 0, SEEK_SET);
+    if (!inputPath) {
+        if (write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+            throw std::runtime_error("cannot write the input");
+        lseek(in, 0, SEEK_SET);
+    }
     const pid_t child = fork();
     if (child == 0) {
         dup2(in, 0);
@@ -226,7 +239,8 @@ class CliCase : public testing::TestWithParam<Case> {};
 
 TEST_P(CliCase, PrintsWhatTheWindowShows) {
     const Case& expected = GetParam();
-    const Outcome run = RunKelvo(expected.arguments, expected.input, expected.environment);
+    const Outcome run =
+        RunKelvo(expected.arguments, expected.input, expected.environment, {}, expected.inputPath);
     EXPECT_EQ(run.status, expected.status);
     EXPECT_EQ(run.error, expected.error);
     if (!expected.json.empty()) {
@@ -279,6 +293,54 @@ INSTANTIATE_TEST_SUITE_P(Subcommands, HelpExample,
                          testing::Values("checksum", "find", "crc", "crc find", "convert",
                                          "hex2text", "text2hex", "cell", "segments", "columns",
                                          "divider", "regression"));
+
+// A file whose name is not UTF-8 is read and named like any other: in JSON text, each byte that
+// is not part of valid UTF-8 is the escape \udcXX (U+DC80 to U+DCFF), the rest as it stands.
+class NameNotUtf8 : public testing::Test {
+  protected:
+    void SetUp() override {
+        char folder[] = "/tmp/kelvo-cli-names-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        folder_ = folder;
+        path_ = folder_ + "/lat\xe9 \xc3\xa9\xff.bin";
+        std::ofstream(path_, std::ios::binary) << "123456789";
+        std::ofstream(folder_ + "/sums", std::ios::binary) << "CBF43926 " << path_ << "\n";
+    }
+    void TearDown() override {
+        unlink(path_.c_str());
+        unlink((folder_ + "/sums").c_str());
+        rmdir(folder_.c_str());
+    }
+    // The name's bytes E9 and FF, which are no UTF-8, escaped; "é" (C3 A9) as it stands.
+    std::string JsonName() const { return folder_ + "/lat\\udce9 \xc3\xa9\\udcff.bin"; }
+
+    std::string folder_;
+    std::string path_;
+};
+
+TEST_F(NameNotUtf8, IsEscapedInJson) {
+    const Outcome crc = RunKelvo({"crc", "--json", "--model", "crc-32", "--file", path_}, "", {});
+    EXPECT_EQ(crc.status, 0);
+    EXPECT_EQ(crc.error, "");
+    EXPECT_NE(crc.output.find("\"crc\":[\"CBF43926\"]"), std::string::npos) << crc.output;
+    EXPECT_NE(crc.output.find("\"files\":[\"" + JsonName() + "\"]}\n"), std::string::npos)
+        << crc.output;
+    const Outcome checksum = RunKelvo({"checksum", "--json", "--file", path_}, "", {});
+    EXPECT_EQ(checksum.status, 0);
+    EXPECT_EQ(checksum.error, "");
+    EXPECT_NE(checksum.output.find("\"digits\":18"), std::string::npos) << checksum.output;
+}
+
+TEST_F(NameNotUtf8, IsCheckedAndPrintedAsItsBytes) {
+    const Outcome plain = RunKelvo({"crc", "--model", "crc-32", "--file", path_}, "", {});
+    EXPECT_EQ(plain.output, "CBF43926 " + path_ + "\n");
+    EXPECT_EQ(plain.status, 0);
+    const Outcome check =
+        RunKelvo({"crc", "--model", "crc-32", "--check", folder_ + "/sums"}, "", {});
+    EXPECT_EQ(check.output, path_ + ": OK\n");
+    EXPECT_EQ(check.error, "");
+    EXPECT_EQ(check.status, 0);
+}
 
 // A result that cannot be written is an error, whatever printed it.
 class FullDevice : public testing::TestWithParam<const char*> {};

@@ -2,6 +2,9 @@
 // with random words) and random bytes as standard input. No crash and no hang; the exit status
 // is 0, 1 or 2; a usage error is one line "kelvo: ..."; and a run that refused its input (said
 // "kelvo: ..." on standard error) never ends with status 0.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,11 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((arguments[i] == "--file" || arguments[i] == "--check") && arguments[i + 1] != "-")
             arguments[i + 1] = "/nonexistent/" + std::to_string(i);
     }
-    std::istringstream in(input.Rest());
+    // Standard input is a descriptor: a file in memory holding the rest of the input.
+    const int in = memfd_create("standard input", MFD_CLOEXEC);
+    Require(in >= 0);
+    const std::string rest = input.Rest();
+    Require(write(in, rest.data(), rest.size()) == static_cast<ssize_t>(rest.size()));
+    Require(lseek(in, 0, SEEK_SET) == 0);
     std::ostringstream out;
     std::ostringstream err;
     kelvo::cli::Session session{in, out, err};
     const int status = kelvo::cli::RunKelvo(arguments, session);
+    close(in);
 
     Require(status == 0 || status == 1 || status == 2);
     const std::vector<std::string> errors = LinesOf(err.str());

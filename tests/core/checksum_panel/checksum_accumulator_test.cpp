@@ -266,8 +266,8 @@ TEST(ChecksumPieces, BytesAfterAnOddDigitPairAcrossPieces) {
     EXPECT_EQ(AccumulatorOutcome(accumulator, false), PanelOutcome("c106Ab", parameters, false));
 }
 
-// Over 2^31 / 255 bytes of FF the panel's 32-bit Contact ID sum turns negative, and the
-// reversed CRC-8 raises its step to a power with many bits.
+// Over 2^31 / 255 bytes of FF the Contact ID sum passes 31 bits, where a signed 32-bit sum would
+// turn negative, and the reversed CRC-8 raises its step to a power with many bits.
 TEST(ChecksumPieces, DataPastTheContactIdSumsSignBit) {
     const std::vector<std::uint8_t> piece(1 << 16, 0xFF);
     constexpr std::size_t kPieces = 129;
@@ -278,6 +278,29 @@ TEST(ChecksumPieces, DataPastTheContactIdSumsSignBit) {
     accumulator.AddBytes(std::span(piece).first(3));
     const std::string text(2 * (kPieces * piece.size() + 3), 'F');
     EXPECT_EQ(AccumulatorOutcome(accumulator, true), PanelOutcome(text, parameters, true));
+}
+
+// A file of hundreds of MiB takes the Contact ID sum past 32 bits; the digit is still the one of
+// the whole sum, by the table path (the default boxes) and byte by byte (a malformed polynomial).
+TEST(ChecksumPieces, ContactIdOfDataPastA32BitSum) {
+    std::vector<std::uint8_t> piece(std::size_t{1} << 20);
+    std::uint64_t pieceSum = 0;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        piece[i] = static_cast<std::uint8_t>((i * 7 + i / 251) % 256);
+        pieceSum += piece[i] == 0 ? 10 : piece[i];
+    }
+    constexpr std::uint64_t kPieces = 300;
+    const std::uint64_t sum = kPieces * pieceSum;
+    ASSERT_GT(sum, std::uint64_t{1} << 32);
+    const std::string expected = FormatHex(static_cast<std::int32_t>(15 - sum % 15), 1);
+    for (const ChecksumParameters& parameters :
+         {ChecksumParameters{}, ChecksumParameters{"00", "zz", "0000", "zz"}}) {
+        SCOPED_TRACE(Named(parameters));
+        ChecksumAccumulator accumulator(parameters);
+        for (std::uint64_t i = 0; i < kPieces; ++i)
+            accumulator.AddBytes(piece);
+        EXPECT_EQ(AccumulatorOutcome(accumulator, false).results[7], expected);
+    }
 }
 
 } // namespace
