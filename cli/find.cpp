@@ -60,7 +60,8 @@ void AddFindCommand(CLI::App& kelvo, Session& session) {
         "  Found rotated CRC-8:\n"
         "  Finish!\n"
         "Two-digit checksums sweep CRC-8 and the CRC-8 over the reversed bytes, four-digit ones "
-        "CRC-16, each from the given init value to its last; the samples are read as they stand.");
+        "CRC-16, each from the given init value to its last; the samples are read as they stand. "
+        "Exit status 1 when no formula gives both checksums.");
     auto search = std::make_shared<FormulaFinderBoxes>();
     CLI::App& app = *command.app;
     const std::pair<const char*, std::string FormulaFinderBoxes::*> boxes[] = {
@@ -90,11 +91,15 @@ void AddFindCommand(CLI::App& kelvo, Session& session) {
         const FormulaFinderPrintout found = RecordFormulaFinder(read);
         Results results;
         results.Lines("lines", found.lines, Plain::Bare);
-        results.Structured("matches", FormulaMatches(found.lines));
+        const nlohmann::json matches = FormulaMatches(found.lines);
+        results.Structured("matches", matches);
         std::optional<std::string> message;
         if (found.error)
             message = ErrorBoxText(*found.error);
         Report(session, *json, results, message);
+        // As grep: a search that finds nothing fails.
+        if (matches.empty())
+            session.status = 1;
     });
 }
 

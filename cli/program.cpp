@@ -138,9 +138,9 @@ int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
         "subcommand prints one result a line, or one JSON object with --json; DATA arguments "
         "may be \"-\" for standard input.\n"
         "Exit status: 0 on success, 1 when the computation ends with one of the program's "
-        "errors (its message on standard error, after the results computed before it) or a "
-        "file cannot be read or written, 2 for a usage error; every error is one line on "
-        "standard error.");
+        "errors (its message on standard error, after the results computed before it), a "
+        "file cannot be read or written or a search (find, crc find) finds nothing, 2 for a "
+        "usage error; every error is one line on standard error.");
     if (!arguments.empty() && !arguments.front().starts_with("-") &&
         kelvo
             .get_subcommands(
