@@ -7,6 +7,7 @@
 
 #include "cli/byte_input.h"
 #include "cli/commands.h"
+#include "cli/panel_crc_boxes.h"
 #include "core/checksum_panel/checksum_accumulator.h"
 #include "core/codepage.h"
 #include "core/digit_filters.h"
@@ -92,20 +93,15 @@ void AddChecksumCommand(CLI::App& kelvo, Session& session) {
         app.add_option("--file", options->file, "Take the bytes of this file as the data")
             ->type_name("PATH");
     data->excludes(file);
-    app.add_option("--init8", options->parameters.init8, "CRC-8 initial value, hex")
-        ->check(Rule([](const std::string& text) { return LengthProblem(text, 2); }, ""))
-        ->capture_default_str();
-    app.add_option("--poly8", options->parameters.poly8,
-                   "CRC-8 polynomial, reflected and shifted left by one (18: 1-Wire)")
-        ->check(Rule([](const std::string& text) { return LengthProblem(text, 2); }, ""))
-        ->capture_default_str();
-    app.add_option("--init16", options->parameters.init16,
-                   "CRC-16 initial value, hex (0000: ARC, FFFF: MODBUS)")
-        ->check(Rule([](const std::string& text) { return LengthProblem(text, 4); }, ""))
-        ->capture_default_str();
-    app.add_option("--poly16", options->parameters.poly16, "CRC-16 polynomial, reflected")
-        ->check(Rule([](const std::string& text) { return LengthProblem(text, 4); }, ""))
-        ->capture_default_str();
+    AddCrcBoxOption(app, "--init8", options->parameters.init8, "CRC-8 initial value, hex",
+                    kCrc8BoxLength);
+    AddCrcBoxOption(app, "--poly8", options->parameters.poly8,
+                    "CRC-8 polynomial, reflected and shifted left by one (18: 1-Wire)",
+                    kCrc8BoxLength);
+    AddCrcBoxOption(app, "--init16", options->parameters.init16,
+                    "CRC-16 initial value, hex (0000: ARC, FFFF: MODBUS)", kCrc16BoxLength);
+    AddCrcBoxOption(app, "--poly16", options->parameters.poly16, "CRC-16 polynomial, reflected",
+                    kCrc16BoxLength);
     app.add_flag("--not", options->inverted, "Invert every result except the XOR");
     app.callback([&session, options, json = command.json, data, file] {
         if (data->count() == 0 && file->count() == 0)

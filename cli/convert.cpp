@@ -60,7 +60,9 @@ void AddConvertCommand(CLI::App& kelvo, Session& session) {
         app.add_option("--hex", options->hex, "Hex digits")
             ->type_name("DIGITS")
             ->check(BoxRule(BoxDigits::Hex)),
-        app.add_option("--char", options->character, "One character")->type_name("C"),
+        app.add_option("--char", options->character, "One character")
+            ->type_name("C")
+            ->check(Rule(CharacterProblem, "")),
         app.add_option("--bin", options->binary, "Binary digits; the last eight weigh")
             ->type_name("DIGITS")
             ->check(BoxRule(BoxDigits::Binary)),

@@ -285,16 +285,7 @@ void AddCrcCommand(CLI::App& kelvo, Session& session) {
     app.add_option("--name", options->name, "With --code, the C function's name")
         ->type_name("NAME")
         ->needs(code)
-        ->check(Rule(
-            [](const std::string& name) {
-                const bool valid =
-                    !name.empty() && !std::isdigit(static_cast<unsigned char>(name.front())) &&
-                    std::all_of(name.begin(), name.end(), [](char c) {
-                        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-                    });
-                return valid ? std::string() : "'" + name + "' is not a C identifier";
-            },
-            "NAME"));
+        ->check(Rule([](const std::string& name) { return CFunctionNameProblem(name); }, "NAME"));
     CLI::Option* data = app.add_option("DATA", options->data,
                                        "Hex bytes: pairs of hex digits, blanks, ',', ':' or '-' "
                                        "between bytes, \"0x\" before a byte allowed; one CRC a "

@@ -184,6 +184,9 @@ std::string Tried(const FindOptions& options) {
 void RunFind(Session& session, const FindOptions& options, bool json) {
     const std::vector<Frame> frames = options.text ? ReadTextFrames(session, options.frames)
                                                    : ReadFrames(session, options.frames);
+    // A frame fits countless checksums: only what frames have in common tells one.
+    if (frames.size() == 1)
+        throw CLI::ValidationError("FRAME", "two or more frames are needed; one was given");
     IdentifyOptions search;
     search.widths = options.widths;
     search.uncovered = options.uncovered;

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "cli/commands.h"
+#include "cli/panel_crc_boxes.h"
 #include "cli/structured_results.h"
+#include "core/codepage.h"
 #include "core/digit_filters.h"
 #include "core/errors.h"
 #include "core/formula_finder/printout.h"
@@ -30,6 +33,15 @@ void ValidateFormulaSearch(const FormulaFinderBoxes& search) {
     }
     if (search.checksum1.size() != search.checksum2.size())
         throw CLI::ValidationError("CHECKSUM2", "the checksums differ in length");
+    // The init boxes as `kelvo checksum` takes them, here also when read from standard input:
+    // a value beyond the box would sweep nothing.
+    for (const auto& [name, init, length] :
+         {std::tuple{"--init8", &search.init8, kCrc8BoxLength},
+          std::tuple{"--init16", &search.init16, kCrc16BoxLength}}) {
+        if (const std::string problem = CrcBoxProblem(Utf8FromBytes(*init), length);
+            !problem.empty())
+            throw CLI::ValidationError(name, problem);
+    }
 }
 
 } // namespace
@@ -48,7 +60,8 @@ void AddFindCommand(CLI::App& kelvo, Session& session) {
         "  Found rotated CRC-8:\n"
         "  Finish!\n"
         "Two-digit checksums sweep CRC-8 and the CRC-8 over the reversed bytes, four-digit ones "
-        "CRC-16, each from the given init value to its last; the samples are read as they stand.");
+        "CRC-16, each from the given init value to its last; the samples are read as they stand. "
+        "Exit status 1 when no formula gives both checksums.");
     auto search = std::make_shared<FormulaFinderBoxes>();
     CLI::App& app = *command.app;
     const std::pair<const char*, std::string FormulaFinderBoxes::*> boxes[] = {
@@ -65,10 +78,10 @@ void AddFindCommand(CLI::App& kelvo, Session& session) {
             ->required()
             ->type_name("");
     }
-    app.add_option("--init8", search->init8, "Where the CRC-8 sweep starts, hex")
-        ->capture_default_str();
-    app.add_option("--init16", search->init16, "Where the CRC-16 sweep starts, hex")
-        ->capture_default_str();
+    AddCrcBoxOption(app, "--init8", search->init8, "Where the CRC-8 sweep starts, hex",
+                    kCrc8BoxLength);
+    AddCrcBoxOption(app, "--init16", search->init16, "Where the CRC-16 sweep starts, hex",
+                    kCrc16BoxLength);
     app.callback([&session, search, json = command.json] {
         FormulaFinderBoxes read = *search;
         for (std::string* text : {&read.sample1, &read.checksum1, &read.sample2, &read.checksum2,
@@ -78,11 +91,15 @@ void AddFindCommand(CLI::App& kelvo, Session& session) {
         const FormulaFinderPrintout found = RecordFormulaFinder(read);
         Results results;
         results.Lines("lines", found.lines, Plain::Bare);
-        results.Structured("matches", FormulaMatches(found.lines));
+        const nlohmann::json matches = FormulaMatches(found.lines);
+        results.Structured("matches", matches);
         std::optional<std::string> message;
         if (found.error)
             message = ErrorBoxText(*found.error);
         Report(session, *json, results, message);
+        // As grep: a search that finds nothing fails.
+        if (matches.empty())
+            session.status = 1;
     });
 }
 

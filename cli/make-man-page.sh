@@ -31,7 +31,8 @@ Success.
 .B 1
 A computation ended with one of the program's errors (its message on standard error, after the
 results computed before it), a file could not be read, a result could not be written, a check
-failed (\fBkelvo crc \-\-check\fR) or nothing fits (\fBkelvo crc find\fR).
+failed (\fBkelvo crc \-\-check\fR), nothing fits (\fBkelvo crc find\fR) or no formula gives
+both checksums (\fBkelvo find\fR).
 .TP
 .B 2
 A usage error: an unknown option or subcommand, a malformed argument, options that contradict.

@@ -1,6 +1,9 @@
 #include "cli/program.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string_view>
 
 #include "cli/byte_input.h"
 #include "cli/commands.h"
@@ -35,21 +38,74 @@ constexpr void (*kCommands[])(CLI::App&, Session&) = {
     return row[to.size()];
 }
 
-// "kelvo: 'crcx' is not a kelvo command; did you mean 'crc'?", as git answers a mistyped verb.
-[[nodiscard]] std::string UnknownCommandMessage(const CLI::App& kelvo, const std::string& word) {
-    std::string message = "'" + word + "' is not a kelvo command";
+// The candidate a mistyped word is nearest to, within two edits; empty when none is that near.
+[[nodiscard]] std::string Nearest(std::string_view word,
+                                  const std::vector<std::string>& candidates) {
     std::string nearest;
     std::size_t best = 3;
-    for (const CLI::App* command : kelvo.get_subcommands({})) {
-        const std::size_t distance = EditDistance(word, command->get_name());
+    for (const std::string& candidate : candidates) {
+        const std::size_t distance = EditDistance(word, candidate);
         if (distance < best) {
             best = distance;
-            nearest = command->get_name();
+            nearest = candidate;
         }
     }
-    if (!nearest.empty())
+    return nearest;
+}
+
+// "'crcx' is not a kelvo command; did you mean 'crc'? (kelvo --help lists them)", as git
+// answers a mistyped verb.
+[[nodiscard]] std::string UnknownMessage(const std::string& word, const std::string& what,
+                                         const std::vector<std::string>& known,
+                                         const std::string& lister) {
+    std::string message = "'" + word + "' is not " + what;
+    if (const std::string nearest = Nearest(word, known); !nearest.empty())
         message += "; did you mean '" + nearest + "'?";
-    return message + " (kelvo --help lists them)";
+    return message + " (" + lister + " --help lists them)";
+}
+
+[[nodiscard]] std::string UnknownCommandMessage(const CLI::App& kelvo, const std::string& word) {
+    std::vector<std::string> names;
+    for (const CLI::App* command : kelvo.get_subcommands({}))
+        names.push_back(command->get_name());
+    return UnknownMessage(word, "a kelvo command", names, "kelvo");
+}
+
+// The words that name a command: "kelvo crc find".
+[[nodiscard]] std::string CommandPath(const CLI::App& command) {
+    const CLI::App* parent = command.get_parent();
+    return parent ? CommandPath(*parent) + " " + command.get_name() : command.get_name();
+}
+
+// A word the parser left over that has the form of an option ("--nmae", "--nmae=x", "-x"), not
+// of a value: "-" is standard input, "-5" and "-.5" are numbers, and every word after "--" is a
+// value. `options` are the words of the command line before "--".
+[[nodiscard]] bool IsOptionWord(std::string_view word, const std::vector<std::string>& options) {
+    return word.size() > 1 && word.front() == '-' &&
+           std::isdigit(static_cast<unsigned char>(word[1])) == 0 && word[1] != '.' &&
+           std::ranges::find(options, word) != options.end();
+}
+
+// The first option the command line gives a command, or one of the subcommands it ran, that the
+// command does not have, with the nearest of its options: nothing when every option is known.
+[[nodiscard]] std::optional<std::string>
+UnknownOptionMessage(const CLI::App& command, const std::vector<std::string>& options) {
+    for (const std::string& word : command.remaining()) {
+        if (!IsOptionWord(word, options))
+            continue;
+        std::vector<std::string> names;
+        for (const CLI::Option* option : command.get_options()) {
+            for (const std::string& name : option->get_lnames())
+                names.push_back("--" + name);
+        }
+        const std::string path = CommandPath(command);
+        return UnknownMessage(word.substr(0, word.find('=')), "an option of " + path, names, path);
+    }
+    for (const CLI::App* subcommand : command.get_subcommands()) {
+        if (std::optional<std::string> message = UnknownOptionMessage(*subcommand, options))
+            return message;
+    }
+    return std::nullopt;
 }
 
 // An error is one line: a control character an argument brought in is shown as \xHH.
@@ -82,9 +138,9 @@ int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
         "subcommand prints one result a line, or one JSON object with --json; DATA arguments "
         "may be \"-\" for standard input.\n"
         "Exit status: 0 on success, 1 when the computation ends with one of the program's "
-        "errors (its message on standard error, after the results computed before it) or a "
-        "file cannot be read or written, 2 for a usage error; every error is one line on "
-        "standard error.");
+        "errors (its message on standard error, after the results computed before it), a "
+        "file cannot be read or written or a search (find, crc find) finds nothing, 2 for a "
+        "usage error; every error is one line on standard error.");
     if (!arguments.empty() && !arguments.front().starts_with("-") &&
         kelvo
             .get_subcommands(
@@ -106,7 +162,11 @@ int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
         return kelvo.exit(version, session.out, session.err);
     } catch (const CLI::ParseError& error) {
         session.out.flush();
-        session.err << "kelvo: " << OneLine(error.what()) << '\n';
+        // An unknown option is named, whatever it left the parser missing.
+        const std::vector<std::string> options(arguments.begin(),
+                                               std::ranges::find(arguments, "--"));
+        session.err << "kelvo: "
+                    << OneLine(UnknownOptionMessage(kelvo, options).value_or(error.what())) << '\n';
         return 2;
     } catch (const InputError& error) {
         session.out.flush();

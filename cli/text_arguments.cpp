@@ -130,12 +130,19 @@ std::string LengthProblem(std::string_view text, std::size_t longest) {
     return {};
 }
 
-std::string SeparatorProblem(std::string_view separator) {
-    const std::string bytes = BytesFromUtf8(separator);
+std::string CharacterProblem(std::string_view text) {
+    const std::string bytes = BytesFromUtf8(text);
     if (bytes.size() != 1)
-        return Quoted(separator) + " is not one character";
-    if (bytes == "?" && separator != "?")
-        return Quoted(separator) + " is not a character of the program's code page";
+        return Quoted(text) + " is not one character";
+    if (bytes == "?" && text != "?")
+        return Quoted(text) + " is not a character of the program's code page";
+    return {};
+}
+
+std::string SeparatorProblem(std::string_view separator) {
+    if (std::string problem = CharacterProblem(separator); !problem.empty())
+        return problem;
+    const std::string bytes = BytesFromUtf8(separator);
     if (bytes.front() >= '0' && bytes.front() <= '9')
         return Quoted(separator) + " is a digit";
     return {};

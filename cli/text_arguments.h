@@ -41,8 +41,10 @@ enum class BoxDigits { Decimal, Hex, Binary, Real };
 // A text longer than a box's length limit.
 [[nodiscard]] std::string LengthProblem(std::string_view text, std::size_t longest);
 
-// A decimal separator given on the command line (UTF-8): exactly one character of the code page,
-// not a digit.
+// A character given on the command line (UTF-8): exactly one character of the code page. A
+// character the code page lacks would be read as "?", as the window reads a typed one.
+[[nodiscard]] std::string CharacterProblem(std::string_view text);
+// A decimal separator given on the command line: one character of the code page, not a digit.
 [[nodiscard]] std::string SeparatorProblem(std::string_view separator);
 // The separator of the C library's locale: the first character of its decimal point (read as
 // UTF-8), "." when it has none or the code page lacks it.

@@ -1,6 +1,9 @@
 #include "core/crc/crc_code.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <string_view>
 
 #include "core/crc/crc_arith.h"
 #include "core/crc/crc_engine.h"
@@ -14,6 +17,38 @@ int TypeBits(int width) {
         if (width <= bits)
             return bits;
     return 128;
+}
+
+// The keywords of C99, then those C11 and C23 added.
+constexpr std::string_view kC99Keywords[] = {
+    "auto",     "break",  "case",   "char",     "const",     "continue", "default",  "do",
+    "double",   "else",   "enum",   "extern",   "float",     "for",      "goto",     "if",
+    "inline",   "int",    "long",   "register", "restrict",  "return",   "short",    "signed",
+    "sizeof",   "static", "struct", "switch",   "typedef",   "union",    "unsigned", "void",
+    "volatile", "while",  "_Bool",  "_Complex", "_Imaginary"};
+constexpr std::string_view kC11Keywords[] = {
+    "_Alignas", "_Alignof", "_Atomic", "_Generic", "_Noreturn", "_Static_assert", "_Thread_local"};
+constexpr std::string_view kC23Keywords[] = {
+    "alignas",       "alignof",       "bool",         "constexpr",  "false",
+    "nullptr",       "static_assert", "thread_local", "true",       "typeof",
+    "typeof_unqual", "_BitInt",       "_Decimal128",  "_Decimal32", "_Decimal64"};
+
+// The names <stddef.h> and <stdint.h> define beyond the families of int..._t, uint..._t and
+// INT..._MAX, _MIN, _WIDTH and _C that C reserves to <stdint.h>.
+constexpr std::string_view kHeaderNames[] = {
+    "NULL",          "max_align_t",    "nullptr_t",      "offsetof",         "ptrdiff_t",
+    "size_t",        "unreachable",    "wchar_t",        "PTRDIFF_MAX",      "PTRDIFF_MIN",
+    "PTRDIFF_WIDTH", "SIG_ATOMIC_MAX", "SIG_ATOMIC_MIN", "SIG_ATOMIC_WIDTH", "SIZE_MAX",
+    "SIZE_WIDTH",    "WCHAR_MAX",      "WCHAR_MIN",      "WCHAR_WIDTH",      "WINT_MAX",
+    "WINT_MIN",      "WINT_WIDTH"};
+
+[[nodiscard]] bool IsStdintName(std::string_view name) {
+    if (name.starts_with("int") || name.starts_with("uint"))
+        return name.ends_with("_t");
+    if (name.starts_with("INT") || name.starts_with("UINT"))
+        return name.ends_with("_MAX") || name.ends_with("_MIN") || name.ends_with("_WIDTH") ||
+               name.ends_with("_C");
+    return false;
 }
 
 std::string Hex(int bits, CrcValue value) {
@@ -128,6 +163,30 @@ std::string GenerateCCode(const CrcModel& model, std::string_view functionName) 
     if (bits == 128)
         code += "#undef " + wide + "\n";
     return code;
+}
+
+std::string CFunctionNameProblem(std::string_view name) {
+    const std::string quoted = "'" + std::string(name) + "'";
+    const auto isLetter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    const bool identifier = !name.empty() && isLetter(name.front()) &&
+                            std::all_of(name.begin(), name.end(), [&](char c) {
+                                return isLetter(c) || (c >= '0' && c <= '9');
+                            });
+    if (!identifier)
+        return quoted + " is not a C identifier";
+    const auto in = [name](const auto& names) {
+        return std::ranges::find(names, name) != std::end(names);
+    };
+    if (in(kC99Keywords) || in(kC11Keywords) || in(kC23Keywords))
+        return quoted + " is a C keyword";
+    if (name.starts_with("__") ||
+        (name.size() > 1 && name[0] == '_' && name[1] >= 'A' && name[1] <= 'Z'))
+        return quoted + " is reserved to the C compiler and library";
+    if (in(kHeaderNames) || IsStdintName(name))
+        return quoted + " is a name of <stddef.h> or <stdint.h>, which the code includes";
+    return {};
 }
 
 } // namespace kelvo

@@ -20,4 +20,10 @@ namespace kelvo {
 // The function name GenerateCCode uses by default.
 [[nodiscard]] std::string CFunctionName(const CrcModel& model);
 
+// Why a name cannot name the function GenerateCCode writes, empty when it can: it must be a C
+// identifier and none of a keyword of C99 to C23, a name reserved to the compiler and library
+// (a leading "__", or "_" and a capital) and a name of <stddef.h> or <stdint.h>, which the code
+// includes; otherwise the code does not compile.
+[[nodiscard]] std::string CFunctionNameProblem(std::string_view name);
+
 } // namespace kelvo

@@ -154,5 +154,64 @@ TEST(CrcCode, NamesTheFunctionAndStatesTheCheck) {
     EXPECT_EQ(CFunctionName(*FindModel("CRC-32/ISO-HDLC")), "crc_32_iso_hdlc");
 }
 
+struct FunctionNameRow {
+    const char* name;
+    const char* problem;
+};
+
+constexpr FunctionNameRow kFunctionNames[] = {
+    {"modbus_crc", ""},
+    {"_crc", ""}, // reserved at file scope, compiles
+    {"Int", ""},
+    {"crc", ""}, // its register variable hides it inside the function
+    {"uint16", ""},
+    {"", "'' is not a C identifier"},
+    {"9crc", "'9crc' is not a C identifier"},
+    {"crc-16", "'crc-16' is not a C identifier"},
+    {"cr\xC3\xA9", "'cr\xC3\xA9' is not a C identifier"},
+    {"int", "'int' is a C keyword"},
+    {"for", "'for' is a C keyword"},
+    {"_Bool", "'_Bool' is a C keyword"},
+    {"_Thread_local", "'_Thread_local' is a C keyword"},
+    {"bool", "'bool' is a C keyword"},
+    {"true", "'true' is a C keyword"},
+    {"typeof_unqual", "'typeof_unqual' is a C keyword"},
+    {"__crc", "'__crc' is reserved to the C compiler and library"},
+    {"_Crc", "'_Crc' is reserved to the C compiler and library"},
+    {"_Pragma", "'_Pragma' is reserved to the C compiler and library"},
+    {"size_t", "'size_t' is a name of <stddef.h> or <stdint.h>, which the code includes"},
+    {"NULL", "'NULL' is a name of <stddef.h> or <stdint.h>, which the code includes"},
+    {"offsetof", "'offsetof' is a name of <stddef.h> or <stdint.h>, which the code includes"},
+    {"uint8_t", "'uint8_t' is a name of <stddef.h> or <stdint.h>, which the code includes"},
+    {"int_least16_t",
+     "'int_least16_t' is a name of <stddef.h> or <stdint.h>, which the code includes"},
+    {"UINT64_C", "'UINT64_C' is a name of <stddef.h> or <stdint.h>, which the code includes"},
+    {"INTMAX_MAX", "'INTMAX_MAX' is a name of <stddef.h> or <stdint.h>, which the code includes"},
+    {"SIZE_MAX", "'SIZE_MAX' is a name of <stddef.h> or <stdint.h>, which the code includes"},
+};
+
+// Every name refused is refused with its reason; the names accepted compile, each the name of a
+// model's function, in one file.
+TEST(CrcCode, FunctionNamesTheCodeCompilesWith) {
+    const CrcModel model = *FindModel("CRC-16/MODBUS");
+    std::string source;
+    for (const FunctionNameRow& row : kFunctionNames) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CFunctionNameProblem(row.name), row.problem);
+        if (std::string_view(row.problem).empty())
+            source += GenerateCCode(model, row.name) + "\n";
+    }
+    // The names given by default are accepted too, as `kelvo crc find --code c` prints them.
+    for (const CrcModel& catalogued : Catalogue())
+        EXPECT_EQ(CFunctionNameProblem(CFunctionName(catalogued)), "") << catalogued.name;
+    EXPECT_EQ(CFunctionNameProblem(CFunctionName(MakeCrcModel(5, 0x05, 0x1F, false, true, 0))), "");
+    ScratchDirectory scratch;
+    const fs::path c = scratch.path() / "names.c";
+    WriteFile(c, source);
+    kelvo::Run(std::string(KELVO_C_COMPILER) +
+               " -std=c99 -pedantic-errors -Wall -Wextra -Werror -c -o " +
+               (scratch.path() / "names.o").string() + " " + c.string());
+}
+
 } // namespace
 } // namespace kelvo

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <CLI/CLI.hpp>
+
+// The CRC boxes of the checksum panel as options of `kelvo checksum` and `kelvo find`: each
+// holds two hex digits for CRC-8 and four for CRC-16.
+namespace kelvo::cli {
+
+inline constexpr std::size_t kCrc8BoxLength = 2;
+inline constexpr std::size_t kCrc16BoxLength = 4;
+
+// A text the box cannot hold, being longer. One that fits is read as the panel reads it, so a
+// malformed one ends the computation with the panel's own message, as in the window.
+[[nodiscard]] std::string CrcBoxProblem(std::string_view text, std::size_t length);
+// An option holding a CRC box's text, refused when the box cannot hold it.
+CLI::Option* AddCrcBoxOption(CLI::App& command, const std::string& name, std::string& text,
+                             const std::string& description, std::size_t length);
+
+} // namespace kelvo::cli
