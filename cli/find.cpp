@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/panel_crc_boxes.h"
 #include "cli/structured_results.h"
+#include "cli/text_arguments.h"
 #include "core/codepage.h"
 #include "core/digit_filters.h"
 #include "core/errors.h"
@@ -38,7 +39,7 @@ void ValidateFormulaSearch(const FormulaFinderBoxes& search) {
     for (const auto& [name, init, length] :
          {std::tuple{"--init8", &search.init8, kCrc8BoxLength},
           std::tuple{"--init16", &search.init16, kCrc16BoxLength}}) {
-        if (const std::string problem = CrcBoxProblem(Utf8FromBytes(*init), length);
+        if (const std::string problem = LengthProblem(Utf8FromBytes(*init), length);
             !problem.empty())
             throw CLI::ValidationError(name, problem);
     }

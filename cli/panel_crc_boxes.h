@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -13,10 +12,9 @@ namespace kelvo::cli {
 inline constexpr std::size_t kCrc8BoxLength = 2;
 inline constexpr std::size_t kCrc16BoxLength = 4;
 
-// A text the box cannot hold, being longer. One that fits is read as the panel reads it, so a
-// malformed one ends the computation with the panel's own message, as in the window.
-[[nodiscard]] std::string CrcBoxProblem(std::string_view text, std::size_t length);
-// An option holding a CRC box's text, refused when the box cannot hold it.
+// An option holding a CRC box's text, refused when the box cannot hold it (LengthProblem). One
+// that fits is read as the panel reads it, so a malformed one ends the computation with the
+// panel's own message, as in the window.
 CLI::Option* AddCrcBoxOption(CLI::App& command, const std::string& name, std::string& text,
                              const std::string& description, std::size_t length);
 

@@ -16,6 +16,12 @@ inline constexpr char kHexDigits[] = "0123456789ABCDEF";
     return {kHexDigits[byte >> 4], kHexDigits[byte & 15]};
 }
 
+// A byte as two upper-case hex digits: "0E".
+[[nodiscard]] inline std::string HexByteText(std::uint8_t byte) {
+    const std::array<char, 2> pair = HexPair(byte);
+    return {pair.begin(), pair.end()};
+}
+
 inline void AppendHexByte(std::string& text, std::uint8_t byte) {
     const std::array<char, 2> pair = HexPair(byte);
     text.append(pair.data(), pair.size());

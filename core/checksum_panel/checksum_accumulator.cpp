@@ -12,10 +12,6 @@
 namespace kelvo {
 namespace {
 
-std::string LastTwoHexDigits(std::uint64_t sum) {
-    return FormatHex(static_cast<std::int32_t>(sum & 0xFF), 2);
-}
-
 // A parameter box's value, or none when its text is malformed.
 std::optional<std::uint32_t> BoxValue(const std::string& text) {
     try {
@@ -232,8 +228,8 @@ void ChecksumAccumulator::Finish(bool inverted, ChecksumResults& results) const 
     results = {};
     if (digits_ == 0 || digits_ % 2 != 0)
         return;
-    results.sumOfBytes = LastTwoHexDigits(byteSum_);
-    results.sumOfHalfBytesAscii = LastTwoHexDigits(digitCodeSum_);
+    results.sumOfBytes = HexByteText(static_cast<std::uint8_t>(byteSum_));
+    results.sumOfHalfBytesAscii = HexByteText(static_cast<std::uint8_t>(digitCodeSum_));
     results.contactId = FormatHex(ContactIdDigitOfSum(contactIdSumMod15_), 1);
     results.intelHex = IntelHexChecksum(results.sumOfBytes);
 

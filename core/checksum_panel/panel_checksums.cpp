@@ -11,10 +11,6 @@
 namespace kelvo {
 namespace {
 
-std::string LastTwoHexDigits(std::uint64_t sum) {
-    return FormatHex(static_cast<std::int32_t>(sum & 0xFF), 2);
-}
-
 // The bytes of a data text of hex digits, two per byte.
 std::vector<std::uint8_t> BytesOf(std::string_view data) {
     std::vector<std::uint8_t> bytes(data.size() / 2);
@@ -26,14 +22,14 @@ std::vector<std::uint8_t> BytesOf(std::string_view data) {
 } // namespace
 
 std::string SumOfBytes(std::string_view data) {
-    return LastTwoHexDigits(SumOf(BytesOf(data), DataFeed::Bytes));
+    return HexByteText(static_cast<std::uint8_t>(SumOf(BytesOf(data), DataFeed::Bytes)));
 }
 
 std::string SumOfHalfBytesAscii(std::string_view data) {
     std::uint32_t sum = 0;
     for (char c : data)
         sum += static_cast<unsigned char>(c);
-    return LastTwoHexDigits(sum);
+    return HexByteText(static_cast<std::uint8_t>(sum));
 }
 
 std::string Mod15ContactId(std::string_view data) {
