@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Writes the manual page of kelvo with help2man from its --help and --version, with the help of
-# every subcommand (and of `crc find`) as a section of its own, folded to fit 80 columns, and the
-# sections EXIT STATUS, ENVIRONMENT and SEE ALSO.
+# every subcommand and nested subcommand (`crc find`, `image info`, ...) as a section of its own,
+# folded to fit 80 columns, and the sections EXIT STATUS, ENVIRONMENT and SEE ALSO.
 set -euo pipefail
 help2man=$1
 kelvo=$2
 output=$3
 include=$(mktemp)
 trap 'rm -f "$include"' EXIT
+# The subcommands a --help lists.
+subcommands() {
+    "$kelvo" "$@" --help | awk '/^Subcommands:/ { listing = 1; next } listing && !NF { exit } listing && /^  [a-z]/ { print $1 }'
+}
 section() {
     echo ".SS $*"
     echo ".nf"
@@ -18,9 +22,11 @@ section() {
 }
 {
     echo "[SUBCOMMANDS]"
-    for command in $("$kelvo" --help | awk '/^Subcommands:/ { listing = 1; next } listing && !NF { exit } listing { print $1 }'); do
+    for command in $(subcommands); do
         section "$command"
-        [ "$command" = crc ] && section crc find
+        for nested in $(subcommands "$command"); do
+            section "$command" "$nested"
+        done
     done
     cat <<'SECTIONS'
 [EXIT STATUS]

@@ -7,6 +7,7 @@
 
 #include "cli/byte_input.h"
 #include "cli/commands.h"
+#include "cli/help_format.h"
 #include "core/hex_text.h"
 
 namespace kelvo::cli {
@@ -129,6 +130,8 @@ int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
                    "pixel editors and analog calculators, with the window's rules, texts and "
                    "error messages.",
                    "kelvo");
+    // Set before the subcommands are added: each takes its parent's formatter.
+    kelvo.formatter(std::make_shared<HelpFormatter>());
     kelvo.set_version_flag("--version", "kelvo " KELVO_VERSION);
     kelvo.require_subcommand(1);
     for (auto add : kCommands)

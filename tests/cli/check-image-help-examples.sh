@@ -13,7 +13,11 @@ cd "$folder"
 failed=0
 for command in "" info convert verify; do
     # shellcheck disable=SC2086
-    example=$("$kelvo" image $command --help | sed -n 's/^  \$ kelvo //p')
+    # An example folded to fit the terminal continues after " \", as the shell reads it.
+    example=$("$kelvo" image $command --help | awk '
+        /^  \$ kelvo / { sub(/^  \$ kelvo /, ""); line = $0; folded = sub(/ \\$/, "", line); example = line; next }
+        folded { sub(/^ +/, ""); line = $0; folded = sub(/ \\$/, "", line); example = example " " line; next }
+        END { print example }')
     if [ -z "$example" ]; then
         echo "kelvo image $command --help: no example"
         failed=1

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Checks the manual page: its sections, the nested `crc find`, and that it fits 80 columns.
+# Checks the manual page: its sections, the nested subcommands with the check syntax of
+# `image convert`, and that it fits 80 columns.
 set -euo pipefail
 page=$1
 rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null | col -b)
 failed=0
-for heading in "EXIT STATUS" ENVIRONMENT "SEE ALSO" SUBCOMMANDS "   crc find" LC_NUMERIC; do
+for heading in "EXIT STATUS" ENVIRONMENT "SEE ALSO" SUBCOMMANDS "   crc find" "   image info" \
+    "   image convert" "   image verify" "crc=MODEL" LC_NUMERIC; do
     if ! grep -q "^$heading" <<< "$rendered" && ! grep -q "$heading" <<< "$rendered"; then
         echo "no '$heading' in the manual page"
         failed=1
