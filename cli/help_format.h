@@ -9,6 +9,8 @@
 namespace kelvo::cli {
 
 inline constexpr std::size_t kHelpColumns = 80;
+// Where an option's description starts.
+inline constexpr std::size_t kHelpDescriptionColumn = 30;
 
 // Folds each line of `text` longer than `columns` at blanks. A continued line keeps its indent;
 // an option's description continues under the description's column; a command example ("  $ ")
@@ -20,6 +22,7 @@ inline constexpr std::size_t kHelpColumns = 80;
 // rather than beside its name, and every line folded to kHelpColumns.
 class HelpFormatter : public CLI::Formatter {
   public:
+    HelpFormatter() { column_width(kHelpDescriptionColumn); }
     std::string make_help(const CLI::App* app, std::string name,
                           CLI::AppFormatMode mode) const override;
     std::string make_option_opts(const CLI::Option* option) const override;

@@ -7,6 +7,7 @@
 
 #include "cli/byte_input.h"
 #include "cli/commands.h"
+#include "cli/completion.h"
 #include "cli/help_format.h"
 #include "core/hex_text.h"
 
@@ -136,6 +137,7 @@ int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
     kelvo.require_subcommand(1);
     for (auto add : kCommands)
         add(kelvo, session);
+    AddCompletionOption(kelvo, session);
     kelvo.footer(
         "Run 'kelvo SUBCOMMAND --help' for a subcommand's options and an example. Every "
         "subcommand prints one result a line, or one JSON object with --json; DATA arguments "
@@ -163,6 +165,8 @@ int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
         return kelvo.exit(help, session.out, session.err);
     } catch (const CLI::CallForVersion& version) {
         return kelvo.exit(version, session.out, session.err);
+    } catch (const CLI::Success&) {
+        return 0;
     } catch (const CLI::ParseError& error) {
         session.out.flush();
         // An unknown option is named, whatever it left the parser missing.

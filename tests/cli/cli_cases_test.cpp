@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include "cli/help_format.h"
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -266,7 +268,8 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliCase, testing::ValuesIn(LoadCases()), CaseName);
 
-// The example in a subcommand's help: "  $ kelvo ARGS" and the lines it prints, indented by two.
+// The example in a subcommand's help: "  $ kelvo ARGS" and the lines it prints, indented by two
+// and folded to fit the help.
 class HelpExample : public testing::TestWithParam<const char*> {};
 
 TEST_P(HelpExample, IsARealRun) {
@@ -279,13 +282,25 @@ TEST_P(HelpExample, IsARealRun) {
     while (std::getline(lines, line) && line.rfind("  $ kelvo ", 0) != 0) {
     }
     ASSERT_FALSE(line.empty()) << "no example in:\n" << help.output;
-    const std::vector<std::string> arguments = SplitWords(line.substr(10));
-    std::string printed;
+    // A command folded to fit the help continues after " \\", as the shell reads it.
+    std::string command = line.substr(10);
+    while (command.ends_with(" \\") && std::getline(lines, line))
+        command =
+            command.substr(0, command.size() - 2) + " " + line.substr(line.find_first_not_of(' '));
+    const std::vector<std::string> arguments = SplitWords(command);
+    std::string shown;
     while (std::getline(lines, line) && (line.empty() || line.rfind("  ", 0) == 0))
-        printed += (line.empty() ? "" : line.substr(2)) + "\n";
+        shown += line + "\n";
     const Outcome example = RunKelvo(arguments, "", {});
     EXPECT_EQ(example.status, 0);
-    EXPECT_EQ(example.output, printed);
+    // What it prints, indented by two and folded as the help folds every line.
+    std::string printed;
+    std::istringstream output(example.output);
+    while (std::getline(output, line))
+        printed += (line.empty() ? "" : "  " + line) + "\n";
+    EXPECT_EQ(
+        kelvo::cli::FoldHelp(printed, kelvo::cli::kHelpColumns, kelvo::cli::kHelpDescriptionColumn),
+        shown);
     EXPECT_EQ(example.error, "");
 }
 
