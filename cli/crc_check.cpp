@@ -144,7 +144,7 @@ void CheckSums(Session& session, const std::string& sums, const CheckOptions& op
         if (!entry) {
             ++improper;
             if (!options.status)
-                warn(sums + ":" + std::to_string(number) +
+                warn(ShownName(sums) + ":" + std::to_string(number) +
                      ": not a line of a CRC, a blank and a file name");
             continue;
         }
@@ -188,7 +188,7 @@ void CheckSums(Session& session, const std::string& sums, const CheckOptions& op
     }
     session.status = failed > 0 || unreadable > 0 || (options.strict && improper > 0) ? 1 : 0;
     if (formatted == 0) {
-        warn(sums + ": no properly formatted CRC lines found");
+        warn(ShownName(sums) + ": no properly formatted CRC lines found");
         session.status = 1;
         return;
     }
@@ -204,7 +204,7 @@ void CheckSums(Session& session, const std::string& sums, const CheckOptions& op
     }
     if (options.ignoreMissing && checked == 0) {
         if (!options.status)
-            warn(sums + ": no file was verified");
+            warn(ShownName(sums) + ": no file was verified");
         session.status = 1;
     }
 }

@@ -161,5 +161,26 @@ TEST(CheckSums, ReadsStandardInputOnce) {
     rmdir(folder);
 }
 
+// A warning is one line, however the SUMS file's name breaks it.
+TEST(CheckSums, WarnsOnOneLine) {
+    char folder[] = "/tmp/kelvo-sums-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string sums = std::string(folder) + "/s\nx";
+    std::ofstream(sums, std::ios::binary) << "not a line\n";
+    std::ostringstream out;
+    std::ostringstream err;
+    Session session{0, out, err};
+    CheckOptions options;
+    options.digits = 8;
+    CheckSums(session, sums, options, [](const std::string&) { return std::string(); });
+    const std::string shown = "\\" + std::string(folder) + "/s\\nx";
+    EXPECT_EQ(err.str(), "kelvo: " + shown + ":1: not a line of a CRC, a blank and a file name\n" +
+                             "kelvo: " + shown + ": no properly formatted CRC lines found\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(session.status, 1);
+    std::remove(sums.c_str());
+    rmdir(folder);
+}
+
 } // namespace
 } // namespace kelvo::cli
