@@ -11,6 +11,7 @@
 #include "cli/byte_input.h"
 #include "cli/crc_check.h"
 #include "cli/json_names.h"
+#include "cli/program.h"
 
 namespace kelvo::cli {
 namespace {
@@ -178,6 +179,44 @@ TEST(CheckSums, WarnsOnOneLine) {
                              "kelvo: " + shown + ": no properly formatted CRC lines found\n");
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(session.status, 1);
+    std::remove(sums.c_str());
+    rmdir(folder);
+}
+
+// `crc --file` writes the lines `crc --check` reads, whatever the names hold.
+TEST(CrcFile, WritesLinesCheckReadsBack) {
+    char folder[] = "/tmp/kelvo-sums-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string names[] = {std::string(folder) + "/b\\c", std::string(folder) + "/n\nl",
+                                 std::string(folder) + "/c\rr", std::string(folder) + "/plain"};
+    std::vector<std::string> arguments{"crc", "--model", "crc-32"};
+    std::string expected;
+    for (const std::string& name : names) {
+        std::ofstream(name, std::ios::binary) << "123456789";
+        arguments.insert(arguments.end(), {"--file", name});
+    }
+    const std::string sums = std::string(folder) + "/sums";
+    {
+        std::ofstream file(sums, std::ios::binary);
+        Session session{0, file, file};
+        EXPECT_EQ(RunKelvo(arguments, session), 0);
+    }
+    std::ifstream written(sums, std::ios::binary);
+    const std::string lines((std::istreambuf_iterator<char>(written)),
+                            std::istreambuf_iterator<char>());
+    EXPECT_EQ(lines, "\\CBF43926 " + std::string(folder) + "/b\\\\c\n" + "\\CBF43926 " +
+                         std::string(folder) + "/n\\nl\n" + "\\CBF43926 " + std::string(folder) +
+                         "/c\\rr\n" + "CBF43926 " + std::string(folder) + "/plain\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    Session session{0, out, err};
+    EXPECT_EQ(RunKelvo({"crc", "--model", "crc-32", "--check", sums}, session), 0);
+    EXPECT_EQ(out.str(), std::string(folder) + "/b\\c: OK\n" + "\\" + std::string(folder) +
+                             "/n\\nl: OK\n" + "\\" + std::string(folder) + "/c\\rr: OK\n" +
+                             std::string(folder) + "/plain: OK\n");
+    EXPECT_EQ(err.str(), "");
+    for (const std::string& name : names)
+        std::remove(name.c_str());
     std::remove(sums.c_str());
     rmdir(folder);
 }
