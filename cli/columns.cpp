@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/text_arguments.h"
+#include "core/number_text.h"
 #include "core/pixel_codes.h"
 
 namespace kelvo::cli {
@@ -47,7 +48,11 @@ void AddColumnsCommand(CLI::App& kelvo, Session& session) {
             bytes[static_cast<std::size_t>(column)] = strip.ColumnByte(column);
         Results results;
         results.Lines("lines", LinesOf(ColumnCodeText(bytes, *count)), Plain::Bare);
-        results.Structured("bytes", std::vector<int>(bytes.begin(), bytes.begin() + *count));
+        // Bytes as two hex digits, as cell, checksum and crc write them.
+        std::vector<std::string> hex;
+        for (std::size_t column = 0; column < static_cast<std::size_t>(*count); ++column)
+            hex.push_back(FormatHex(bytes[column], 2));
+        results.Lines("bytes", hex, Plain::JsonOnly);
         Report(session, *json, results, std::nullopt);
     });
 }

@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "cli/byte_input.h"
 #include "cli/commands.h"
+#include "cli/crc_check.h"
 #include "cli/crc_output.h"
 #include "cli/json_names.h"
 #include "cli/text_arguments.h"
@@ -29,6 +29,10 @@ struct CrcOptions {
     std::vector<std::string> data;
     std::vector<std::string> files;
     std::string check;
+    bool quiet = false;
+    bool status = false;
+    bool ignoreMissing = false;
+    bool strict = false;
     std::string feed = "bytes";
 };
 
@@ -93,6 +97,14 @@ void ListModels(Session& session, const CrcOptions& options, bool json) {
     }
 }
 
+// The model as `crc --json` shows it, with how the register reads the data: the same keys
+// whatever the options.
+nlohmann::ordered_json ModelFeedJson(const CrcModel& model, DataFeed feed) {
+    nlohmann::ordered_json object = ModelJson(model);
+    object["feed"] = std::string(DataFeedName(feed));
+    return object;
+}
+
 // The CRC of a file ("-": standard input), read in pieces.
 CrcValue CrcOfFile(Session& session, const CrcModel& model, DataFeed feed,
                    const std::string& path) {
@@ -108,55 +120,6 @@ CrcValue CrcOfFile(Session& session, const CrcModel& model, DataFeed feed,
     return crc.Value();
 }
 
-[[nodiscard]] std::string Upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
-// Reads lines "CRC NAME" as `kelvo crc --file` prints them and checks each file, as sha256sum -c
-// does: "NAME: OK" or "NAME: FAILED", exit status 1 when any failed or a line is not such a line.
-void CheckSums(Session& session, const CrcModel& model, DataFeed feed, const std::string& sums) {
-    const std::vector<std::string> lines = LinesOf(ReadWholeFile(session, sums));
-    int checked = 0;
-    for (std::size_t number = 1; number <= lines.size(); ++number) {
-        const std::string& line = lines[number - 1];
-        const std::size_t space = line.find(' ');
-        const std::string expected = line.substr(0, space);
-        const bool isCrc =
-            !expected.empty() && std::all_of(expected.begin(), expected.end(), [](char c) {
-                return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-            });
-        if (space == std::string::npos || space + 1 == line.size() || !isCrc) {
-            session.out.flush();
-            session.err << "kelvo: " << sums << ":" << number
-                        << ": not a line of a CRC, a blank and a file name\n";
-            session.status = 1;
-            continue;
-        }
-        const std::string path = line.substr(space + 1);
-        ++checked;
-        try {
-            const bool same =
-                Upper(expected) == FormatCrcHex(model, CrcOfFile(session, model, feed, path));
-            session.out << path << (same ? ": OK" : ": FAILED") << '\n';
-            if (!same)
-                session.status = 1;
-        } catch (const InputError& error) {
-            session.out << path << ": FAILED open or read\n";
-            session.out.flush();
-            session.err << "kelvo: " << error.what() << '\n';
-            session.status = 1;
-        }
-    }
-    if (checked == 0 && session.status == 0) {
-        session.err << "kelvo: " << sums << ": no line of a CRC and a file name\n";
-        session.status = 1;
-    }
-}
-
 void RunCrc(Session& session, const CrcOptions& options, bool json) {
     if (options.list)
         return ListModels(session, options, json);
@@ -169,11 +132,27 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
     if (!options.code.empty()) {
         if (feed != DataFeed::Bytes)
             throw CLI::ValidationError("--code", "the C code reads bytes; it has no --feed");
-        session.out << GenerateCCode(model, options.name);
+        if (json) {
+            nlohmann::ordered_json object = ModelFeedJson(model, feed);
+            object["code"] = GenerateCCode(model, options.name);
+            session.out << object.dump() << '\n';
+        } else {
+            session.out << GenerateCCode(model, options.name);
+        }
         return;
     }
-    if (!options.check.empty())
-        return CheckSums(session, model, feed, options.check);
+    if (!options.check.empty()) {
+        const CheckOptions check{options.quiet,
+                                 options.status,
+                                 options.ignoreMissing,
+                                 options.strict,
+                                 json,
+                                 ModelFeedJson(model, feed),
+                                 FormatCrcHex(model, 0).size()};
+        return CheckSums(session, options.check, check, [&](const std::string& path) {
+            return FormatCrcHex(model, CrcOfFile(session, model, feed, path));
+        });
+    }
     // Every DATA is checked before any result is printed.
     std::vector<std::string> bytes;
     for (const std::string& argument : options.data) {
@@ -199,7 +178,9 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
         if (name)
             names.push_back(*name);
         if (!json)
-            session.out << FormatCrcHex(model, crc) << (name ? " " + *name : std::string()) << '\n';
+            session.out << (name ? SumsLine(FormatCrcHex(model, crc), *name)
+                                 : FormatCrcHex(model, crc))
+                        << '\n';
     };
     for (const std::string& data : bytes)
         print(ComputeFedCrc(model, feed,
@@ -217,9 +198,7 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
         }
     }
     if (json) {
-        nlohmann::ordered_json object = ModelJson(model);
-        if (feed != DataFeed::Bytes)
-            object["feed"] = std::string(DataFeedName(feed));
+        nlohmann::ordered_json object = ModelFeedJson(model, feed);
         object["crc"] = crcs;
         object["bytes"] = appended;
         // File names need not be UTF-8: they are written beside the library.
@@ -296,10 +275,24 @@ void AddCrcCommand(CLI::App& kelvo, Session& session) {
                        "The CRC of each file's bytes, one line each with its name (\"-\": "
                        "standard input)")
             ->type_name("PATH");
-    CLI::Option* check = app.add_option("--check", options->check,
-                                        "Read lines 'CRC NAME' (\"-\": from standard input) and "
-                                        "check each file: NAME: OK or NAME: FAILED")
-                             ->type_name("SUMS");
+    CLI::Option* check =
+        app.add_option("--check", options->check,
+                       "Read lines 'CRC NAME' (\"-\": from standard input) and check each file, "
+                       "as sha256sum -c: NAME: OK or NAME: FAILED; blank lines are skipped")
+            ->type_name("SUMS");
+    CLI::Option* jsonFlag = app.get_option("--json");
+    app.add_flag("--quiet", options->quiet, "With --check, print no OK lines")
+        ->needs(check)
+        ->excludes(jsonFlag);
+    app.add_flag("--status", options->status,
+                 "With --check, print no result lines nor warnings: the exit status tells")
+        ->needs(check)
+        ->excludes(jsonFlag);
+    app.add_flag("--ignore-missing", options->ignoreMissing,
+                 "With --check, neither report nor fail on files that do not exist")
+        ->needs(check);
+    app.add_flag("--strict", options->strict, "With --check, fail on lines that are not 'CRC NAME'")
+        ->needs(check);
     data->excludes(file);
     check->excludes(data)->excludes(file);
     code->excludes(data)->excludes(file)->excludes(check);

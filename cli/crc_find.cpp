@@ -116,6 +116,15 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     return object;
 }
 
+// With --code: each answer's C function ("code"), null for one that is no CRC.
+void AddCode(nlohmann::ordered_json& object, const IdentifiedChecksum& found) {
+    object["code"] = found.family == ChecksumFamily::Crc
+                         ? nlohmann::ordered_json(GenerateCCode(found.crc))
+                         : nlohmann::ordered_json();
+    for (std::size_t i = 0; i < found.alsoHolds.size(); ++i)
+        AddCode(object["also_holds"][i], found.alsoHolds[i]);
+}
+
 std::string FoundLine(const IdentifiedChecksum& found) {
     const nlohmann::ordered_json object = FoundJson(found);
     const std::string name = NameOf(found);
@@ -196,7 +205,7 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
     search.catalogue = Catalogue();
     const Identification result = IdentifyChecksum(frames, search);
     const std::string advice = AdviceText(result);
-    if (!options.code.empty()) {
+    if (!options.code.empty() && !json) {
         // One function a model, so that the output compiles as one file.
         std::vector<std::string> printed;
         for (const IdentifiedChecksum& found : result.found) {
@@ -209,8 +218,12 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
         }
     } else if (json) {
         nlohmann::ordered_json models = nlohmann::ordered_json::array();
-        for (const IdentifiedChecksum& found : result.found)
-            models.push_back(FoundJson(found));
+        for (const IdentifiedChecksum& found : result.found) {
+            nlohmann::ordered_json object = FoundJson(found);
+            if (!options.code.empty())
+                AddCode(object, found);
+            models.push_back(std::move(object));
+        }
         nlohmann::ordered_json object{{"models", models}};
         object["advice"] =
             advice.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(advice);
@@ -312,7 +325,8 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
                  "Solve for every CRC, also when long frames have a sure answer (slow on long "
                  "frames)")
         ->excludes(catalogueOnly);
-    app.add_option("--code", options->code, "Print a C function for each CRC found")
+    app.add_option("--code", options->code,
+                   "Print a C function for each CRC found (with --json: each answer's \"code\")")
         ->check(CLI::IsMember({"c"}))
         ->type_name("c");
     app.callback([&session, options, json = command.json] { RunFind(session, *options, *json); });

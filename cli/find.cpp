@@ -4,7 +4,6 @@
 
 #include "cli/commands.h"
 #include "cli/panel_crc_boxes.h"
-#include "cli/structured_results.h"
 #include "cli/text_arguments.h"
 #include "core/codepage.h"
 #include "core/digit_filters.h"
@@ -43,6 +42,25 @@ void ValidateFormulaSearch(const FormulaFinderBoxes& search) {
             !problem.empty())
             throw CLI::ValidationError(name, problem);
     }
+}
+
+[[nodiscard]] const char* KindOf(FormulaSweep sweep) {
+    switch (sweep) {
+    case FormulaSweep::Crc8:
+        return "crc8";
+    case FormulaSweep::RotatedCrc8:
+        return "crc8_rotated";
+    case FormulaSweep::Crc16:
+        return "crc16";
+    }
+    return "";
+}
+
+[[nodiscard]] nlohmann::json MatchesJson(const std::vector<FormulaMatch>& matches) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const FormulaMatch& match : matches)
+        list.push_back({{"kind", KindOf(match.sweep)}, {"init", match.init}, {"poly", match.poly}});
+    return list;
 }
 
 } // namespace
@@ -89,17 +107,16 @@ void AddFindCommand(CLI::App& kelvo, Session& session) {
                                   &read.init8, &read.init16})
             *text = ReadText(session, *text);
         ValidateFormulaSearch(read);
-        const FormulaFinderPrintout found = RecordFormulaFinder(read);
+        const FormulaFinderResults found = RunFormulaSearch(read);
         Results results;
-        results.Lines("lines", found.lines, Plain::Bare);
-        const nlohmann::json matches = FormulaMatches(found.lines);
-        results.Structured("matches", matches);
+        results.Lines("lines", found.printout.lines, Plain::Bare);
+        results.Structured("matches", MatchesJson(found.matches));
         std::optional<std::string> message;
-        if (found.error)
-            message = ErrorBoxText(*found.error);
+        if (found.printout.error)
+            message = ErrorBoxText(*found.printout.error);
         Report(session, *json, results, message);
         // As grep: a search that finds nothing fails.
-        if (matches.empty())
+        if (found.matches.empty())
             session.status = 1;
     });
 }

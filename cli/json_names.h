@@ -21,4 +21,16 @@ namespace kelvo::cli {
                                         const std::string& key,
                                         const std::vector<std::string>& names);
 
+// An item of a list of named things: its name and its other members.
+struct NamedItem {
+    std::string name;
+    nlohmann::ordered_json members;
+};
+
+// The JSON text of `object` with one more member, a list of objects, last: each item's "name"
+// first, then its members.
+[[nodiscard]] std::string DumpWithNamedItems(const nlohmann::ordered_json& object,
+                                             const std::string& key,
+                                             const std::vector<NamedItem>& items);
+
 } // namespace kelvo::cli

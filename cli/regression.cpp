@@ -1,11 +1,24 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "cli/structured_results.h"
 #include "core/analog.h"
 #include "core/codepage.h"
 
 namespace kelvo::cli {
+namespace {
+
+// A value the run reached, or null where an error ended it first.
+template <typename T> [[nodiscard]] nlohmann::json ValueOrNull(const std::optional<T>& value) {
+    return value ? nlohmann::json(*value) : nlohmann::json();
+}
+
+[[nodiscard]] nlohmann::json CoefficientsJson(const std::optional<RegressionCoefficients>& found) {
+    if (!found)
+        return nullptr;
+    return {{"a", found->a}, {"b", found->b}, {"c", found->c}};
+}
+
+} // namespace
 
 void AddRegressionCommand(CLI::App& kelvo, Session& session) {
     const Command command =
@@ -70,11 +83,12 @@ void AddRegressionCommand(CLI::App& kelvo, Session& session) {
         const std::optional<std::string> message =
             RunGuarded([&] { GenerateRegression(inputs, written, output); });
         Results results;
-        const std::vector<std::string> lines = RegressionPaneLines(output);
-        results.Lines("lines", lines, Plain::Bare);
-        const nlohmann::json values = RegressionValues(lines);
-        for (auto value = values.begin(); value != values.end(); ++value)
-            results.Structured(value.key(), value.value());
+        results.Lines("lines", RegressionPaneLines(output), Plain::Bare);
+        // Every key in every outcome: null for a value the run did not reach.
+        results.Structured("adc_codes", ValueOrNull(output.values.adcCodes));
+        results.Structured("coefficients", CoefficientsJson(output.values.coefficients));
+        results.Structured("parameters", ValueOrNull(output.values.parameters));
+        results.Structured("resistances", ValueOrNull(output.values.resistances));
         Report(session, *json, results, message);
     });
 }

@@ -1,6 +1,7 @@
 #include "core/analog.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -19,6 +20,22 @@ std::string General(Extended value, int precision, char separator) {
 
 std::string Fixed(Extended value, char separator) {
     return FormatFloatFixed(value, 8, 4, separator);
+}
+
+// The number Fixed writes, as a double.
+double FixedValue(Extended value) {
+    const std::string text = Fixed(value, '.');
+    double shown = 0;
+    std::from_chars(text.data(), text.data() + text.size(), shown);
+    return shown;
+}
+
+// The points, whole numbers, as integers.
+std::array<std::int64_t, 5> WholePoints(const std::array<double, 5>& points) {
+    std::array<std::int64_t, 5> whole{};
+    for (std::size_t i = 0; i < points.size(); ++i)
+        whole[i] = static_cast<std::int64_t>(points[i]);
+    return whole;
 }
 
 // Five points of a span: ascending fractions d/20, d/10, d/2, d/1.1, d/1 rounded half to even,
@@ -127,8 +144,10 @@ void GenerateRegression(const RegressionInputs& inputs, char separator, Regressi
 
     const std::array<double, 5> par = RangePoints(parSpan);
     lines.push_back("Row of parametr: " + JoinPoints(par, separator));
+    output.values.parameters = WholePoints(par);
     const std::array<double, 5> res = RangePoints(resSpan);
     lines.push_back("Row of resistance: " + JoinPoints(res, separator));
+    output.values.resistances = WholePoints(res);
 
     const Extended vin = ParseFloat(inputs.vin, separator);
     const Extended r1 = ParseFloat(inputs.r1, separator);
@@ -141,6 +160,7 @@ void GenerateRegression(const RegressionInputs& inputs, char separator, Regressi
         row += (i == 0 ? "" : ", ") + std::to_string(codes[i]);
     }
     lines.push_back("Row of ADC: " + row);
+    output.values.adcCodes = codes;
 
     // Least squares of y = a + b x + c x^2 through centred sums; every stored value is a double.
     constexpr Extended n = 5;
@@ -183,6 +203,7 @@ void GenerateRegression(const RegressionInputs& inputs, char separator, Regressi
     lines.push_back("Coefficient a: " + Fixed(a, separator));
     lines.push_back("Coefficient b: " + Fixed(b, separator));
     lines.push_back("Coefficient c: " + Fixed(c, separator));
+    output.values.coefficients = {FixedValue(a), FixedValue(b), FixedValue(c)};
     lines.emplace_back();
     lines.push_back("y = ax^2 + bx + c");
     output.formula = "y = ((" + Fixed(c, separator) + ")*V^2)+(" + Fixed(b, separator) + "*V)+" +

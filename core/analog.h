@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,11 +54,29 @@ struct RegressionInputs {
     std::string max;
 };
 
+// The coefficients of y = a + b x + c x^2 as the pane's lines round them.
+struct RegressionCoefficients {
+    double a = 0;
+    double b = 0;
+    double c = 0;
+};
+
+// The values behind the regression's lines, each set as its line is added: the five points of
+// the parameter and resistance spans, the converter code of each resistance, and the
+// coefficients. One the run did not reach stays empty.
+struct RegressionValues {
+    std::optional<std::array<std::int64_t, 5>> parameters;
+    std::optional<std::array<std::int64_t, 5>> resistances;
+    std::optional<std::array<std::int64_t, 5>> adcCodes;
+    std::optional<RegressionCoefficients> coefficients;
+};
+
 // The lines added to the results pane, in order; `formula` then also replaces line 1. On an error
 // (thrown) `lines` holds the lines added before it and `formula` stays empty.
 struct RegressionOutput {
     std::vector<std::string> lines;
     std::string formula;
+    RegressionValues values = {};
 };
 
 // A quadratic calibration formula for a resistive sensor read through the divider: five points

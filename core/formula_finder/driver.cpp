@@ -94,6 +94,9 @@ class SectionSweep {
             return;
         host_.AppendText(unprinted_);
         unprinted_.clear();
+        for (const FormulaMatch& match : unprintedMatches_)
+            host_.Matched(match);
+        unprintedMatches_.clear();
     }
 
     // A point where the host gets its events; false when the search is to stop. The clock is
@@ -166,8 +169,10 @@ class SectionSweep {
             Fail(*sample2_.badPair);
         if (!second)
             return;
-        const std::string line = "Init: " + initText_.Text(digits_) + ", Polynom: " + Hex(poly);
+        FormulaMatch match{kind_, initText_.Text(digits_), Hex(poly)};
+        const std::string line = "Init: " + match.init + ", Polynom: " + match.poly;
         unprinted_ += "\r\n" + line;
+        unprintedMatches_.push_back(std::move(match));
         // The pane's SetText ends the text at a NUL, so a line holding one is printed on its own.
         if (line.find('\0') != std::string::npos)
             Print();
@@ -191,6 +196,7 @@ class SectionSweep {
     FedSample sample2_;
     std::optional<FirstChecksumMatches> matches_;
     std::string unprinted_;
+    std::vector<FormulaMatch> unprintedMatches_;
     std::chrono::steady_clock::time_point lastEvents_;
     int untilClockRead_ = kCheckpointsPerClockRead;
 };

@@ -17,6 +17,14 @@ struct FormulaFinderSamples {
     bool operator==(const FormulaFinderSamples&) const = default;
 };
 
+// A candidate that gives both checksums: the texts its line prints ("Init: 00, Polynom: 18").
+struct FormulaMatch {
+    FormulaSweep sweep;
+    std::string init;
+    std::string poly;
+    bool operator==(const FormulaMatch&) const = default;
+};
+
 // What the formula finder's search reads, writes and prints through: the window, or a recorder
 // of what it prints.
 class FormulaFinderHost {
@@ -36,6 +44,9 @@ class FormulaFinderHost {
     virtual void SetText(std::string_view heading) = 0;
     virtual void AddLine(std::string_view line) = 0;
     virtual void AppendText(std::string_view lines) = 0;
+    // Each match, told right after the text holding its line: what a program reads instead of
+    // the pane's text.
+    virtual void Matched(const FormulaMatch& /*match*/) {}
 
     // Handles the pending window events. False when the search is to stop: the check box was
     // unticked (perhaps by a second search run meanwhile) or the window is gone; the search then

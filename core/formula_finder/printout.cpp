@@ -8,12 +8,13 @@
 namespace kelvo {
 namespace {
 
-// Boxes that change only as the search writes them, and a pane kept as its lines.
+// Boxes that change only as the search writes them, a pane kept as its lines, and the matches.
 class Recorder final : public FormulaFinderHost {
   public:
-    Recorder(const FormulaFinderBoxes& boxes, std::vector<std::string>& lines)
+    Recorder(const FormulaFinderBoxes& boxes, FormulaFinderResults& results)
         : samples_{boxes.sample1, boxes.checksum1, boxes.sample2, boxes.checksum2},
-          crc8_{boxes.init8, {}}, crc16_{boxes.init16, {}}, lines_(lines) {}
+          crc8_{boxes.init8, {}}, crc16_{boxes.init16, {}}, lines_(results.printout.lines),
+          matches_(results.matches) {}
 
     FormulaFinderSamples Samples() override { return samples_; }
     std::string InitBox(FormulaSweep sweep) override { return BoxesOf(sweep).init; }
@@ -22,7 +23,11 @@ class Recorder final : public FormulaFinderHost {
         BoxesOf(sweep) = {std::string(init), std::string(poly)};
     }
 
-    void SetText(std::string_view heading) override { lines_.assign(1, std::string(heading)); }
+    // A heading replaces the pane, and with it the matches it showed.
+    void SetText(std::string_view heading) override {
+        lines_.assign(1, std::string(heading));
+        matches_.clear();
+    }
     void AddLine(std::string_view line) override { lines_.emplace_back(line); }
     void AppendText(std::string_view lines) override {
         constexpr std::string_view kBreak = "\r\n";
@@ -33,6 +38,8 @@ class Recorder final : public FormulaFinderHost {
             lines.remove_prefix(end);
         }
     }
+
+    void Matched(const FormulaMatch& match) override { matches_.push_back(match); }
 
     bool HandleEvents() override { return true; }
     void Untick() override {}
@@ -50,21 +57,26 @@ class Recorder final : public FormulaFinderHost {
     Parameters crc8_;
     Parameters crc16_;
     std::vector<std::string>& lines_;
+    std::vector<FormulaMatch>& matches_;
 };
 
 } // namespace
 
-FormulaFinderPrintout RecordFormulaFinder(const FormulaFinderBoxes& boxes) {
-    FormulaFinderPrintout printout;
-    Recorder recorder(boxes, printout.lines);
+FormulaFinderResults RunFormulaSearch(const FormulaFinderBoxes& boxes) {
+    FormulaFinderResults results;
+    Recorder recorder(boxes, results);
     try {
         // Nothing can happen between two candidates, so events are never due: the lines are
         // recorded in large chunks.
         RunFormulaFinder(recorder, std::chrono::hours(1));
     } catch (const ConversionError& error) {
-        printout.error = error.what();
+        results.printout.error = error.what();
     }
-    return printout;
+    return results;
+}
+
+FormulaFinderPrintout RecordFormulaFinder(const FormulaFinderBoxes& boxes) {
+    return RunFormulaSearch(boxes).printout;
 }
 
 } // namespace kelvo

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/formula_finder/driver.h"
+
 namespace kelvo {
 
 // What the formula finder reads: its four boxes and the checksum panel's init boxes, where the
@@ -28,7 +30,15 @@ struct FormulaFinderPrintout {
     bool operator==(const FormulaFinderPrintout&) const = default;
 };
 
+// A whole search: what it prints, and the matches behind the match lines, in the same order.
+struct FormulaFinderResults {
+    FormulaFinderPrintout printout;
+    std::vector<FormulaMatch> matches;
+};
+
 // Runs the formula finder's search on these box texts with nothing happening meanwhile.
+[[nodiscard]] FormulaFinderResults RunFormulaSearch(const FormulaFinderBoxes& boxes);
+// What that search prints.
 [[nodiscard]] FormulaFinderPrintout RecordFormulaFinder(const FormulaFinderBoxes& boxes);
 
 } // namespace kelvo

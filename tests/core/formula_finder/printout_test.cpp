@@ -97,5 +97,55 @@ TEST(FormulaFinderPrintout, PrintsEveryOneOfManyMatches) {
     }
 }
 
+// The matches a program reads are those the lines print, with the sweep of their section.
+struct MatchesRow {
+    const char* name;
+    FormulaFinderBoxes search;
+    std::vector<FormulaMatch> matches;
+};
+
+const MatchesRow kMatchesRows[] = {
+    {"CRC-8 and rotated CRC-8",
+     kLayout,
+     {{FormulaSweep::Crc8, "00", "18"},
+      {FormulaSweep::Crc8, "00", "19"},
+      {FormulaSweep::RotatedCrc8, "03", "84"},
+      {FormulaSweep::RotatedCrc8, "03", "85"}}},
+    {"CRC-16 from 0000",
+     With(kLayout,
+          [](FormulaFinderBoxes& s) {
+              s.checksum1 = "8858";
+              s.checksum2 = "FA97";
+              s.init16 = "0000";
+          }),
+     {{FormulaSweep::Crc16, "7DC0", "D1FE"},
+      {FormulaSweep::Crc16, "96F2", "A467"},
+      {FormulaSweep::Crc16, "FFFF", "A001"}}},
+    {"none", With(kLayout, [](FormulaFinderBoxes& s) { s.checksum2 = "c7"; }), {}},
+    {"second sample not hex",
+     With(kLayout, [](FormulaFinderBoxes& s) { s.sample2 = "C106010002 101"; }),
+     {}},
+};
+
+TEST(FormulaFinderResults, MatchesAreThoseTheLinesPrint) {
+    for (const auto& row : kMatchesRows) {
+        SCOPED_TRACE(row.name);
+        const FormulaFinderResults found = RunFormulaSearch(row.search);
+        EXPECT_EQ(found.matches, row.matches);
+        EXPECT_EQ(found.printout, RecordFormulaFinder(row.search));
+    }
+}
+
+TEST(FormulaFinderResults, KeepsEveryOneOfManyMatches) {
+    const FormulaFinderResults found =
+        RunFormulaSearch({"00", "0000", "0000", "0000", "00", "8000"});
+    ASSERT_EQ(found.matches.size(), found.printout.lines.size() - 2);
+    for (std::size_t n = 0; n < found.matches.size(); ++n) {
+        const FormulaMatch& match = found.matches[n];
+        ASSERT_EQ("Init: " + match.init + ", Polynom: " + match.poly, found.printout.lines[n + 1]);
+        ASSERT_EQ(match.sweep, FormulaSweep::Crc16);
+    }
+}
+
 } // namespace
 } // namespace kelvo
