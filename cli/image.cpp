@@ -154,8 +154,7 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
         Results results;
         std::vector<std::string> inserted;
         for (const ImageCheck& check : inserts) {
-            InsertCheck(image, check);
-            const auto value = LoadValue<CrcValue>(*image.Bytes(check.ValueRange()), check.order);
+            const CrcValue value = InsertCheck(image, check);
             inserted.push_back(check.name + " " + FormatAddress(check.at) + " " +
                                FormatCheckValue(check, value));
         }
