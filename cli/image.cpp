@@ -72,7 +72,8 @@ struct ConvertOptions {
         return ReadImageFile(sources.front(), read);
     ImageBuilder merged(names);
     for (const ImageSource& source : sources)
-        merged.Add(ReadImageFile(source, read));
+        merged.Add(ReadImageFile(source, read),
+                   source.path == "-" ? "standard input" : source.path);
     return merged.Build();
 }
 

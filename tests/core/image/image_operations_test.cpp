@@ -60,6 +60,69 @@ TEST(BuildsImages, JoinsTouchingDataAndNamesConflicts) {
     }
 }
 
+// Inputs merged: a conflict names the two inputs whose bytes differ, in the order given, and the
+// addresses where the earlier one's bytes differ.
+struct MergeCase {
+    const char* name;
+    std::vector<std::pair<const char*, Segment>> inputs;
+    const char* error;
+};
+
+const MergeCase kMergeCases[] = {
+    {"LaterTwoDiffer",
+     {{"a.hex", {0x100, Counting(4)}},
+      {"b.hex", {0x00, Counting(16)}},
+      {"c.hex", {0x04, {4, 5, 0, 7}}}},
+     "b.hex and c.hex: different bytes at 0x00000006-0x00000006"},
+    {"InsideWhatAnotherJoined",
+     {{"a.hex", {0x00, Counting(16)}},
+      {"b.hex", {0x10, Counting(16, 0x10)}},
+      {"c.hex", {0x18, {0x18, 0, 0, 0x1B}}}},
+     "b.hex and c.hex: different bytes at 0x00000019-0x0000001A"},
+    {"AcrossTwoInputsNamesTheFirst",
+     {{"a.hex", {0x00, Counting(16)}},
+      {"b.hex", {0x10, Counting(16, 0x10)}},
+      {"c.hex", {0x0C, SegmentBytes(8, 0xEE)}}},
+     "a.hex and c.hex: different bytes at 0x0000000C-0x0000000F"},
+    {"AnEarlierInputAtAHigherAddress",
+     {{"a.hex", {0x08, {9}}}, {"b.hex", {0x100, Counting(1)}}, {"c.hex", {0x00, Counting(16)}}},
+     "a.hex and c.hex: different bytes at 0x00000008-0x00000008"},
+    {"AtTheLastAddress",
+     {{"a.elf", {0xFFFFFFFFFFFFFFF0, Counting(16)}},
+      {"b.elf", {0xFFFFFFFFFFFFFFF8, SegmentBytes(8, 0)}}},
+     "a.elf and b.elf: different bytes at 0xFFFFFFFFFFFFFFF8-0xFFFFFFFFFFFFFFFF"},
+};
+
+class MergesInputs : public testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergesInputs, NamesTheTwoThatDiffer) {
+    ImageBuilder merged("a.hex and b.hex and c.hex");
+    for (const auto& [name, segment] : GetParam().inputs) {
+        std::vector<Segment> segments{segment};
+        merged.Add(ImageOf(std::move(segments)), name);
+    }
+    try {
+        (void)merged.Build();
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), GetParam().error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MergesInputs, testing::ValuesIn(kMergeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Data up to the last address merges with data that agrees, and data at 0 stays apart from it.
+TEST(BuildsImages, UpToTheLastAddress) {
+    ImageBuilder builder("a.elf");
+    builder.Add(0xFFFFFFFFFFFFFFF0, Counting(16));
+    builder.Add(0, Counting(2));
+    builder.Add(0xFFFFFFFFFFFFFFFC, Counting(4, 12));
+    const Image image = builder.Build();
+    EXPECT_EQ(Ranges(image), "0x00000000-0x00000001 0xFFFFFFFFFFFFFFF0-0xFFFFFFFFFFFFFFFF");
+    EXPECT_EQ(image.Size(), 18u);
+}
+
 // Data at both ends of the 32-bit space costs memory for its bytes only.
 TEST(BuildsImages, SparseDataCostsItsBytesOnly) {
     ImageBuilder builder("sparse");
@@ -134,8 +197,7 @@ TEST(ChangesImages, FillsGapsOnly) {
 
     const Image ranged = Fill(ImageOf({{0x04, {5}}}), 0xFF, AddressRange{0x02, 0x07});
     EXPECT_EQ(Ranges(ranged), "0x00000002-0x00000007");
-    EXPECT_EQ(ranged.Segments()[0].bytes,
-              (SegmentBytes{0xFF, 0xFF, 5, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(ranged.Segments()[0].bytes, (SegmentBytes{0xFF, 0xFF, 5, 0xFF, 0xFF, 0xFF}));
 
     const Image empty = Fill(Image(), 0x00, AddressRange{0x10, 0x11});
     EXPECT_EQ(Ranges(empty), "0x00000010-0x00000011");
