@@ -55,7 +55,8 @@ std::optional<std::span<const std::uint8_t>> Image::Bytes(AddressRange range) co
     if (after == segments_.begin())
         return std::nullopt;
     const Segment& segment = *std::prev(after);
-    if (range.last >= segment.End())
+    // The segment's last address, as End() is 0 for data up to the last address.
+    if (range.last > segment.address + (segment.bytes.size() - 1))
         return std::nullopt;
     return std::span<const std::uint8_t>(segment.bytes)
         .subspan(range.first - segment.address, range.Size());
