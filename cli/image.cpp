@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 
@@ -72,18 +74,45 @@ struct ConvertOptions {
         return ReadImageFile(sources.front(), read);
     ImageBuilder merged(names);
     for (const ImageSource& source : sources)
-        merged.Add(ReadImageFile(source, read));
+        merged.Add(ReadImageFile(source, read),
+                   source.path == "-" ? "standard input" : source.path);
     return merged.Build();
 }
 
+// The output's format: --to, else the output's extension in any case. Standard output, which has
+// no name, is Intel HEX unless --to says otherwise.
 [[nodiscard]] ImageFormat OutputFormat(const ConvertOptions& options) {
     if (!options.to.empty())
         return *ParseImageFormat(options.to);
-    const std::string extension = std::filesystem::path(options.output).extension().string();
-    for (const char* srec : {".srec", ".s19", ".s28", ".s37", ".mot", ".s"})
-        if (extension == srec)
-            return ImageFormat::SRecord;
-    return extension == ".bin" ? ImageFormat::Binary : ImageFormat::IntelHex;
+    if (options.output == "-")
+        return ImageFormat::IntelHex;
+    static constexpr std::pair<std::string_view, ImageFormat> kExtensions[] = {
+        {".hex", ImageFormat::IntelHex}, {".ihex", ImageFormat::IntelHex},
+        {".ihx", ImageFormat::IntelHex}, {".srec", ImageFormat::SRecord},
+        {".s19", ImageFormat::SRecord},  {".s28", ImageFormat::SRecord},
+        {".s37", ImageFormat::SRecord},  {".mot", ImageFormat::SRecord},
+        {".s", ImageFormat::SRecord},    {".bin", ImageFormat::Binary},
+        {".img", ImageFormat::Binary},   {".raw", ImageFormat::Binary}};
+    std::string extension = std::filesystem::path(options.output).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto& [name, format] : kExtensions)
+        if (extension == name)
+            return format;
+    const std::string problem = extension.empty() ? "has no extension to tell its format"
+                                : extension == ".elf"
+                                    ? "names an ELF file, which kelvo does not write"
+                                    : "has an extension that names no format";
+    throw CLI::ValidationError("--output", "'" + options.output + "' " + problem +
+                                               "; give --to ihex, srec or bin");
+}
+
+// The inputs hold no data at all.
+[[nodiscard]] std::string NoDataRead(const InputOptions& options) {
+    if (options.inputs.size() > 1)
+        return "the inputs hold no data to write";
+    return (options.inputs.front() == "-" ? "standard input" : options.inputs.front()) +
+           " holds no data to write";
 }
 
 // Runs the reading and the changes; an image or file error ends the run with status 1.
@@ -145,17 +174,23 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
         Image image = ReadInputs(input);
         if (!options.offset.empty())
             image = Offset(std::move(image), *ParseOffset(options.offset));
+        const bool read = !image.Empty();
         if (!crops.empty())
             image = Crop(std::move(image), crops);
         if (!excludes.empty())
             image = Exclude(std::move(image), excludes);
         if (fill)
             image = Fill(std::move(image), *fill, fillRange);
+        // An empty image written is surely a mistaken range, or the wrong input.
+        if (image.Empty())
+            throw ImageError(!read              ? NoDataRead(input)
+                             : excludes.empty() ? "--crop leaves no data to write"
+                             : crops.empty()    ? "--exclude leaves no data to write"
+                                                : "--crop and --exclude leave no data to write");
         Results results;
         std::vector<std::string> inserted;
         for (const ImageCheck& check : inserts) {
-            InsertCheck(image, check);
-            const auto value = LoadValue<CrcValue>(*image.Bytes(check.ValueRange()), check.order);
+            const CrcValue value = InsertCheck(image, check);
             inserted.push_back(check.name + " " + FormatAddress(check.at) + " " +
                                FormatCheckValue(check, value));
         }
@@ -258,8 +293,9 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
         ->required()
         ->type_name("OUTPUT");
     app.add_option("--to", options->to,
-                   "The output's format; by default from its extension (.srec .s19 .s28 .s37 "
-                   ".mot: srec, .bin: bin), else ihex")
+                   "The output's format; by default from its extension in any case (.hex .ihex "
+                   ".ihx: ihex, .srec .s19 .s28 .s37 .mot .s: srec, .bin .img .raw: bin), needed "
+                   "for another; ihex for \"-o -\"")
         ->check(CLI::IsMember({"ihex", "srec", "bin"}))
         ->type_name("FORMAT");
     app.add_option("--record-size", options->recordSize, "Data bytes a record (default 16)")

@@ -55,7 +55,8 @@ std::optional<std::span<const std::uint8_t>> Image::Bytes(AddressRange range) co
     if (after == segments_.begin())
         return std::nullopt;
     const Segment& segment = *std::prev(after);
-    if (range.last >= segment.End())
+    // The segment's last address, as End() is 0 for data up to the last address.
+    if (range.last > segment.address + (segment.bytes.size() - 1))
         return std::nullopt;
     return std::span<const std::uint8_t>(segment.bytes)
         .subspan(range.first - segment.address, range.Size());
@@ -112,14 +113,16 @@ void Image::Overwrite(Address address, std::span<const std::uint8_t> bytes) {
 void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
     if (bytes.empty())
         return;
-    if (!runs_.empty() && runs_.back().End() == address) {
+    // A run ending at the last address has End() 0: data at 0 does not continue it.
+    if (!runs_.empty() && runs_.back().End() == address && address != 0) {
         SegmentBytes& run = runs_.back().bytes;
         run.insert(run.end(), bytes.begin(), bytes.end());
         if (run.size() > populated_)
             TakePagesAhead(run);
         return;
     }
-    Segment run{address, {}};
+    Run run;
+    run.address = address;
     if (runs_.empty())
         run.bytes.reserve(expected_);
     run.bytes.assign(bytes.begin(), bytes.end());
@@ -135,11 +138,24 @@ void ImageBuilder::TakePagesAhead(SegmentBytes& run) {
     populated_ = to;
 }
 
-void ImageBuilder::Add(Image image) {
+void ImageBuilder::Add(Image image, std::string source) {
     if (image.start && !start)
         start = image.start;
+    std::size_t index = 0;
+    if (!source.empty()) {
+        index = sources_.size();
+        sources_.push_back(std::move(source));
+    }
     for (Segment& segment : image.TakeSegments())
-        runs_.push_back(std::move(segment));
+        runs_.push_back({std::move(segment), index});
+}
+
+std::string ImageBuilder::Sources(std::size_t first, std::size_t second) const {
+    if (first > second)
+        std::swap(first, second);
+    if (sources_[first] == sources_[second])
+        return sources_[first];
+    return sources_[first] + " and " + sources_[second];
 }
 
 namespace {
@@ -172,8 +188,11 @@ void MoveBytes(SegmentBytes& from, SegmentBytes& to) {
 void ImageBuilder::Append(ImageBuilder later) {
     if (later.start)
         start = later.start;
-    for (Segment& run : later.runs_) {
-        if (!runs_.empty() && runs_.back().End() == run.address)
+    const std::size_t first = sources_.size();
+    sources_.insert(sources_.end(), later.sources_.begin(), later.sources_.end());
+    for (Run& run : later.runs_) {
+        run.source += first;
+        if (!runs_.empty() && runs_.back().End() == run.address && run.address != 0)
             MoveBytes(run.bytes, runs_.back().bytes);
         else
             runs_.push_back(std::move(run));
@@ -181,41 +200,63 @@ void ImageBuilder::Append(ImageBuilder later) {
 }
 
 void ImageBuilder::Move(Address distance) {
-    for (Segment& run : runs_)
+    for (Run& run : runs_)
         run.address += distance;
 }
 
 Image ImageBuilder::Build() {
     std::stable_sort(runs_.begin(), runs_.end(),
-                     [](const Segment& a, const Segment& b) { return a.address < b.address; });
+                     [](const Run& a, const Run& b) { return a.address < b.address; });
+    // Last addresses rather than ends: data may end at the last address, where End() is 0.
+    const auto lastOf = [](const Segment& segment) {
+        return segment.address + (segment.bytes.size() - 1);
+    };
     std::vector<Segment> merged;
-    for (Segment& run : runs_) {
+    // Where each piece of the last merged segment came from, by the address it starts at.
+    std::vector<std::pair<Address, std::size_t>> owners;
+    for (Run& run : runs_) {
         if (run.bytes.empty())
             continue;
-        if (merged.empty() || run.address > merged.back().End()) {
+        if (merged.empty() ||
+            (run.address > lastOf(merged.back()) && run.address - lastOf(merged.back()) > 1)) {
+            owners.assign(1, {run.address, run.source});
             merged.push_back(std::move(run));
             continue;
         }
         Segment& last = merged.back();
+        const Address lastEnd = lastOf(last);
+        const Address runEnd = lastOf(run);
         // The run starts inside or right after the last segment: the shared part must agree.
-        const Address overlapEnd = std::min(last.End(), run.End());
-        std::optional<Address> firstDifferent;
-        Address lastDifferent = 0;
-        for (Address at = run.address; at < overlapEnd; ++at) {
-            if (last.bytes[at - last.address] != run.bytes[at - run.address]) {
-                if (!firstDifferent)
-                    firstDifferent = at;
-                lastDifferent = at;
+        if (run.address <= lastEnd) {
+            const Address overlapEnd = std::min(lastEnd, runEnd);
+            for (Address at = run.address;; ++at) {
+                if (last.bytes[at - last.address] != run.bytes[at - run.address]) {
+                    // The difference is named within the piece of one source.
+                    const auto owner = std::prev(std::upper_bound(
+                        owners.begin(), owners.end(), at,
+                        [](Address address, const auto& piece) { return address < piece.first; }));
+                    const Address pieceEnd =
+                        std::next(owner) == owners.end() ? lastEnd : std::next(owner)->first - 1;
+                    Address lastDifferent = at;
+                    for (Address next = at; next < std::min(overlapEnd, pieceEnd);) {
+                        ++next;
+                        if (last.bytes[next - last.address] != run.bytes[next - run.address])
+                            lastDifferent = next;
+                    }
+                    throw ImageError(Sources(owner->second, run.source) + ": different bytes at " +
+                                     FormatRange({at, lastDifferent}));
+                }
+                if (at == overlapEnd)
+                    break;
             }
         }
-        if (firstDifferent)
-            throw ImageError(source_ + ": different bytes at " +
-                             FormatRange({*firstDifferent, lastDifferent}));
-        if (run.End() > last.End())
+        if (runEnd > lastEnd) {
+            owners.emplace_back(lastEnd + 1, run.source);
             last.bytes.insert(last.bytes.end(),
                               run.bytes.begin() +
-                                  static_cast<std::ptrdiff_t>(last.End() - run.address),
+                                  static_cast<std::ptrdiff_t>(lastEnd + 1 - run.address),
                               run.bytes.end());
+        }
     }
     runs_.clear();
     Image image(std::move(merged));

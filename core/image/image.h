@@ -84,36 +84,46 @@ class Image {
 };
 
 // Collects data in any order and makes an image of it. Bytes given twice for one address are
-// fine when they agree; different ones end the build with an error naming the address range.
+// fine when they agree; different ones end the build with an error naming the address range and
+// where the two came from.
 class ImageBuilder {
   public:
-    // `source` names the data in the error message ("a.hex", "a.hex and b.hex").
-    explicit ImageBuilder(std::string source) : source_(std::move(source)) {}
+    // `source` names the data in the error message ("a.hex").
+    explicit ImageBuilder(std::string source) : sources_{std::move(source)} {}
     void Add(Address address, std::span<const std::uint8_t> bytes);
     // The first run of data takes memory for this many bytes at once: address space only, as
     // pages never written cost nothing, and no run is copied as it grows.
     void Expect(std::size_t bytes) { expected_ = bytes; }
-    // Takes the segments of an image whole.
-    void Add(Image image);
+    // Takes the segments of an image whole; `source` names them in the error message when it is
+    // given, so that a conflict between two inputs names those two.
+    void Add(Image image, std::string source = {});
     // Adds what `later` collected after what this builder has, as if it had been added here: a
     // run continuing this builder's last one is joined to it. Its start address, when it has
     // one, replaces this one's.
     void Append(ImageBuilder later);
     // Moves the data collected so far up by `distance`.
     void Move(Address distance);
-    // Throws ImageError("SOURCE: different bytes at 0x10-0x1F").
+    // Throws ImageError("a.hex and b.hex: different bytes at 0x10-0x1F"), naming the first
+    // difference's sources in the order they were added, or the builder's own once.
     [[nodiscard]] Image Build();
 
     std::optional<Address> start;
 
   private:
+    // Data and where it came from: an index into sources_.
+    struct Run : Segment {
+        std::size_t source = 0;
+    };
+
     // Takes the pages the last run grows into next a megabyte at a time, cheaper than a fault
     // per page.
     void TakePagesAhead(SegmentBytes& run);
+    [[nodiscard]] std::string Sources(std::size_t first, std::size_t second) const;
 
-    std::string source_;
+    // The builder's own name first, then those given with images.
+    std::vector<std::string> sources_;
     // Runs of data in the order they came; each Add continuing the last run appends to it.
-    std::vector<Segment> runs_;
+    std::vector<Run> runs_;
     std::size_t expected_ = 0;
     // The last run's bytes up to here have their pages.
     std::size_t populated_ = 0;

@@ -290,8 +290,10 @@ std::vector<std::uint8_t> StoredBytes(const ImageCheck& check, CrcValue value) {
     return bytes;
 }
 
-void InsertCheck(Image& image, const ImageCheck& check) {
-    image.Overwrite(check.at, StoredBytes(check, ComputeCheckValue(image, check)));
+CrcValue InsertCheck(Image& image, const ImageCheck& check) {
+    const CrcValue value = ComputeCheckValue(image, check);
+    image.Overwrite(check.at, StoredBytes(check, value));
+    return value;
 }
 
 CheckOutcome VerifyCheck(const Image& image, const ImageCheck& check) {

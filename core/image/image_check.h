@@ -56,8 +56,8 @@ inline constexpr std::string_view kStm32Preset = "STM32";
 [[nodiscard]] CrcValue ComputeCheckValue(const Image& image, const ImageCheck& check);
 // The value as stored: ValueBytes() bytes in the check's order.
 [[nodiscard]] std::vector<std::uint8_t> StoredBytes(const ImageCheck& check, CrcValue value);
-// Computes the value and writes it at the check's address.
-void InsertCheck(Image& image, const ImageCheck& check);
+// Computes the value, writes it at the check's address and returns it.
+CrcValue InsertCheck(Image& image, const ImageCheck& check);
 
 struct CheckOutcome {
     CrcValue stored = 0;

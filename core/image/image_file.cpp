@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -18,6 +17,7 @@
 #include "core/image/file_range.h"
 #include "core/image/intel_hex.h"
 #include "core/image/intel_hex_halves.h"
+#include "core/image/replaced_file.h"
 #include "core/image/s_record.h"
 
 namespace kelvo {
@@ -25,17 +25,9 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kFormatNames{"ihex", "srec", "bin", "elf"};
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
-// Written out to the disk in pieces of this size when a file is replaced (bench/README.md,
-// "kelvo image against srec_cat").
-constexpr std::size_t kWriteOutPiece = std::size_t{4} << 20;
 // Intel HEX files from this size on are read on two threads, when there are two cores
 // (bench/README.md, "kelvo image against srec_cat").
 constexpr std::size_t kHalvesFrom = std::size_t{4} << 20;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 [[nodiscard]] std::string SystemError() {
     return std::strerror(errno);
@@ -72,18 +64,6 @@ struct Descriptor {
     if (path == "-")
         return {STDIN_FILENO, false};
     return {open(path.c_str(), O_RDONLY | O_CLOEXEC), true};
-}
-
-// All of `text` to a descriptor.
-void WriteAll(int descriptor, std::string_view text, const std::string& path) {
-    while (!text.empty()) {
-        const ssize_t done = write(descriptor, text.data(), text.size());
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            throw ImageError(path + ": cannot be written: " + SystemError());
-        text.remove_prefix(static_cast<std::size_t>(done));
-    }
 }
 
 // The rest of a binary or ELF file read after `bytes`, its start.
@@ -245,65 +225,7 @@ void WriteImageFile(const Image& image, ImageFormat format, const WriteOptions& 
             throw ImageError("standard output: cannot be written: " + SystemError());
         return;
     }
-    // A device or a pipe is written as it is: only a file can be replaced.
-    struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-        File device(std::fopen(path.c_str(), "wb"));
-        if (!device)
-            throw ImageError(path + ": cannot be written: " + SystemError());
-        WriteImage(image, format, options, [&](std::string_view piece) {
-            if (std::fwrite(piece.data(), 1, piece.size(), device.get()) != piece.size())
-                throw ImageError(path + ": cannot be written: " + SystemError());
-        });
-        if (std::fclose(device.release()) != 0)
-            throw ImageError(path + ": cannot be written: " + SystemError());
-        return;
-    }
-    // Through a symbolic link, the file it names is replaced, not the link.
-    std::error_code error;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-    std::string temporary = (error ? path : target.string()) + ".kelvo-XXXXXX";
-    const std::string destination = error ? path : target.string();
-    const bool replacing = stat(destination.c_str(), &status) == 0;
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0)
-        throw ImageError(path + ": cannot be written: " + SystemError());
-    Descriptor file(descriptor, true);
-    try {
-        // Replacing a file, the file system (ext4's auto_da_alloc) starts writing the new one out
-        // at the rename and waits for that; started a few megabytes at a time as they are
-        // written, the writing out overlaps the rest of the work.
-        std::uint64_t written = 0;
-        std::uint64_t writtenOut = 0;
-        WriteImage(image, format, options, [&](std::string_view piece) {
-            while (!piece.empty()) {
-                const std::string_view part = piece.substr(0, kWriteOutPiece);
-                WriteAll(descriptor, part, path);
-                piece.remove_prefix(part.size());
-                written += part.size();
-                if (replacing && written - writtenOut >= kWriteOutPiece) {
-                    sync_file_range(descriptor, static_cast<off_t>(writtenOut),
-                                    static_cast<off_t>(written - writtenOut),
-                                    SYNC_FILE_RANGE_WRITE);
-                    writtenOut = written;
-                }
-            }
-        });
-        // mkstemp makes the file readable by its owner only; give it the usual permissions.
-        const mode_t mask = umask(0);
-        umask(mask);
-        if (fchmod(descriptor, 0666 & ~mask) != 0)
-            throw ImageError(path + ": cannot be written: " + SystemError());
-        // Closed here rather than at the end, for the error a delayed write may report.
-        file.owned = false;
-        if (close(descriptor) != 0)
-            throw ImageError(path + ": cannot be written: " + SystemError());
-        if (std::rename(temporary.c_str(), destination.c_str()) != 0)
-            throw ImageError(path + ": cannot be written: " + SystemError());
-    } catch (...) {
-        std::remove(temporary.c_str());
-        throw;
-    }
+    ReplaceFile(path, [&](const ChunkSink& sink) { WriteImage(image, format, options, sink); });
 }
 
 } // namespace kelvo

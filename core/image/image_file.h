@@ -47,8 +47,9 @@ struct WriteOptions {
 // Throws ImageError when the format cannot hold the image.
 void WriteImage(const Image& image, ImageFormat format, const WriteOptions& options,
                 const ChunkSink& sink);
-// Writes a temporary file beside `path` and renames it into place, so that a failure leaves no
-// half-written file and `path` may be one of the inputs. "-" writes to standard output.
+// Writes `path` as ReplaceFile does (core/image/replaced_file.h), so that a failure or an ending
+// signal leaves no half-written file and `path` may be one of the inputs; "-" writes to standard
+// output.
 void WriteImageFile(const Image& image, ImageFormat format, const WriteOptions& options,
                     const std::string& path);
 

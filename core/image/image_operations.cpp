@@ -25,12 +25,17 @@ namespace {
     return joined;
 }
 
+// The last address of a segment: its End() is 0 when it ends at the last address.
+[[nodiscard]] Address LastOf(const Segment& segment) {
+    return segment.address + (segment.bytes.size() - 1);
+}
+
 // The part of a segment inside [first, last]. When no later range needs the segment, a part
 // that starts where it starts takes its memory rather than a copy.
 void KeepPart(Segment& segment, Address first, Address last, bool lastUse,
               std::vector<Segment>& kept) {
     const Address from = std::max(first, segment.address);
-    const Address to = std::min(last, segment.End() - 1);
+    const Address to = std::min(last, LastOf(segment));
     if (from > to)
         return;
     if (lastUse && from == segment.address) {
@@ -42,12 +47,12 @@ void KeepPart(Segment& segment, Address first, Address last, bool lastUse,
     kept.push_back({from, {begin, begin + static_cast<std::ptrdiff_t>(to - from + 1)}});
 }
 
-// The end (one past the last address) of the gap that starts at `first`.
-[[nodiscard]] Address GapEnd(const std::vector<AddressRange>& gaps, Address first) {
+// The last address of the gap that starts at `first`.
+[[nodiscard]] Address GapLast(const std::vector<AddressRange>& gaps, Address first) {
     const auto gap = std::lower_bound(
         gaps.begin(), gaps.end(), first,
         [](const AddressRange& range, Address address) { return range.first < address; });
-    return gap->last + 1;
+    return gap->last;
 }
 
 } // namespace
@@ -87,24 +92,35 @@ std::optional<std::int64_t> ParseOffset(std::string_view text) {
 }
 
 Image Offset(Image image, std::int64_t offset) {
-    const auto moved = [offset](Address address) {
-        const bool down = offset < 0;
-        const Address distance =
-            down ? Address{0} - static_cast<Address>(offset) : static_cast<Address>(offset);
-        if (down ? address < distance : address > std::numeric_limits<Address>::max() - distance)
-            throw ImageError("the offset moves " + FormatAddress(address) +
-                             (down ? " below 0" : " past the last address"));
-        return down ? address - distance : address + distance;
-    };
+    const bool down = offset < 0;
+    const Address distance =
+        down ? Address{0} - static_cast<Address>(offset) : static_cast<Address>(offset);
+    // The lowest address moved out of range is named, data before the start address.
+    std::optional<Address> outside;
+    if (down && !image.Empty() && image.Segments().front().address < distance)
+        outside = image.Segments().front().address;
+    const Address highestKept = std::numeric_limits<Address>::max() - distance;
+    if (!down)
+        for (const Segment& segment : image.Segments())
+            if (LastOf(segment) > highestKept) {
+                outside = std::max(segment.address, highestKept + 1);
+                break;
+            }
+    const bool startOutside =
+        image.start && (down ? *image.start < distance : *image.start > highestKept);
+    const std::string where = down ? " below 0" : " past the last address";
+    if (startOutside && (!outside || *image.start < *outside))
+        throw ImageError("the offset moves the start address " + FormatAddress(*image.start) +
+                         where);
+    if (outside)
+        throw ImageError("the offset moves " + FormatAddress(*outside) + where);
     const std::optional<Address> start = image.start;
     std::vector<Segment> segments = image.TakeSegments();
-    for (Segment& segment : segments) {
-        moved(segment.End() - 1);
-        segment.address = moved(segment.address);
-    }
+    for (Segment& segment : segments)
+        segment.address = down ? segment.address - distance : segment.address + distance;
     Image result(std::move(segments));
     if (start)
-        result.start = moved(*start);
+        result.start = down ? *start - distance : *start + distance;
     return result;
 }
 
@@ -114,7 +130,7 @@ Image Crop(Image image, std::span<const AddressRange> ranges) {
     std::vector<Segment> segments;
     for (Segment& segment : image.TakeSegments()) {
         for (std::size_t i = 0; i < kept.size(); ++i) {
-            const bool lastUse = i + 1 == kept.size() || kept[i + 1].first >= segment.End();
+            const bool lastUse = i + 1 == kept.size() || kept[i + 1].first > LastOf(segment);
             KeepPart(segment, kept[i].first, kept[i].last, lastUse, segments);
             if (lastUse && kept[i].last >= segment.address)
                 break;
@@ -158,24 +174,27 @@ Image Fill(Image image, std::uint8_t byte, std::optional<AddressRange> range) {
     Address at = range->first;
     bool done = false;
     for (const Segment& segment : segments) {
-        if (segment.End() <= at)
+        if (LastOf(segment) < at)
             continue;
         if (segment.address > range->last)
             break;
         if (segment.address > at)
             gaps.push_back({at, segment.address - 1});
-        if (segment.End() - 1 >= range->last) {
+        if (LastOf(segment) >= range->last) {
             done = true;
             break;
         }
-        at = segment.End();
+        at = LastOf(segment) + 1;
     }
     if (!done && at <= range->last)
         gaps.push_back({at, range->last});
+    // Sizes counted without Size(), which is 0 for the whole address space.
     std::uint64_t filled = 0;
     for (const AddressRange& gap : gaps) {
-        filled += gap.Size();
-        if (gap.Size() > kMaxFilledBytes || filled > kMaxFilledBytes)
+        const bool tooLarge = gap.last - gap.first >= kMaxFilledBytes;
+        if (!tooLarge)
+            filled += gap.last - gap.first + 1;
+        if (tooLarge || filled > kMaxFilledBytes)
             throw ImageError("filling " + FormatRange(*range) + " would add more than " +
                              std::to_string(kMaxFilledBytes) + " bytes; fill a smaller range");
     }
@@ -193,26 +212,26 @@ Image Fill(Image image, std::uint8_t byte, std::optional<AddressRange> range) {
     std::vector<Segment> joined;
     for (std::size_t first = 0; first < pieces.size();) {
         std::size_t last = first;
-        Address end = 0;
-        std::vector<Address> ends;
+        // The last address of each piece of the block.
+        std::vector<Address> lasts;
         for (std::size_t i = first;; ++i) {
             const bool isGap = pieces[i].bytes.empty();
-            const Address pieceEnd = isGap ? GapEnd(gaps, pieces[i].address) : pieces[i].End();
-            ends.push_back(pieceEnd);
-            end = pieceEnd;
+            const Address pieceLast = isGap ? GapLast(gaps, pieces[i].address) : LastOf(pieces[i]);
+            lasts.push_back(pieceLast);
             last = i;
-            if (i + 1 == pieces.size() || pieces[i + 1].address != end)
+            if (i + 1 == pieces.size() || pieceLast == std::numeric_limits<Address>::max() ||
+                pieces[i + 1].address != pieceLast + 1)
                 break;
         }
         Segment block = std::move(pieces[first]);
         const Address blockStart = block.address;
         const bool startsWithGap = block.bytes.empty();
-        block.bytes.reserve(end - blockStart);
+        block.bytes.reserve(lasts.back() - blockStart + 1);
         if (startsWithGap)
-            block.bytes.assign(ends[0] - blockStart, byte);
+            block.bytes.assign(lasts[0] - blockStart + 1, byte);
         for (std::size_t i = first + 1; i <= last; ++i) {
             if (pieces[i].bytes.empty())
-                block.bytes.resize(ends[i - first] - blockStart, byte);
+                block.bytes.resize(lasts[i - first] - blockStart + 1, byte);
             else
                 block.bytes.insert(block.bytes.end(), pieces[i].bytes.begin(),
                                    pieces[i].bytes.end());

@@ -16,8 +16,8 @@ namespace kelvo {
 // An offset: a number with an optional '-' before it.
 [[nodiscard]] std::optional<std::int64_t> ParseOffset(std::string_view text);
 
-// Every address, the start address too, moved by `offset`; throws ImageError when one would go
-// below 0 or past 64 bits.
+// Every address, the start address too, moved by `offset`; throws ImageError naming the lowest
+// address that would go below 0 or past 64 bits.
 [[nodiscard]] Image Offset(Image image, std::int64_t offset);
 // Only the bytes inside any of the ranges.
 [[nodiscard]] Image Crop(Image image, std::span<const AddressRange> ranges);

@@ -233,6 +233,26 @@ TEST_P(AgreesWithSrecCat, SameBytesAtTheSameAddresses) {
               0);
 }
 
+// An output that is also an input: kelvo reads the image whole before it replaces the file.
+TEST_F(AgreesWithSrecCat, OverItsOwnInput) {
+    const std::string input = Path("in.hex");
+    const std::string theirs = Path("srec_cat.hex");
+    ASSERT_EQ(RunProgram({"srec_cat", "(", input, "-intel", Path("in.bin"), "-binary", "-offset",
+                          "0x3000", ")", "-offset", "0x08000000", "-o", theirs, "-intel"})
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram({KELVO_CLI, "image", "convert", input, Path("in.bin") + "@0x3000",
+                          "--offset", "0x08000000", "-o", input})
+                  .status,
+              0);
+    EXPECT_EQ(Difference(ReadImageFile({input, ImageFormat::IntelHex, 0}, {}),
+                         ReadImageFile({theirs, ImageFormat::IntelHex, 0}, {})),
+              "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
+                            std::filesystem::directory_iterator()),
+              4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pipelines, AgreesWithSrecCat, testing::ValuesIn(kPipelines),
                          [](const auto& info) { return std::string(info.param.name); });
 

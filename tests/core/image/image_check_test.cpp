@@ -64,9 +64,11 @@ class InsertsChecks : public testing::TestWithParam<InsertCase> {};
 TEST_P(InsertsChecks, StoresTheKnownValue) {
     const ImageCheck check = ParseImageCheck(GetParam().check);
     Image image = ImageOfText(GetParam().data);
-    InsertCheck(image, check);
+    const CrcValue value = InsertCheck(image, check);
     const auto stored = image.Bytes(check.ValueRange());
     ASSERT_TRUE(stored);
+    // The value returned is the one stored, as `convert` prints it.
+    EXPECT_EQ(HexOf(StoredBytes(check, value)), HexOf(*stored));
     if (*GetParam().stored == '\0') {
         const std::string_view data = GetParam().data;
         const std::vector<std::uint8_t> bytes(data.begin(), data.end());

@@ -1,13 +1,16 @@
 #include "core/image/image_file.h"
 
 #include "core/image/file_range.h"
+#include "core/image/replaced_file.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -103,6 +106,116 @@ TEST(WritesImageFiles, ThroughASymbolicLink) {
     EXPECT_EQ(Contents(file), ":03001000010203E7\n:00000001FF\n");
     EXPECT_EQ(folder.Count(), 2u);
 }
+
+// A replaced file keeps its permission bits; a new one gets the usual ones.
+class KeepsPermissions : public testing::TestWithParam<mode_t> {};
+
+TEST_P(KeepsPermissions, OfTheFileReplaced) {
+    const TemporaryFolder folder;
+    const std::string path = folder.File("app.hex");
+    std::ofstream(path) << "old";
+    ASSERT_EQ(chmod(path.c_str(), GetParam()), 0);
+    WriteImageFile(Small(), ImageFormat::IntelHex, {}, path);
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, GetParam());
+    EXPECT_EQ(Contents(path), ":03001000010203E7\n:00000001FF\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, KeepsPermissions, testing::Values(0600, 0640, 0444, 0755, 0664));
+
+TEST(WritesImageFiles, ANewFileWithTheUsualPermissions) {
+    const TemporaryFolder folder;
+    const std::string path = folder.File("app.hex");
+    const mode_t mask = umask(027);
+    WriteImageFile(Small(), ImageFormat::IntelHex, {}, path);
+    umask(mask);
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// Links to a file not yet there, and links to links in other folders, are followed to the file:
+// the links stay as they were.
+TEST(WritesImageFiles, ThroughLinksToWhatTheyName) {
+    const TemporaryFolder folder;
+    std::filesystem::create_directory(folder.File("builds"));
+    std::filesystem::create_directory(folder.File("out"));
+    std::filesystem::create_symlink("../builds/app.hex", folder.File("out/app.hex"));
+    std::filesystem::create_symlink("out/app.hex", folder.File("latest.hex"));
+    std::filesystem::create_symlink("builds/new.hex", folder.File("dangling.hex"));
+    for (const char* link : {"latest.hex", "dangling.hex"}) {
+        SCOPED_TRACE(link);
+        WriteImageFile(Small(), ImageFormat::IntelHex, {}, folder.File(link));
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.File(link)));
+        EXPECT_EQ(Contents(folder.File(link)), ":03001000010203E7\n:00000001FF\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.File("out/app.hex")));
+    EXPECT_EQ(Contents(folder.File("builds/app.hex")), ":03001000010203E7\n:00000001FF\n");
+    EXPECT_EQ(Contents(folder.File("builds/new.hex")), ":03001000010203E7\n:00000001FF\n");
+    EXPECT_EQ(folder.Count(), 4u);
+}
+
+// A child process that is killed at the end unless it was waited for.
+struct Child {
+    pid_t pid = -1;
+    ~Child() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// SIGINT, SIGTERM or SIGHUP in the middle of a write removes the temporary file, leaves the old
+// file as it was and ends the program as the signal does by default. The write stops halfway
+// until the test has seen the temporary file and sent the signal.
+class EndingSignal : public testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, RemovesTheTemporaryFile) {
+    const int signal = GetParam();
+    const TemporaryFolder folder;
+    const std::string path = folder.File("app.hex");
+    std::ofstream(path) << "old";
+    int halfway[2];
+    ASSERT_EQ(pipe(halfway), 0);
+    Child child;
+    child.pid = fork();
+    ASSERT_GE(child.pid, 0);
+    if (child.pid == 0) {
+        close(halfway[0]);
+        // As a shell starts kelvo; the test's own runner may ignore some of them.
+        std::signal(signal, SIG_DFL);
+        try {
+            ReplaceFile(path, [&](const ChunkSink& sink) {
+                sink(":03001000010203E7\n");
+                if (write(halfway[1], "h", 1) != 1)
+                    std::_Exit(3);
+                // Waits for the signal; the test kills the child when it fails before.
+                for (;;)
+                    pause();
+            });
+        } catch (...) {
+        }
+        std::_Exit(4);
+    }
+    close(halfway[1]);
+    char byte = 0;
+    ASSERT_EQ(read(halfway[0], &byte, 1), 1);
+    close(halfway[0]);
+    ASSERT_EQ(folder.Count(), 2u) << "no temporary file beside the old one";
+    ASSERT_EQ(kill(child.pid, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child.pid, &status, 0), child.pid);
+    child.pid = -1;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(folder.Count(), 1u);
+    EXPECT_EQ(Contents(path), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Output that does not all go out fails, though the device or pipe takes the first pieces into
 // its buffer without a word: written to a full device directly and as standard output.

@@ -60,6 +60,69 @@ TEST(BuildsImages, JoinsTouchingDataAndNamesConflicts) {
     }
 }
 
+// Inputs merged: a conflict names the two inputs whose bytes differ, in the order given, and the
+// addresses where the earlier one's bytes differ.
+struct MergeCase {
+    const char* name;
+    std::vector<std::pair<const char*, Segment>> inputs;
+    const char* error;
+};
+
+const MergeCase kMergeCases[] = {
+    {"LaterTwoDiffer",
+     {{"a.hex", {0x100, Counting(4)}},
+      {"b.hex", {0x00, Counting(16)}},
+      {"c.hex", {0x04, {4, 5, 0, 7}}}},
+     "b.hex and c.hex: different bytes at 0x00000006-0x00000006"},
+    {"InsideWhatAnotherJoined",
+     {{"a.hex", {0x00, Counting(16)}},
+      {"b.hex", {0x10, Counting(16, 0x10)}},
+      {"c.hex", {0x18, {0x18, 0, 0, 0x1B}}}},
+     "b.hex and c.hex: different bytes at 0x00000019-0x0000001A"},
+    {"AcrossTwoInputsNamesTheFirst",
+     {{"a.hex", {0x00, Counting(16)}},
+      {"b.hex", {0x10, Counting(16, 0x10)}},
+      {"c.hex", {0x0C, SegmentBytes(8, 0xEE)}}},
+     "a.hex and c.hex: different bytes at 0x0000000C-0x0000000F"},
+    {"AnEarlierInputAtAHigherAddress",
+     {{"a.hex", {0x08, {9}}}, {"b.hex", {0x100, Counting(1)}}, {"c.hex", {0x00, Counting(16)}}},
+     "a.hex and c.hex: different bytes at 0x00000008-0x00000008"},
+    {"AtTheLastAddress",
+     {{"a.elf", {0xFFFFFFFFFFFFFFF0, Counting(16)}},
+      {"b.elf", {0xFFFFFFFFFFFFFFF8, SegmentBytes(8, 0)}}},
+     "a.elf and b.elf: different bytes at 0xFFFFFFFFFFFFFFF8-0xFFFFFFFFFFFFFFFF"},
+};
+
+class MergesInputs : public testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergesInputs, NamesTheTwoThatDiffer) {
+    ImageBuilder merged("a.hex and b.hex and c.hex");
+    for (const auto& [name, segment] : GetParam().inputs) {
+        std::vector<Segment> segments{segment};
+        merged.Add(ImageOf(std::move(segments)), name);
+    }
+    try {
+        (void)merged.Build();
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), GetParam().error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MergesInputs, testing::ValuesIn(kMergeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Data up to the last address merges with data that agrees, and data at 0 stays apart from it.
+TEST(BuildsImages, UpToTheLastAddress) {
+    ImageBuilder builder("a.elf");
+    builder.Add(0xFFFFFFFFFFFFFFF0, Counting(16));
+    builder.Add(0, Counting(2));
+    builder.Add(0xFFFFFFFFFFFFFFFC, Counting(4, 12));
+    const Image image = builder.Build();
+    EXPECT_EQ(Ranges(image), "0x00000000-0x00000001 0xFFFFFFFFFFFFFFF0-0xFFFFFFFFFFFFFFFF");
+    EXPECT_EQ(image.Size(), 18u);
+}
+
 // Data at both ends of the 32-bit space costs memory for its bytes only.
 TEST(BuildsImages, SparseDataCostsItsBytesOnly) {
     ImageBuilder builder("sparse");
@@ -81,6 +144,88 @@ TEST(ChangesImages, OffsetMovesDataAndStart) {
     EXPECT_EQ(Ranges(moved), "0x00000000-0x00000003");
     EXPECT_EQ(moved.start, 1u);
     EXPECT_THROW((void)Offset(ImageOf({{0x10, Counting(4)}}), -0x11), ImageError);
+}
+
+constexpr Address kLast = 0xFFFFFFFFFFFFFFFF;
+
+struct OffsetErrorCase {
+    const char* name;
+    std::vector<Segment> segments;
+    std::optional<Address> start;
+    std::int64_t offset;
+    const char* error;
+};
+
+// The lowest address moved out of range is named, whichever part of the image holds it.
+const OffsetErrorCase kOffsetErrors[] = {
+    {"BelowZeroNamesTheFirstAddress",
+     {{0x08000000, Counting(28)}},
+     std::nullopt,
+     -0x08000020,
+     "the offset moves 0x08000000 below 0"},
+    {"PastTheLastAddressInsideData",
+     {{0x8000000000000000, Counting(4)}},
+     std::nullopt,
+     0x7FFFFFFFFFFFFFFE,
+     "the offset moves 0x8000000000000002 past the last address"},
+    {"PastTheLastAddressInALaterSegment",
+     {{0x10, Counting(4)}, {0xFFFFFFFFFFFFFF00, Counting(16)}},
+     std::nullopt,
+     0xF8,
+     "the offset moves 0xFFFFFFFFFFFFFF08 past the last address"},
+    {"TheStartAddressBelowTheData",
+     {{0x100, Counting(4)}},
+     0x10,
+     -0x20,
+     "the offset moves the start address 0x00000010 below 0"},
+    {"DataBelowTheStartAddress",
+     {{0x10, Counting(4)}},
+     0x18,
+     -0x1C,
+     "the offset moves 0x00000010 below 0"},
+};
+
+class RefusesOffsets : public testing::TestWithParam<OffsetErrorCase> {};
+
+TEST_P(RefusesOffsets, NamingTheLowestAddressMovedOut) {
+    Image image = ImageOf(GetParam().segments);
+    image.start = GetParam().start;
+    try {
+        (void)Offset(std::move(image), GetParam().offset);
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), GetParam().error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RefusesOffsets, testing::ValuesIn(kOffsetErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Data that ends at the last address, 2^64 - 1: its End() wraps to 0, which no change may take for
+// an address.
+TEST(ChangesImages, UpToTheLastAddress) {
+    const auto top = [] {
+        return ImageOf({{kLast - 0x1F, Counting(16)}, {kLast - 0xF, Counting(16)}});
+    };
+    const Image moved = Offset(ImageOf({{0x10, Counting(16)}}), 0x7FFFFFFFFFFFFFFF);
+    EXPECT_EQ(Ranges(Offset(moved, 0x7FFFFFFFFFFFFFE1)), "0xFFFFFFFFFFFFFFF0-0xFFFFFFFFFFFFFFFF");
+
+    const std::vector<AddressRange> twoRanges{{kLast - 0x1F, kLast - 0x1C}, {kLast - 7, kLast - 4}};
+    EXPECT_EQ(Ranges(Crop(top(), twoRanges)),
+              "0xFFFFFFFFFFFFFFE0-0xFFFFFFFFFFFFFFE3 0xFFFFFFFFFFFFFFF8-0xFFFFFFFFFFFFFFFB");
+    EXPECT_EQ(Ranges(Exclude(top(), twoRanges)),
+              "0xFFFFFFFFFFFFFFE4-0xFFFFFFFFFFFFFFF7 0xFFFFFFFFFFFFFFFC-0xFFFFFFFFFFFFFFFF");
+
+    const Image filled =
+        Fill(ImageOf({{kLast - 0x1F, Counting(4)}, {kLast - 3, Counting(4)}}), 0xEE, std::nullopt);
+    EXPECT_EQ(Ranges(filled), "0xFFFFFFFFFFFFFFE0-0xFFFFFFFFFFFFFFFF");
+    ASSERT_EQ(filled.Size(), 32u);
+    EXPECT_EQ(filled.Segments()[0].bytes[4], 0xEE);
+    EXPECT_EQ(filled.Segments()[0].bytes[31], 3);
+    const Image filledToTheTop =
+        Fill(ImageOf({{kLast - 0x1F, Counting(4)}}), 0xEE, AddressRange{kLast - 0x1F, kLast});
+    EXPECT_EQ(Ranges(filledToTheTop), "0xFFFFFFFFFFFFFFE0-0xFFFFFFFFFFFFFFFF");
+    EXPECT_EQ(filledToTheTop.Bytes({kLast - 1, kLast}).value().size(), 2u);
 }
 
 struct RangeCase {
@@ -134,8 +279,7 @@ TEST(ChangesImages, FillsGapsOnly) {
 
     const Image ranged = Fill(ImageOf({{0x04, {5}}}), 0xFF, AddressRange{0x02, 0x07});
     EXPECT_EQ(Ranges(ranged), "0x00000002-0x00000007");
-    EXPECT_EQ(ranged.Segments()[0].bytes,
-              (SegmentBytes{0xFF, 0xFF, 5, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(ranged.Segments()[0].bytes, (SegmentBytes{0xFF, 0xFF, 5, 0xFF, 0xFF, 0xFF}));
 
     const Image empty = Fill(Image(), 0x00, AddressRange{0x10, 0x11});
     EXPECT_EQ(Ranges(empty), "0x00000010-0x00000011");
@@ -144,12 +288,32 @@ TEST(ChangesImages, FillsGapsOnly) {
 }
 
 TEST(ChangesImages, RefusesAHugeFill) {
-    try {
-        (void)Fill(ImageOf({{0, {1}}, {0xFFFFFFF0, {2}}}), 0xFF, std::nullopt);
-        FAIL() << "no error";
-    } catch (const ImageError& error) {
-        EXPECT_STREQ(error.what(), "filling 0x00000000-0xFFFFFFF0 would add more than 536870912 "
-                                   "bytes; fill a smaller range");
+    struct HugeFill {
+        std::vector<Segment> segments;
+        std::optional<AddressRange> range;
+        const char* error;
+    };
+    const HugeFill fills[] = {
+        {{{0, {1}}, {0xFFFFFFF0, {2}}},
+         std::nullopt,
+         "filling 0x00000000-0xFFFFFFF0 would add more than 536870912 bytes; fill a smaller range"},
+        // 2^64 bytes, which a 64-bit count of the range's bytes takes for 0.
+        {{},
+         AddressRange{0, kLast},
+         "filling 0x00000000-0xFFFFFFFFFFFFFFFF would add more than 536870912 bytes; fill a "
+         "smaller range"},
+        {{{0x10, {1}}},
+         AddressRange{0x10, 0x11 + kMaxFilledBytes},
+         "filling 0x00000010-0x20000011 would add more than 536870912 bytes; fill a smaller "
+         "range"},
+    };
+    for (const HugeFill& fill : fills) {
+        try {
+            (void)Fill(ImageOf(fill.segments), 0xFF, fill.range);
+            ADD_FAILURE() << "no error: " << fill.error;
+        } catch (const ImageError& error) {
+            EXPECT_STREQ(error.what(), fill.error);
+        }
     }
 }
 
