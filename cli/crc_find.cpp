@@ -83,36 +83,32 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     object["skip_start"] = found.framing.skipStart;
     object["skip_end"] = found.framing.skipEnd;
     object["encoding"] = found.framing.encoding == FieldEncoding::HexText ? "hex_text" : "binary";
-    if (found.framing.separator)
-        object["separator"] = std::string(1, static_cast<char>(*found.framing.separator));
+    object["separator"] =
+        found.framing.separator
+            ? nlohmann::ordered_json(std::string(1, static_cast<char>(*found.framing.separator)))
+            : none;
     object["redundancy_bits"] = found.redundancyBits;
     object["p_random"] = ProbabilityText(found.redundancyBits);
     object["confidence"] = Confirmed(found) ? "confirmed" : "possible";
-    if (isCrc) {
-        if (const auto boxes = PanelBoxesFor(found.crc)) {
-            object["panel_init"] = boxes->init;
-            object["panel_poly"] = boxes->poly;
-        }
-        if (!found.sameAs.empty())
-            object["same_as"] = found.sameAs;
-        if (!found.initSteps.empty()) {
-            nlohmann::ordered_json steps = nlohmann::ordered_json::array();
-            for (std::size_t i = 0; i < found.initSteps.size(); ++i)
-                steps.push_back(
-                    {{"init", hex(found.initSteps[i])}, {"xorout", hex(found.xoroutSteps[i])}});
-            object["other_pairs"] = found.pairsEquivalent ? "equivalent" : "undecided";
-            object["pair_steps"] = steps;
-        }
+    // Every answer has every key: null (or an empty list) where it does not apply.
+    const auto boxes = isCrc ? PanelBoxesFor(found.crc) : std::nullopt;
+    object["panel_init"] = boxes ? nlohmann::ordered_json(boxes->init) : none;
+    object["panel_poly"] = boxes ? nlohmann::ordered_json(boxes->poly) : none;
+    object["same_as"] = found.sameAs;
+    nlohmann::ordered_json steps = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < found.initSteps.size(); ++i)
+        steps.push_back({{"init", hex(found.initSteps[i])}, {"xorout", hex(found.xoroutSteps[i])}});
+    object["other_pairs"] = found.initSteps.empty() ? none
+                            : found.pairsEquivalent ? nlohmann::ordered_json("equivalent")
+                                                    : nlohmann::ordered_json("undecided");
+    object["pair_steps"] = steps;
+    nlohmann::ordered_json implied = nlohmann::ordered_json::array();
+    for (const IdentifiedChecksum& narrow : found.alsoHolds) {
+        nlohmann::ordered_json narrowObject = FoundJson(narrow);
+        narrowObject["because"] = Because(narrow);
+        implied.push_back(std::move(narrowObject));
     }
-    if (!found.alsoHolds.empty()) {
-        nlohmann::ordered_json implied = nlohmann::ordered_json::array();
-        for (const IdentifiedChecksum& narrow : found.alsoHolds) {
-            nlohmann::ordered_json narrowObject = FoundJson(narrow);
-            narrowObject["because"] = Because(narrow);
-            implied.push_back(std::move(narrowObject));
-        }
-        object["also_holds"] = std::move(implied);
-    }
+    object["also_holds"] = std::move(implied);
     return object;
 }
 
