@@ -141,6 +141,8 @@ void RunInfo(Session& session, const InputOptions& options, bool json) {
         results.Lines("gaps", gaps, Plain::Named);
         if (image.start)
             results.Text("start", FormatAddress(*image.start));
+        else
+            results.Structured("start", nullptr); // JSON has the key in every outcome
         Report(session, json, results, std::nullopt);
     });
 }
