@@ -325,7 +325,17 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
                    "Print a C function for each CRC found (with --json: each answer's \"code\")")
         ->check(CLI::IsMember({"c"}))
         ->type_name("c");
-    app.callback([&session, options, json = command.json] { RunFind(session, *options, *json); });
+    app.callback([&session, options, json = command.json, &crc] {
+        // An option of crc written before "find" would otherwise be dropped without a word;
+        // --json reads the same wherever it stands, as in kelvo image.
+        for (const CLI::Option* option : crc.get_options()) {
+            if (option->count() > 0 && option->get_name() != "--json")
+                throw CLI::ValidationError(option->get_name() +
+                                           " belongs to kelvo crc, not to crc find: give crc "
+                                           "find's options after 'find'");
+        }
+        RunFind(session, *options, *json || crc.get_option("--json")->count() > 0);
+    });
     return command.app;
 }
 
