@@ -133,7 +133,7 @@ constexpr ErrorCase kErrorCases[] = {
     {"ElfGarbage", ImageFormat::Elf,
      "\x7F"
      "ELF\x01",
-     "in: not an ELF file"},
+     "in: the ELF header (52 bytes) lies past the end of the file"},
 };
 
 class RefusesRecords : public testing::TestWithParam<ErrorCase> {};
