@@ -44,8 +44,10 @@ struct ElfCloser {
 
 [[nodiscard]] std::vector<GElf_Phdr>
 ProgramHeaders(Elf* elf, const GElf_Ehdr& header, std::uint64_t fileSize, const std::string& name) {
-    std::size_t count = 0;
-    if (elf_getphdrnum(elf, &count) != 0)
+    // libelf counts only the program headers that fit in the file; the header says how many
+    // there are, unless they are too many for it to hold.
+    std::size_t count = header.e_phnum;
+    if (count == PN_XNUM && elf_getphdrnum(elf, &count) != 0)
         Fail(name, "the program headers cannot be read: " + LibraryError());
     if (count == 0)
         return {};

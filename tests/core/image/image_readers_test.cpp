@@ -515,14 +515,19 @@ TEST(WritesImages, RefusesAddressesTheFormatCannotHold) {
     }
 }
 
-// Each format read back gives the image written, sparse data and start address included.
+// Each format read back gives the image written, sparse data and start address included; an
+// image without a start address has none read back (S-records write 0 for it).
 TEST(WritesImages, ReadBackGivesTheSameImage) {
-    const Image image =
-        ImageOf({{0x0, {1, 2, 3}}, {0x1FFF0, SegmentBytes(40, 0x5A)}, {0xFFFFFFF0, {9}}}, 0x1234);
-    for (const ImageFormat format : {ImageFormat::IntelHex, ImageFormat::SRecord}) {
-        for (const int size : {16, 32}) {
-            SCOPED_TRACE(std::string(ImageFormatName(format)) + " " + std::to_string(size));
-            EXPECT_EQ(Describe(Read(Write(image, format, size), format)), Describe(image));
+    for (const std::optional<Address> start :
+         {std::optional<Address>(0x1234), std::optional<Address>()}) {
+        const Image image = ImageOf(
+            {{0x0, {1, 2, 3}}, {0x1FFF0, SegmentBytes(40, 0x5A)}, {0xFFFFFFF0, {9}}}, start);
+        for (const ImageFormat format : {ImageFormat::IntelHex, ImageFormat::SRecord}) {
+            for (const int size : {16, 32}) {
+                SCOPED_TRACE(std::string(ImageFormatName(format)) + " " + std::to_string(size) +
+                             (start ? " start" : ""));
+                EXPECT_EQ(Describe(Read(Write(image, format, size), format)), Describe(image));
+            }
         }
     }
 }
