@@ -189,6 +189,18 @@ TEST_F(ReadsElf, NamesWhatACutFileIsMissing) {
     }
 }
 
+// A file whose loadable segments hold no bytes (all .bss) has nothing to flash.
+TEST_F(ReadsElf, RefusesAFileWithoutData) {
+    const std::string file =
+        ElfFile(false, false, 0x08000005, {{kLoad, 0x20000000, 0x20000000, {}, 64}});
+    try {
+        (void)ReadImageContent(file, "bss.elf", ImageFormat::Elf, 0, {});
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), "bss.elf: holds no data");
+    }
+}
+
 TEST_F(ReadsElf, RefusesWhatIsNotElf) {
     for (const char* text : {"",
                              "\x7F"
