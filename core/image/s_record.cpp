@@ -66,6 +66,8 @@ void SRecordReader::Record(std::string_view line) {
     case 1:
     case 2:
     case 3:
+        if (!data.empty() && address + data.size() - 1 > 0xFFFFFFFF)
+            Fail("the record's data runs from " + FormatAddress(address) + " past 0xFFFFFFFF");
         builder_.Add(address, data);
         ++dataRecords_;
         counted_ = false;

@@ -124,6 +124,8 @@ constexpr ErrorCase kErrorCases[] = {
      "in:3: a record after the end-of-file record"},
     {"SrecRecordAfterCtrlZ", ImageFormat::SRecord, "S9030000FC\n\x1A\nS104000011EA\n",
      "in:3: a record after the end record"},
+    {"SrecPast4GiB", ImageFormat::SRecord, "S309FFFFFFFF01020304F0\nS70500000000FA\n",
+     "in:1: the record's data runs from 0xFFFFFFFF past 0xFFFFFFFF"},
     {"IhexLinearPast4GiB", ImageFormat::IntelHex,
      ":02000004FFFFFC\n:04FFFE0001020304F5\n:00000001FF\n",
      "in:2: the record's data runs from 0xFFFFFFFE past 0xFFFFFFFF"},
