@@ -97,21 +97,6 @@ void WriteAll(int descriptor, std::string_view text, const std::string& path) {
     return BinaryImage(std::move(bytes), address);
 }
 
-// An input without data is surely not what was meant to be flashed.
-[[nodiscard]] Image RefuseEmpty(Image image, const std::string& name) {
-    if (image.Empty())
-        throw ImageError(name + ": holds no data");
-    return image;
-}
-
-// The start of a text file past a UTF-8 byte-order mark and blanks.
-[[nodiscard]] std::string_view TextStart(std::string_view start) {
-    if (start.starts_with(kByteOrderMark))
-        start.remove_prefix(kByteOrderMark.size());
-    const std::size_t first = start.find_first_not_of(" \t\r\n");
-    return first == std::string_view::npos ? std::string_view() : start.substr(first);
-}
-
 void WriteBinary(const Image& image, std::uint8_t fill, const ChunkSink& sink) {
     if (image.Empty())
         return;
@@ -131,6 +116,70 @@ void WriteBinary(const Image& image, std::uint8_t fill, const ChunkSink& sink) {
         at = segment.End();
     }
 }
+
+} // namespace
+
+std::optional<ImageFormat> ParseImageFormat(std::string_view name) {
+    for (std::size_t i = 0; i < kFormatNames.size(); ++i)
+        if (name == kFormatNames[i])
+            return static_cast<ImageFormat>(i);
+    return std::nullopt;
+}
+
+std::string_view ImageFormatName(ImageFormat format) {
+    return kFormatNames[static_cast<std::size_t>(format)];
+}
+
+namespace {
+
+// An input without data is surely not what was meant to be flashed.
+[[nodiscard]] Image RefuseEmpty(Image image, const std::string& name) {
+    if (image.Empty())
+        throw ImageError(name + ": holds no data");
+    return image;
+}
+
+// The start of a text file past a UTF-8 byte-order mark and blanks.
+[[nodiscard]] std::string_view TextStart(std::string_view start) {
+    if (start.starts_with(kByteOrderMark))
+        start.remove_prefix(kByteOrderMark.size());
+    const std::size_t first = start.find_first_not_of(" \t\r\n");
+    return first == std::string_view::npos ? std::string_view() : start.substr(first);
+}
+
+} // namespace
+
+ImageFormat DetectImageFormat(std::string_view start) {
+    if (start.substr(0, 4) == "\x7F"
+                              "ELF")
+        return ImageFormat::Elf;
+    const std::string_view text = TextStart(start);
+    if (text.empty())
+        return ImageFormat::Binary;
+    if (text[0] == ':')
+        return ImageFormat::IntelHex;
+    if ((text[0] == 'S' || text[0] == 's') && text.size() > 1 && text[1] >= '0' && text[1] <= '9')
+        return ImageFormat::SRecord;
+    return ImageFormat::Binary;
+}
+
+Image ReadImageContent(std::string_view content, const std::string& name, ImageFormat format,
+                       Address binaryAddress, const ReadOptions& options) {
+    switch (format) {
+    case ImageFormat::Binary:
+        return RefuseEmpty(BinaryImage({content.begin(), content.end()}, binaryAddress), name);
+    case ImageFormat::Elf:
+        return RefuseEmpty(ReadElf(content, name), name);
+    case ImageFormat::IntelHex:
+    case ImageFormat::SRecord:
+        break;
+    }
+    const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
+    reader->Read(content);
+    return RefuseEmpty(reader->Finish(), name);
+}
+
+namespace {
 
 [[nodiscard]] Image ReadInput(const ImageSource& source, const std::string& name,
                               const ReadOptions& options) {
@@ -187,47 +236,6 @@ void WriteBinary(const Image& image, std::uint8_t fill, const ChunkSink& sink) {
 }
 
 } // namespace
-
-std::optional<ImageFormat> ParseImageFormat(std::string_view name) {
-    for (std::size_t i = 0; i < kFormatNames.size(); ++i)
-        if (name == kFormatNames[i])
-            return static_cast<ImageFormat>(i);
-    return std::nullopt;
-}
-
-std::string_view ImageFormatName(ImageFormat format) {
-    return kFormatNames[static_cast<std::size_t>(format)];
-}
-
-ImageFormat DetectImageFormat(std::string_view start) {
-    if (start.substr(0, 4) == "\x7F"
-                              "ELF")
-        return ImageFormat::Elf;
-    const std::string_view text = TextStart(start);
-    if (text.empty())
-        return ImageFormat::Binary;
-    if (text[0] == ':')
-        return ImageFormat::IntelHex;
-    if ((text[0] == 'S' || text[0] == 's') && text.size() > 1 && text[1] >= '0' && text[1] <= '9')
-        return ImageFormat::SRecord;
-    return ImageFormat::Binary;
-}
-
-Image ReadImageContent(std::string_view content, const std::string& name, ImageFormat format,
-                       Address binaryAddress, const ReadOptions& options) {
-    switch (format) {
-    case ImageFormat::Binary:
-        return RefuseEmpty(BinaryImage({content.begin(), content.end()}, binaryAddress), name);
-    case ImageFormat::Elf:
-        return RefuseEmpty(ReadElf(content, name), name);
-    case ImageFormat::IntelHex:
-    case ImageFormat::SRecord:
-        break;
-    }
-    const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
-    reader->Read(content);
-    return RefuseEmpty(reader->Finish(), name);
-}
 
 Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
     const std::string& name = source.path == "-" ? std::string("standard input") : source.path;

@@ -175,7 +175,7 @@ void IntelHexReader::AddData(Address offset, std::span<const std::uint8_t> data)
             builder_.Add(base_, data.subspan(first));
         return;
     }
-    if (base_ + end - 1 > kLargestLinear)
+    if (!data.empty() && base_ + end - 1 > kLargestLinear)
         Fail("the record's data runs from " + FormatAddress(base_ + offset) + " past 0xFFFFFFFF");
     builder_.Add(base_ + offset, data);
 }
