@@ -7,10 +7,17 @@
 
 namespace kelvo {
 
-// The loadable segments of an ELF file (32- or 64-bit, either byte order) at their physical
-// addresses, as they are flashed: the bytes the file holds for each, not the zeroed rest of its
-// memory size. The entry point becomes the start address. Throws ImageError naming `name`.
-// Without libelf, which the build may leave out, it throws that it reads no ELF files.
+// What is flashed from an ELF executable (32- or 64-bit, either byte order), as objcopy makes an
+// Intel HEX file of it: the bytes of each allocated section that has contents in the file (not
+// .bss or a NOLOAD section), at its load address: the section's address moved as the loadable
+// segment holding it is moved from its virtual to its physical address, so initialised data
+// that runs in RAM is placed in flash. The ELF header and the program headers, which the linker
+// may put in the first loadable segment, are in no section and are not read. A file without
+// program headers gives its sections at their addresses; one without section headers gives its
+// loadable segments' bytes at their physical addresses. The entry point becomes the start
+// address. A relocatable object (.o) is refused, and so is a file cut short, naming what is
+// missing. Throws ImageError naming `name`. Without libelf, which the build may leave out, it
+// throws that it reads no ELF files.
 [[nodiscard]] Image ReadElf(std::string_view content, const std::string& name);
 // Whether this build reads ELF files.
 [[nodiscard]] bool ElfReadable();

@@ -16,6 +16,7 @@ namespace {
 // Parts from this size on are read on two threads, when there are two cores
 // (bench/README.md, "kelvo image against srec_cat").
 constexpr std::size_t kTwoThreadsFrom = std::size_t{4} << 20;
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 
 // Reads `part` from `offset` on; returns how many bytes it holds, fewer at the file's end.
 std::size_t ReadPart(int descriptor, std::span<std::uint8_t> part, std::uint64_t offset,
@@ -45,6 +46,35 @@ TextSource FileRange(int descriptor, std::uint64_t from, std::uint64_t to,
                 throw ImageError(name + ": cannot be read: " + std::strerror(errno));
         }
     };
+}
+
+void ReadRest(SegmentBytes& bytes, const TextSource& source, std::uint64_t limit,
+              const std::string& name) {
+    for (bool more = true; more;) {
+        if (bytes.size() > limit)
+            throw TooLarge(name, limit);
+        // One byte past the limit is enough to know the input is too large.
+        const auto piece =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kReadPiece, limit + 1 - bytes.size()));
+        const std::size_t old = bytes.size();
+        // Grown by doubling, but never past the limit, so that an endless input takes no more
+        // memory than the largest input read.
+        if (old + piece > bytes.capacity())
+            bytes.reserve(static_cast<std::size_t>(
+                std::min<std::uint64_t>(std::max(2 * bytes.capacity(), old + piece), limit + 1)));
+        bytes.resize(old + piece);
+        const std::size_t got =
+            FillFrom(source, reinterpret_cast<char*>(bytes.data() + old), piece);
+        bytes.resize(old + got);
+        more = got == piece;
+    }
+    if (bytes.size() > limit)
+        throw TooLarge(name, limit);
+}
+
+ImageError TooLarge(const std::string& name, std::uint64_t limit) {
+    return ImageError(name + ": more than " + std::to_string(limit) +
+                      " bytes, more than kelvo reads from a binary or ELF file");
 }
 
 std::size_t ReadFileInto(int descriptor, std::span<std::uint8_t> bytes, std::size_t from,

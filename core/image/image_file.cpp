@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kFormatNames{"ihex", "srec", "bin", "elf"};
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Intel HEX files from this size on are read on two threads, when there are two cores
 // (bench/README.md, "kelvo image against srec_cat").
 constexpr std::size_t kHalvesFrom = std::size_t{4} << 20;
@@ -69,14 +71,7 @@ struct Descriptor {
 // The rest of a binary or ELF file read after `bytes`, its start.
 [[nodiscard]] Image ReadBinaryRest(SegmentBytes bytes, const TextSource& text, ImageFormat format,
                                    Address address, const std::string& name) {
-    for (bool more = true; more;) {
-        const std::size_t old = bytes.size();
-        bytes.resize(old + kReadPiece);
-        const std::size_t got =
-            FillFrom(text, reinterpret_cast<char*>(bytes.data() + old), kReadPiece);
-        bytes.resize(old + got);
-        more = got == kReadPiece;
-    }
+    ReadRest(bytes, text, kMaxInputBytes, name);
     if (format == ImageFormat::Elf)
         return ReadElf({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, name);
     return BinaryImage(std::move(bytes), address);
@@ -115,17 +110,35 @@ std::string_view ImageFormatName(ImageFormat format) {
     return kFormatNames[static_cast<std::size_t>(format)];
 }
 
+namespace {
+
+// An input without data is surely not what was meant to be flashed.
+[[nodiscard]] Image RefuseEmpty(Image image, const std::string& name) {
+    if (image.Empty())
+        throw ImageError(name + ": holds no data");
+    return image;
+}
+
+// The start of a text file past a UTF-8 byte-order mark and blanks.
+[[nodiscard]] std::string_view TextStart(std::string_view start) {
+    if (start.starts_with(kByteOrderMark))
+        start.remove_prefix(kByteOrderMark.size());
+    const std::size_t first = start.find_first_not_of(" \t\r\n");
+    return first == std::string_view::npos ? std::string_view() : start.substr(first);
+}
+
+} // namespace
+
 ImageFormat DetectImageFormat(std::string_view start) {
     if (start.substr(0, 4) == "\x7F"
                               "ELF")
         return ImageFormat::Elf;
-    const std::size_t first = start.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
+    const std::string_view text = TextStart(start);
+    if (text.empty())
         return ImageFormat::Binary;
-    if (start[first] == ':')
+    if (text[0] == ':')
         return ImageFormat::IntelHex;
-    if (start[first] == 'S' && first + 1 < start.size() && start[first + 1] >= '0' &&
-        start[first + 1] <= '9')
+    if ((text[0] == 'S' || text[0] == 's') && text.size() > 1 && text[1] >= '0' && text[1] <= '9')
         return ImageFormat::SRecord;
     return ImageFormat::Binary;
 }
@@ -134,20 +147,22 @@ Image ReadImageContent(std::string_view content, const std::string& name, ImageF
                        Address binaryAddress, const ReadOptions& options) {
     switch (format) {
     case ImageFormat::Binary:
-        return BinaryImage({content.begin(), content.end()}, binaryAddress);
+        return RefuseEmpty(BinaryImage({content.begin(), content.end()}, binaryAddress), name);
     case ImageFormat::Elf:
-        return ReadElf(content, name);
+        return RefuseEmpty(ReadElf(content, name), name);
     case ImageFormat::IntelHex:
     case ImageFormat::SRecord:
         break;
     }
     const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
     reader->Read(content);
-    return reader->Finish();
+    return RefuseEmpty(reader->Finish(), name);
 }
 
-Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
-    const std::string& name = source.path == "-" ? std::string("standard input") : source.path;
+namespace {
+
+[[nodiscard]] Image ReadInput(const ImageSource& source, const std::string& name,
+                              const ReadOptions& options) {
     const Descriptor file = OpenInput(source.path);
     if (!file)
         throw ImageError(name + ": cannot be opened: " + SystemError());
@@ -169,6 +184,9 @@ Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
         start.resize(kReadPiece);
         start.resize(FillFrom(text, start.data(), start.size()));
     }
+    // Nothing, or blanks alone: no format to find and surely no data.
+    if (!source.format && start.size() < kReadPiece && TextStart(start).empty())
+        throw ImageError(name + ": holds no data");
     const ImageFormat format = source.format ? *source.format : DetectImageFormat(start);
     if (format == ImageFormat::IntelHex && source.path != "-" && size >= kHalvesFrom &&
         std::thread::hardware_concurrency() >= 2)
@@ -182,6 +200,8 @@ Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
     }
     // Read straight into the image's memory, sized from the file when it has a size; what the
     // file holds past that size, when it has grown, is read after it.
+    if (size > kMaxInputBytes)
+        throw TooLarge(name, kMaxInputBytes);
     SegmentBytes bytes;
     bytes.reserve(std::max(size, start.size()) + kReadPiece);
     bytes.assign(start.begin(), start.end());
@@ -193,6 +213,17 @@ Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
             throw ImageError(name + ": cannot be read: " + SystemError());
     }
     return ReadBinaryRest(std::move(bytes), text, format, source.binaryAddress, name);
+}
+
+} // namespace
+
+Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
+    const std::string& name = source.path == "-" ? std::string("standard input") : source.path;
+    try {
+        return RefuseEmpty(ReadInput(source, name, options), name);
+    } catch (const std::bad_alloc&) {
+        throw ImageError(name + ": does not fit in memory");
+    }
 }
 
 void WriteImage(const Image& image, ImageFormat format, const WriteOptions& options,

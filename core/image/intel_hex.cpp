@@ -13,6 +13,7 @@ namespace {
 
 constexpr Address kLargestLinear = 0xFFFFFFFF;
 constexpr Address kSegmentLimit = 0x100000;
+constexpr Address kSegmentSize = 0x10000;
 // Images from this size on are written on two threads, when there are two cores
 // (bench/README.md, "kelvo image against srec_cat").
 constexpr std::uint64_t kSharedFrom = std::uint64_t{1} << 20;
@@ -89,6 +90,8 @@ struct Chunks {
 } // namespace
 
 void IntelHexReader::Record(std::string_view line) {
+    if (ended_ && IsEndOfFileMark(line))
+        return;
     if (ended_)
         Fail("a record after the end-of-file record");
     if (line[0] != ':')
@@ -124,10 +127,7 @@ void IntelHexReader::Record(std::string_view line) {
     };
     switch (type) {
     case 0x00:
-        if (baseKnown_)
-            builder_.Add(base_ + offset, data);
-        else
-            awaitingBase_.Add(offset, data);
+        AddData(offset, data);
         return;
     case 0x01:
         needs(0, "end of file");
@@ -136,6 +136,7 @@ void IntelHexReader::Record(std::string_view line) {
     case 0x02:
         needs(2, "extended segment address");
         base_ = value() << 4;
+        segmented_ = true;
         baseKnown_ = true;
         return;
     case 0x03:
@@ -145,6 +146,7 @@ void IntelHexReader::Record(std::string_view line) {
     case 0x04:
         needs(2, "extended linear address");
         base_ = value() << 16;
+        segmented_ = false;
         baseKnown_ = true;
         return;
     case 0x05:
@@ -156,10 +158,33 @@ void IntelHexReader::Record(std::string_view line) {
     }
 }
 
+void IntelHexReader::AddData(Address offset, std::span<const std::uint8_t> data) {
+    const Address end = offset + data.size();
+    if (!baseKnown_) {
+        // Whether the data wraps depends on the address record the earlier text ends with: the
+        // reader of that text reads this one again.
+        if (end > kSegmentSize)
+            Fail("a record crossing 64 KiB before any address record");
+        awaitingBase_.Add(offset, data);
+        return;
+    }
+    if (segmented_) {
+        const std::size_t first = std::min<std::size_t>(data.size(), kSegmentSize - offset);
+        builder_.Add(base_ + offset, data.first(first));
+        if (first < data.size())
+            builder_.Add(base_, data.subspan(first));
+        return;
+    }
+    if (!data.empty() && base_ + end - 1 > kLargestLinear)
+        Fail("the record's data runs from " + FormatAddress(base_ + offset) + " past 0xFFFFFFFF");
+    builder_.Add(base_ + offset, data);
+}
+
 Image IntelHexReader::Finish() {
+    RefuseNoRecords();
     if (!ended_)
         Fail("the file ends without an end-of-file record (:00000001FF)");
-    return builder_.Build();
+    return BuildWithData();
 }
 
 bool IntelHexReader::Continue(IntelHexReader& later) {
@@ -168,10 +193,13 @@ bool IntelHexReader::Continue(IntelHexReader& later) {
     later.awaitingBase_.Move(base_);
     builder_.Append(std::move(later.awaitingBase_));
     builder_.Append(std::move(later.builder_));
-    if (later.baseKnown_)
+    if (later.baseKnown_) {
         base_ = later.base_;
+        segmented_ = later.segmented_;
+    }
     ended_ = later.ended_;
     line_ += later.line_;
+    records_ += later.records_;
     return true;
 }
 

@@ -9,7 +9,10 @@
 namespace kelvo {
 
 // Intel HEX: data (00), end of file (01), extended segment address (02), start segment address
-// (03), extended linear address (04) and start linear address (05) records.
+// (03), extended linear address (04) and start linear address (05) records. After a segment
+// address record a record's data wraps inside its 64 KiB segment, as Intel's format has it;
+// otherwise data past 0xFFFFFFFF is an error. Blank lines and a Ctrl-Z after the end-of-file
+// record are passed over.
 class IntelHexReader final : public RecordReader {
   public:
     // Where the reader's text starts: at the start of a file, or at a line in the middle, for
@@ -18,8 +21,8 @@ class IntelHexReader final : public RecordReader {
 
     explicit IntelHexReader(std::string name, ReadOptions options = {},
                             Start start = Start::FileStart)
-        : RecordReader(std::move(name), options), baseKnown_(start == Start::FileStart),
-          awaitingBase_(name_) {}
+        : RecordReader(std::move(name), options, start == Start::FileStart),
+          baseKnown_(start == Start::FileStart), awaitingBase_(name_) {}
     [[nodiscard]] Image Finish() override;
 
     // Takes what `later`, a MidFile reader that read the text right after this one's without an
@@ -30,8 +33,12 @@ class IntelHexReader final : public RecordReader {
 
   private:
     void Record(std::string_view line) override;
+    // A data record's bytes at their addresses.
+    void AddData(Address offset, std::span<const std::uint8_t> data);
 
     Address base_ = 0;
+    // The base is a segment's (record 02), inside which addresses wrap, not a linear one.
+    bool segmented_ = false;
     bool ended_ = false;
     // A MidFile reader does not know the address the earlier text set until it reads an address
     // record of its own; until then data goes to awaitingBase_ at its offset alone.

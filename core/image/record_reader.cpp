@@ -8,11 +8,16 @@
 namespace kelvo {
 namespace {
 
+// The buffer's size, and so the longest line read: a record takes a few hundred characters.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
 
 void RecordReader::Read(std::string_view lines) {
+    if (markAllowed_ && line_ == 0 && lines.starts_with(kByteOrderMark))
+        lines.remove_prefix(kByteOrderMark.size());
+    markAllowed_ = false;
     const char* at = lines.data();
     const char* const end = at + lines.size();
     while (at < end) {
@@ -22,8 +27,10 @@ void RecordReader::Read(std::string_view lines) {
         std::string_view line(at, static_cast<std::size_t>(lineEnd - at));
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (!line.empty())
+        if (line.find_first_not_of(" \t") != std::string_view::npos) {
+            ++records_;
             Record(line);
+        }
         at = feed ? feed + 1 : end;
     }
 }
@@ -42,8 +49,11 @@ void RecordReader::ReadAll(std::string_view first, const TextSource& source,
         if (more) {
             const char* last = static_cast<const char*>(memrchr(buffer.data(), '\n', held));
             whole = last ? static_cast<std::size_t>(last - buffer.data()) + 1 : 0;
-            if (whole == 0)
-                buffer.resize(buffer.size() * 2);
+            if (whole == 0) {
+                ++line_;
+                Fail("a line of more than " + std::to_string(buffer.size()) +
+                     " characters is no record");
+            }
         }
         Read(std::string_view(buffer.data(), whole));
         std::memmove(buffer.data(), buffer.data() + whole, held - whole);
@@ -56,6 +66,22 @@ void RecordReader::ReadAll(std::string_view first, const TextSource& source,
 
 void RecordReader::Fail(const std::string& what) const {
     throw ImageError(name_ + ":" + std::to_string(line_) + ": " + what);
+}
+
+void RecordReader::RefuseNoRecords() const {
+    if (records_ == 0)
+        throw ImageError(name_ + ": holds no data");
+}
+
+Image RecordReader::BuildWithData() {
+    Image image = builder_.Build();
+    if (image.Empty())
+        throw ImageError(name_ + ": holds no data");
+    return image;
+}
+
+bool RecordReader::IsEndOfFileMark(std::string_view line) {
+    return line.find_first_not_of("\x1A \t") == std::string_view::npos;
 }
 
 std::size_t RecordReader::DecodeDigits(std::string_view digits, std::span<std::uint8_t> bytes,

@@ -26,10 +26,12 @@ using TextSource = std::function<std::size_t(char* buffer, std::size_t size)>;
 class RecordReader {
   public:
     virtual ~RecordReader() = default;
-    // Whole lines, each ended by a line feed except possibly the input's last.
+    // Whole lines, each ended by a line feed except possibly the input's last. A UTF-8
+    // byte-order mark at the start of the text and lines of blanks alone are skipped.
     void Read(std::string_view lines);
     // `first`, the text already read, then all that `source` gives, through a buffer of about a
-    // megabyte that grows only for a longer line. Returns early when `stop` is requested.
+    // megabyte; a line longer than that is no record and is refused, so that an endless text
+    // without line breaks ends with an error. Returns early when `stop` is requested.
     void ReadAll(std::string_view first, const TextSource& source,
                  const std::stop_token& stop = {});
     // The text's size, when known before reading: its data takes at most half as many bytes.
@@ -38,12 +40,19 @@ class RecordReader {
     [[nodiscard]] virtual Image Finish() = 0;
 
   protected:
-    RecordReader(std::string name, ReadOptions options)
-        : name_(std::move(name)), options_(options), builder_(name_) {}
+    // `atTextStart`: the text read starts the file, where a byte-order mark may stand.
+    RecordReader(std::string name, ReadOptions options, bool atTextStart = true)
+        : name_(std::move(name)), options_(options), builder_(name_), markAllowed_(atTextStart) {}
     // One line without its line break; never empty.
     virtual void Record(std::string_view line) = 0;
     // Throws ImageError("NAME:LINE: what").
     [[noreturn]] void Fail(const std::string& what) const;
+    // Throws ImageError("NAME: holds no data") when the text held no record at all.
+    void RefuseNoRecords() const;
+    // The image built, refused as above when it holds no data: not what anyone flashes.
+    [[nodiscard]] Image BuildWithData();
+    // Whether a line after the end record may be passed over: a DOS end-of-file mark (Ctrl-Z).
+    [[nodiscard]] static bool IsEndOfFileMark(std::string_view line);
     // Decodes a record's hex digits, two per byte, into `bytes` and adds the bytes to `sum`;
     // returns how many there are. Fails for more digits than `bytes` holds, a character that is
     // not a hex digit or an odd number of digits.
@@ -54,6 +63,10 @@ class RecordReader {
     ReadOptions options_;
     ImageBuilder builder_;
     long long line_ = 0;
+    long long records_ = 0;
+
+  private:
+    bool markAllowed_;
 };
 
 // Fills `buffer` from `source` until it is full or the text ends; returns the bytes it holds.

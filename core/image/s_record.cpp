@@ -32,9 +32,11 @@ char* PutRecord(char* out, int type, Address address, std::size_t addressBytes,
 } // namespace
 
 void SRecordReader::Record(std::string_view line) {
+    if (ended_ && IsEndOfFileMark(line))
+        return;
     if (ended_)
         Fail("a record after the end record");
-    if (line[0] != 'S')
+    if (line[0] != 'S' && line[0] != 's')
         Fail("a record starts with 'S', not " + hex_digits::Shown(line[0]));
     if (line.size() < 2 || line[1] < '0' || line[1] > '9' || line[1] == '4')
         Fail("unknown record type " +
@@ -64,6 +66,8 @@ void SRecordReader::Record(std::string_view line) {
     case 1:
     case 2:
     case 3:
+        if (!data.empty() && address + data.size() - 1 > 0xFFFFFFFF)
+            Fail("the record's data runs from " + FormatAddress(address) + " past 0xFFFFFFFF");
         builder_.Add(address, data);
         ++dataRecords_;
         counted_ = false;
@@ -82,7 +86,9 @@ void SRecordReader::Record(std::string_view line) {
     case 9:
         if (!data.empty())
             Fail("an end record holds no data");
-        builder_.start = address;
+        // Writers put 0 in the end record of a file without a start address.
+        if (address != 0)
+            builder_.start = address;
         ended_ = true;
         return;
     default:
@@ -91,11 +97,12 @@ void SRecordReader::Record(std::string_view line) {
 }
 
 Image SRecordReader::Finish() {
+    RefuseNoRecords();
     // Files without a start address often end with the count record: it shows that nothing was
     // cut off just as well.
     if (!ended_ && !counted_)
         Fail("the file ends without an end record (S7, S8 or S9) or a count record (S5, S6)");
-    return builder_.Build();
+    return BuildWithData();
 }
 
 void WriteSRecords(const Image& image, int recordSize, const ChunkSink& sink) {

@@ -6,7 +6,9 @@
 namespace kelvo {
 
 // Motorola S-records: header (S0), data with 16-, 24- and 32-bit addresses (S1, S2, S3), record
-// counts (S5, S6) and the end records with the start address (S9, S8, S7).
+// counts (S5, S6) and the end records with the start address (S9, S8, S7), where 0 stands for
+// none; data past 0xFFFFFFFF is an error. Lower-case type letters and digits are read; blank lines
+// and a Ctrl-Z after the end record are passed over.
 class SRecordReader final : public RecordReader {
   public:
     explicit SRecordReader(std::string name, ReadOptions options = {})

@@ -2,9 +2,7 @@
 #include "record_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Every S-record file ends with a start address: 0 when the image has none.
+    // A file without a start address ends with 0, which is read back as none.
     return FuzzRecordRoundTrip(data, size, kelvo::ImageFormat::SRecord,
-                               [](const std::optional<kelvo::Address>& start) {
-                                   return std::optional<kelvo::Address>(start.value_or(0));
-                               });
+                               [](const std::optional<kelvo::Address>& start) { return start; });
 }

@@ -1,6 +1,8 @@
 #include "core/image/elf_reader.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "core/image/image_file.h"
 
@@ -142,6 +144,60 @@ TEST_F(ReadsElf, RefusesOverlappingSegmentsThatDisagree) {
         FAIL() << "no error";
     } catch (const ImageError& error) {
         EXPECT_STREQ(error.what(), "app.elf: different bytes at 0x00000101-0x00000101");
+    }
+}
+
+std::string Fixture(const std::string& name) {
+    std::ifstream file(std::string(KELVO_IMAGE_DATA) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A linked firmware (tests/image/data/firmware.s) cut short anywhere, in its header, its
+// program headers, its sections or the section headers at its end, is refused: never an image
+// of what is left.
+TEST_F(ReadsElf, RefusesAFileCutShortAnywhere) {
+    const std::string whole = Fixture("firmware.elf");
+    ASSERT_GT(whole.size(), 4000u);
+    const Image image = ReadElf(whole, "firmware.elf");
+    EXPECT_EQ(Ranges(image), "0x08000200-0x08000224");
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        EXPECT_THROW((void)ReadElf(std::string_view(whole).substr(0, size), "cut.elf"), ImageError);
+    }
+}
+
+// The messages name what is missing: the ELF header, the program headers, the section headers.
+TEST_F(ReadsElf, NamesWhatACutFileIsMissing) {
+    const std::string whole = Fixture("firmware.elf");
+    const struct {
+        std::size_t size;
+        const char* message;
+    } rows[] = {
+        {20, "cut.elf: the ELF header (52 bytes) lies past the end of the file"},
+        {60, "cut.elf: the program headers lie past the end of the file"},
+        {whole.size() - 1, "cut.elf: the section headers lie past the end of the file"},
+    };
+    for (const auto& row : rows) {
+        try {
+            (void)ReadElf(std::string_view(whole).substr(0, row.size), "cut.elf");
+            ADD_FAILURE() << row.size << ": no error";
+        } catch (const ImageError& error) {
+            EXPECT_STREQ(error.what(), row.message) << row.size;
+        }
+    }
+}
+
+// A file whose loadable segments hold no bytes (all .bss) has nothing to flash.
+TEST_F(ReadsElf, RefusesAFileWithoutData) {
+    const std::string file =
+        ElfFile(false, false, 0x08000005, {{kLoad, 0x20000000, 0x20000000, {}, 64}});
+    try {
+        (void)ReadImageContent(file, "bss.elf", ImageFormat::Elf, 0, {});
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(), "bss.elf: holds no data");
     }
 }
 

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "core/image/elf_reader.h"
+#include "core/image/file_range.h"
 #include "core/image/hex_digits.h"
 #include "core/image/image_file.h"
 #include "core/image/intel_hex.h"
@@ -59,8 +61,9 @@ constexpr ReadCase kReadCases[] = {
      "0x00000000: 11\n"},
     {"IhexLowerCaseDigits", ImageFormat::IntelHex, ":01000000ab54\n:00000001ff\n",
      "0x00000000: AB\n"},
+    // An end record's address 0 stands for no start address.
     {"SrecS1AndS9", ImageFormat::SRecord, "S00600004844521B\nS1060010010203E3\nS9030000FC\n",
-     "0x00000010: 01 02 03\nstart 0x00000000\n"},
+     "0x00000010: 01 02 03\n"},
     {"SrecS2CountAndS8", ImageFormat::SRecord, "S2060100000102F5\nS5030001FB\nS804010203F5\n",
      "0x00010000: 01 02\nstart 0x00010203\n"},
     {"SrecS3AndS7", ImageFormat::SRecord, "S30708000000AABB8B\nS70508000131C0\n",
@@ -68,6 +71,27 @@ constexpr ReadCase kReadCases[] = {
     {"SrecEndingWithItsCount", ImageFormat::SRecord, "S1060010010203E3\nS5030001FB\n",
      "0x00000010: 01 02 03\n"},
     {"BinaryAtZero", ImageFormat::Binary, "AB", "0x00000000: 41 42\n"},
+    // What editors and old tools leave: a UTF-8 byte-order mark, lower case, blank lines and a
+    // DOS end-of-file mark (Ctrl-Z) after the end record.
+    {"IhexByteOrderMark", ImageFormat::IntelHex, "\xEF\xBB\xBF:0100000055AA\n:00000001FF\n",
+     "0x00000000: 55\n"},
+    {"SrecByteOrderMark", ImageFormat::SRecord, "\xEF\xBB\xBFS104000011EA\nS9030000FC\n",
+     "0x00000000: 11\n"},
+    {"SrecLowerCase", ImageFormat::SRecord, "s30708000000aabb8b\ns70508000131c0\n",
+     "0x08000000: AA BB\nstart 0x08000131\n"},
+    {"IhexBlanksAndCtrlZAfterTheEnd", ImageFormat::IntelHex,
+     ":0100000055AA\r\n:00000001FF\r\n \t\r\n\r\n\x1A", "0x00000000: 55\n"},
+    {"SrecCtrlZAfterTheEnd", ImageFormat::SRecord, "S104000011EA\nS9030000FC\n\x1A\n",
+     "0x00000000: 11\n"},
+    // After an extended segment address record, data wraps inside its 64 KiB segment.
+    {"IhexSegmentWraps", ImageFormat::IntelHex,
+     ":020000021000EC\n:04FFFE0001020304F5\n:00000001FF\n",
+     "0x00010000: 03 04\n0x0001FFFE: 01 02\n"},
+    {"IhexSegmentWrapsAfterLinear", ImageFormat::IntelHex,
+     ":020000040800F2\n:020000021000EC\n:04FFFE0001020304F5\n:00000001FF\n",
+     "0x00010000: 03 04\n0x0001FFFE: 01 02\n"},
+    {"SrecEndAddressZeroIsNoStart", ImageFormat::SRecord, "S30708000000AABB8B\nS70500000000FA\n",
+     "0x08000000: AA BB\n"},
 };
 
 class ReadsRecords : public testing::TestWithParam<ReadCase> {};
@@ -87,6 +111,24 @@ struct ErrorCase {
 };
 
 constexpr ErrorCase kErrorCases[] = {
+    // Without data there is nothing to flash, whatever the format.
+    {"IhexNothing", ImageFormat::IntelHex, "", "in: holds no data"},
+    {"IhexBlankLines", ImageFormat::IntelHex, "\r\n \n", "in: holds no data"},
+    {"IhexEndAlone", ImageFormat::IntelHex, ":00000001FF\n", "in: holds no data"},
+    {"IhexStartAndEnd", ImageFormat::IntelHex, ":0400000508000131BD\n:00000001FF\n",
+     "in: holds no data"},
+    {"SrecHeaderAndEnd", ImageFormat::SRecord, "S00600004844521B\nS9030000FC\n",
+     "in: holds no data"},
+    {"BinaryNothing", ImageFormat::Binary, "", "in: holds no data"},
+    {"IhexRecordAfterCtrlZ", ImageFormat::IntelHex, ":00000001FF\n\x1A\n:0100000055AA\n",
+     "in:3: a record after the end-of-file record"},
+    {"SrecRecordAfterCtrlZ", ImageFormat::SRecord, "S9030000FC\n\x1A\nS104000011EA\n",
+     "in:3: a record after the end record"},
+    {"SrecPast4GiB", ImageFormat::SRecord, "S309FFFFFFFF01020304F0\nS70500000000FA\n",
+     "in:1: the record's data runs from 0xFFFFFFFF past 0xFFFFFFFF"},
+    {"IhexLinearPast4GiB", ImageFormat::IntelHex,
+     ":02000004FFFFFC\n:04FFFE0001020304F5\n:00000001FF\n",
+     "in:2: the record's data runs from 0xFFFFFFFE past 0xFFFFFFFF"},
     {"IhexWrongChecksum", ImageFormat::IntelHex, ":0100000011EF\n:00000001FF\n",
      "in:1: the record checksum is 0xEF, expected 0xEE"},
     {"IhexWrongLength", ImageFormat::IntelHex, ":03000000112233\n:00000001FF\n",
@@ -133,7 +175,7 @@ constexpr ErrorCase kErrorCases[] = {
     {"ElfGarbage", ImageFormat::Elf,
      "\x7F"
      "ELF\x01",
-     "in: not an ELF file"},
+     "in: the ELF header (52 bytes) lies past the end of the file"},
 };
 
 class RefusesRecords : public testing::TestWithParam<ErrorCase> {};
@@ -159,7 +201,7 @@ TEST(ReadsRecords, PastWrongChecksumsOnlyWhenAsked) {
               "0x00000000: 11\n");
     EXPECT_EQ(Describe(Read("S1040000110A\nS9030000FC\n", ImageFormat::SRecord,
                             {.ignoreRecordChecksums = true})),
-              "0x00000000: 11\nstart 0x00000000\n");
+              "0x00000000: 11\n");
 }
 
 // Lines split across the reader's pieces anywhere give the same image.
@@ -169,6 +211,62 @@ TEST(ReadsRecords, InPiecesOfWholeLines) {
     reader.Read(std::string_view(text).substr(0, 16));
     reader.Read(std::string_view(text).substr(16));
     EXPECT_EQ(Describe(reader.Finish()), "0x08000000: 01 02 03 04\n");
+}
+
+// A source that never ends, of one byte over and over, as /dev/zero or an endless pipe.
+TextSource Endless(char byte, std::uint64_t& given) {
+    return [byte, &given](char* buffer, std::size_t size) {
+        std::fill_n(buffer, size, byte);
+        given += size;
+        return size;
+    };
+}
+
+// A line that never ends is refused once it is longer than any record, at its line, rather than
+// read until memory runs out; the records before it are read.
+TEST(ReadsRecords, RefusesALineWithoutEnd) {
+    for (const char byte : {'0', '\0'}) {
+        std::uint64_t given = 0;
+        SRecordReader reader("in");
+        try {
+            reader.ReadAll("S104000011EA\n\nS", Endless(byte, given));
+            FAIL() << "no error";
+        } catch (const ImageError& error) {
+            EXPECT_STREQ(error.what(), "in:3: a line of more than 1048576 characters is no record");
+        }
+        EXPECT_LE(given, std::uint64_t{2} << 20);
+    }
+}
+
+// A binary read to its end stops with an error once it holds more than the limit, and reads no
+// more than one piece past it; an input of just the limit is read whole.
+TEST(ReadsBinaries, RefusesAnInputPastTheLimit) {
+    constexpr std::uint64_t kLimit = (std::uint64_t{3} << 20) + 5;
+    for (const std::size_t started : {std::size_t{0}, std::size_t{7}}) {
+        SCOPED_TRACE(started);
+        std::uint64_t given = 0;
+        SegmentBytes bytes(started, 0xAA);
+        try {
+            ReadRest(bytes, Endless('\0', given), kLimit, "in");
+            FAIL() << "no error";
+        } catch (const ImageError& error) {
+            EXPECT_STREQ(error.what(),
+                         "in: more than 3145733 bytes, more than kelvo reads from a binary or ELF "
+                         "file");
+        }
+        EXPECT_LE(given, kLimit + 1 - started);
+    }
+    std::uint64_t given = 0;
+    const TextSource endless = Endless('\x55', given);
+    const TextSource justTheLimit = [&](char* buffer, std::size_t size) {
+        return endless(buffer,
+                       static_cast<std::size_t>(std::min<std::uint64_t>(size, kLimit - 2 - given)));
+    };
+    SegmentBytes bytes{1, 2};
+    ReadRest(bytes, justTheLimit, kLimit, "in");
+    EXPECT_EQ(bytes.size(), kLimit);
+    EXPECT_EQ(bytes.back(), 0x55);
+    EXPECT_EQ(kMaxInputBytes, std::uint64_t{1} << 32);
 }
 
 // An Intel HEX data record spelled by snprintf, in either case, as a reference for the table-free
@@ -241,6 +339,10 @@ TEST(DetectsFormats, FromTheFirstBytes) {
     EXPECT_EQ(DetectImageFormat("\r\n:00000001FF"), ImageFormat::IntelHex);
     EXPECT_EQ(DetectImageFormat("S00600004844521B"), ImageFormat::SRecord);
     EXPECT_EQ(DetectImageFormat("Some text"), ImageFormat::Binary);
+    EXPECT_EQ(DetectImageFormat("\xEF\xBB\xBF:00000001FF"), ImageFormat::IntelHex);
+    EXPECT_EQ(DetectImageFormat("\xEF\xBB\xBF\r\nS00600004844521B"), ImageFormat::SRecord);
+    EXPECT_EQ(DetectImageFormat("s1040000110a"), ImageFormat::SRecord);
+    EXPECT_EQ(DetectImageFormat("sum"), ImageFormat::Binary);
     EXPECT_EQ(DetectImageFormat(""), ImageFormat::Binary);
 }
 
@@ -319,7 +421,11 @@ TEST(WritesIntelHex, TheSameTextOnTwoThreads) {
             });
         };
         const std::string whole = text({1, std::size_t{1} << 30});
-        EXPECT_EQ(Describe(Read(whole, ImageFormat::IntelHex)), Describe(row.image));
+        // A file without data is refused when read.
+        if (row.image.Empty())
+            EXPECT_THROW((void)Read(whole, ImageFormat::IntelHex), ImageError);
+        else
+            EXPECT_EQ(Describe(Read(whole, ImageFormat::IntelHex)), Describe(row.image));
         for (const std::size_t chunkBytes : {std::size_t{1}, std::size_t{5}, std::size_t{70000}})
             EXPECT_EQ(text({2, chunkBytes}), whole) << chunkBytes;
     }
@@ -411,15 +517,19 @@ TEST(WritesImages, RefusesAddressesTheFormatCannotHold) {
     }
 }
 
-// Each format read back gives the image written, sparse data and start address included.
+// Each format read back gives the image written, sparse data and start address included; an
+// image without a start address has none read back (S-records write 0 for it).
 TEST(WritesImages, ReadBackGivesTheSameImage) {
-    const Image image = ImageOf(
-        {{0x0, {1, 2, 3}}, {0x1FFF0, SegmentBytes(40, 0x5A)}, {0xFFFFFFF0, {9}}},
-        0x1234);
-    for (const ImageFormat format : {ImageFormat::IntelHex, ImageFormat::SRecord}) {
-        for (const int size : {16, 32}) {
-            SCOPED_TRACE(std::string(ImageFormatName(format)) + " " + std::to_string(size));
-            EXPECT_EQ(Describe(Read(Write(image, format, size), format)), Describe(image));
+    for (const std::optional<Address> start :
+         {std::optional<Address>(0x1234), std::optional<Address>()}) {
+        const Image image = ImageOf(
+            {{0x0, {1, 2, 3}}, {0x1FFF0, SegmentBytes(40, 0x5A)}, {0xFFFFFFF0, {9}}}, start);
+        for (const ImageFormat format : {ImageFormat::IntelHex, ImageFormat::SRecord}) {
+            for (const int size : {16, 32}) {
+                SCOPED_TRACE(std::string(ImageFormatName(format)) + " " + std::to_string(size) +
+                             (start ? " start" : ""));
+                EXPECT_EQ(Describe(Read(Write(image, format, size), format)), Describe(image));
+            }
         }
     }
 }
