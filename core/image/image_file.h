@@ -15,8 +15,8 @@ enum class ImageFormat { IntelHex, SRecord, Binary, Elf };
 // "ihex", "srec", "bin", "elf"; nullopt for another text.
 [[nodiscard]] std::optional<ImageFormat> ParseImageFormat(std::string_view name);
 [[nodiscard]] std::string_view ImageFormatName(ImageFormat format);
-// From the first bytes of a file: the ELF magic, a ':' or an 'S' and a digit after leading
-// blanks, else raw binary.
+// From the first bytes of a file: the ELF magic, a ':' or an 'S' (either case) and a digit after
+// a UTF-8 byte-order mark and leading blanks, else raw binary.
 [[nodiscard]] ImageFormat DetectImageFormat(std::string_view start);
 
 // The most bytes a fill or a binary output may make: more is surely a mistaken range, and would

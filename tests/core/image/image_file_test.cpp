@@ -54,6 +54,19 @@ Image Small() {
     return Image(std::move(segments));
 }
 
+// An image without a start address keeps none through S-records: their end record holds address
+// 0, which reads as no start address, so Intel HEX written back has no start address record.
+TEST(WritesImages, NoStartAddressThroughSRecords) {
+    std::string srec;
+    WriteImage(Small(), ImageFormat::SRecord, {}, [&](std::string_view piece) { srec += piece; });
+    EXPECT_EQ(srec.substr(srec.rfind('S')), "S9030000FC\n");
+    const Image back = ReadImageContent(srec, "back.srec", ImageFormat::SRecord, 0, {});
+    EXPECT_EQ(back.start, std::nullopt);
+    std::string hex;
+    WriteImage(back, ImageFormat::IntelHex, {}, [&](std::string_view piece) { hex += piece; });
+    EXPECT_EQ(hex, ":03001000010203E7\n:00000001FF\n");
+}
+
 TEST(WritesImageFiles, OverItsOwnInput) {
     const TemporaryFolder folder;
     const std::string path = folder.File("app.hex");
