@@ -120,6 +120,15 @@ UnknownOptionMessage(const CLI::App& command, const std::vector<std::string>& op
     return command;
 }
 
+// Whether CLI11 lets an occurrence of the option take words after a value written with '=': an
+// option of a varying number of values, save a list given one value at a time.
+[[nodiscard]] bool TakesFurtherWords(const CLI::Option& option) {
+    const int most = option.get_items_expected_max();
+    const bool oneAtATime =
+        most >= CLI::detail::expected_max_vector_size / 16 && !option.get_allow_extra_args();
+    return most > option.get_items_expected_min() && !oneAtATime;
+}
+
 // The words as CLI11 is to read them, or a usage problem. A value written with '=' is the whole
 // value, where CLI11 reads "--name=" as "--name" alone, which takes the next word, and lets
 // "--name=value" of an option with optional further values take the next words too: "--name="
@@ -143,8 +152,7 @@ struct Words {
                                         : nullptr;
         if (option != nullptr && equals + 1 == word->size())
             return {{}, word->substr(0, equals) + ": the value is empty"};
-        if (option != nullptr && command == last &&
-            option->get_items_expected_max() > option->get_items_expected_min())
+        if (option != nullptr && command == last && TakesFurtherWords(*option))
             moved.push_back(*word);
         else
             prepared.words.push_back(*word);
