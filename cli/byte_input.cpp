@@ -11,6 +11,7 @@
 
 #include "core/digit_filters.h"
 #include "core/hex_text.h"
+#include "core/parse/byte_lists.h"
 
 namespace kelvo::cli {
 namespace {
@@ -19,10 +20,6 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 16;
 
 [[nodiscard]] InputError SystemError(const std::string& path, int error) {
     return InputError(path + ": " + std::strerror(error));
-}
-
-[[nodiscard]] bool IsBetweenBytes(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '-';
 }
 
 // The argument as the message quotes it: at most 40 characters.
@@ -71,41 +68,13 @@ std::string ReadWholeFile(Session& session, const std::string& path) {
 }
 
 HexData ReadHexData(std::string_view text, std::string_view argument) {
-    std::string digits;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (IsBetweenBytes(text[i])) {
-            ++i;
-            continue;
-        }
-        // A byte written "0x41" or "0x1"; the prefix belongs to one byte only.
-        if (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-            (digits.size() % 2 == 0)) {
-            std::size_t end = i + 2;
-            while (end < text.size() && end < i + 4 && HexDigitValue(text[end]) >= 0)
-                ++end;
-            if (end == i + 2)
-                return {{}, Quoted(argument) + " is not hex bytes: '0x' without a hex digit"};
-            if (end < text.size() && !IsBetweenBytes(text[end]))
-                return {{},
-                        Quoted(argument) + " is not hex bytes: '0x' gives one byte, " +
-                            std::string(text.substr(i, end - i)) + " is followed by '" +
-                            ShownCharacter(text[end]) + "'"};
-            if (end == i + 3)
-                digits += '0';
-            digits += text.substr(i + 2, end - i - 2);
-            i = end;
-            continue;
-        }
-        if (HexDigitValue(text[i]) < 0)
-            return {{},
-                    Quoted(argument) + " is not hex bytes: '" + ShownCharacter(text[i]) +
-                        "' is not a hex digit"};
-        digits += text[i++];
-    }
-    if (digits.size() % 2 != 0)
-        return {{}, Quoted(argument) + " has an odd number of hex digits"};
-    return {BytesOfDigits(digits), {}};
+    ByteList list = ReadByteList(text);
+    if (list.problem.empty())
+        return {std::move(list.bytes), {}};
+    // A word that is the whole argument is named once.
+    if (list.part == text && list.quotesPart)
+        return {{}, std::move(list.problem)};
+    return {{}, Quoted(argument) + " is not hex bytes: " + list.problem};
 }
 
 std::string BytesOfStrictHexData(Session& session, const std::string& option,

@@ -26,9 +26,9 @@ void ReadPieces(Session& session, const std::string& path,
 // The whole of a file ("-": standard input) as bytes; throws InputError.
 [[nodiscard]] std::string ReadWholeFile(Session& session, const std::string& path);
 
-// The bytes hex data spells: pairs of hex digits, each byte optionally written "0x" with one or
-// two digits, with blanks, ',', ':' or '-' allowed between bytes. Anything else, or an odd count
-// of digits, is an empty string and the problem; `argument` names the data in the message.
+// The bytes hex data spells, as ReadByteList (core/parse/byte_lists.h) reads them: two hex digits
+// a byte or "0x" with one or two, blanks, ',', ':' or '-' between whole bytes. Anything else is an
+// empty string and the problem; `argument` names the data in the message.
 struct HexData {
     std::string bytes;
     std::string problem;

@@ -22,6 +22,7 @@ void AddColumnsCommand(CLI::App& kelvo, Session& session) {
     CLI::App& app = *command.app;
     app.add_option("--count", *count, "How many columns to print, from the left")
         ->capture_default_str()
+        ->transform(NumberRule())
         ->check(CLI::Range(1, ColumnGrid::kColumns));
     app.add_option(
            "ROW", *rows,

@@ -8,6 +8,8 @@
 #include "core/codepage.h"
 #include "core/digit_filters.h"
 #include "core/errors.h"
+#include "core/hex_text.h"
+#include "core/parse/numbers.h"
 
 namespace kelvo::cli {
 
@@ -70,6 +72,24 @@ void Results::PrintPlain(std::ostream& out) const {
     }
 }
 
+std::string OneLine(std::string_view message) {
+    std::string line;
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            line += c;
+            continue;
+        }
+        line += EscapedByte(byte);
+    }
+    return line;
+}
+
+void WriteError(Session& session, std::string_view message) {
+    session.out.flush();
+    session.err << "kelvo: " << OneLine(message) << '\n';
+}
+
 std::optional<std::string> RunGuarded(const std::function<void()>& compute) {
     try {
         compute();
@@ -115,6 +135,42 @@ CLI::Validator Rule(std::function<std::string(const std::string&)> problem,
                     const std::string& name) {
     return CLI::Validator(
         [problem = std::move(problem)](std::string& text) { return problem(text); }, "", name);
+}
+
+CLI::Validator NumberRule() {
+    return CLI::Validator(
+        [](std::string& text) {
+            const Parsed<std::uint64_t> number = ReadNumber(text);
+            if (number.value)
+                text = std::to_string(*number.value);
+            return number.problem;
+        },
+        "", "");
+}
+
+CLI::Validator OffsetRule() {
+    return CLI::Validator(
+        [](std::string& text) {
+            const Parsed<std::int64_t> offset = ReadOffset(text);
+            if (offset.value)
+                text = std::to_string(*offset.value);
+            return offset.problem;
+        },
+        "", "");
+}
+
+void RefuseEmptyValues(CLI::App& app) {
+    const CLI::Validator notEmpty = Rule(
+        [](const std::string& text) {
+            return text.empty() ? std::string("the value is empty") : std::string();
+        },
+        "");
+    for (CLI::Option* option : app.get_options()) {
+        if (option->nonpositional() && option->get_type_size_max() > 0)
+            option->check(notEmpty);
+    }
+    for (CLI::App* command : app.get_subcommands({}))
+        RefuseEmptyValues(*command);
 }
 
 CLI::Validator BoxRule(BoxDigits digits, std::size_t longest) {

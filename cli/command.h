@@ -56,6 +56,11 @@ class Results {
     std::vector<Entry> entries_;
 };
 
+// Writes "kelvo: MESSAGE" on standard error as one line, after what standard output holds.
+void WriteError(Session& session, std::string_view message);
+// A message as one line: a control character an argument brought in is shown as \xHH.
+[[nodiscard]] std::string OneLine(std::string_view message);
+
 // Runs one computation as the window runs a handler: a ConversionError or FloatError ends it
 // where it arises, and its text as the error box shows it comes back; what the computation set
 // before stays.
@@ -81,6 +86,14 @@ struct Command {
 // Checks that the parser runs on an option's text: a rule that answers with its problem.
 [[nodiscard]] CLI::Validator Rule(std::function<std::string(const std::string&)> problem,
                                   const std::string& name);
+// The command line's numbers (core/parse/numbers.h), for an option to transform: its text becomes
+// the number in decimal, which CLI11 then reads as it stands, or is refused with the reason.
+[[nodiscard]] CLI::Validator NumberRule();
+// The same for a number with an optional '-' before it.
+[[nodiscard]] CLI::Validator OffsetRule();
+// Refuses an empty value of every option of `app` and its subcommands (their positional
+// arguments aside), after the option's own checks.
+void RefuseEmptyValues(CLI::App& app);
 // The characters a number box keeps (the option's text must hold no other) and, if not 0, the
 // box's length limit.
 [[nodiscard]] CLI::Validator BoxRule(BoxDigits digits, std::size_t longest = 0);

@@ -232,6 +232,7 @@ void AddCrcCommand(CLI::App& kelvo, Session& session) {
         app.add_option("--model", options->model, "A catalogue model by name or alias, any case")
             ->type_name("NAME");
     CLI::Option* width = app.add_option("--width", options->width, "Width in bits, 1 to 128")
+                             ->transform(NumberRule())
                              ->check(CLI::Range(1, kMaxCrcWidth))
                              ->type_name("W");
     std::vector<CLI::Option*> parameters{

@@ -307,11 +307,13 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
     app.add_flag("--text", options->text,
                  "Frames are lines of text (an NMEA sentence, say), not hex bytes");
     app.add_option("--width", options->widths, "Only checksums of this width (repeatable)")
+        ->transform(NumberRule())
         ->check(CLI::Range(1, 64))
         ->allow_extra_args(false)
         ->type_name("W");
     app.add_option("--uncovered", options->uncovered,
                    "Up to N bytes at each end of a frame outside what the checksum covers")
+        ->transform(NumberRule())
         ->check(CLI::Range(0, 16))
         ->type_name("N");
     CLI::Option* catalogueOnly =

@@ -7,6 +7,7 @@
 #include "core/image/image_check.h"
 #include "core/image/image_file.h"
 #include "core/image/image_operations.h"
+#include "core/parse/ranges.h"
 
 namespace kelvo::cli {
 namespace {
@@ -17,47 +18,82 @@ struct InputOptions {
     bool ignoreChecksums = false;
 };
 
+// The options of convert, each value read once as the command line is parsed.
 struct ConvertOptions {
     std::string output;
     std::string to;
     int recordSize = 16;
-    std::string offset;
-    std::vector<std::string> crops;
-    std::vector<std::string> excludes;
-    std::vector<std::string> fill;
-    std::vector<std::string> inserts;
+    std::int64_t offset = 0;
+    std::vector<AddressRange> crops;
+    std::vector<AddressRange> excludes;
+    std::optional<std::uint8_t> fill;
+    std::optional<AddressRange> fillRange;
+    std::vector<ImageCheck> inserts;
 };
 
-[[nodiscard]] std::string RangeProblem(const std::string& text) {
-    return ParseRange(text) ? std::string()
-                            : "'" + text +
-                                  "' is not START-END (hex with 0x or decimal, START "
-                                  "not after END)";
+[[nodiscard]] AddressRange RangeOf(const std::string& option, const std::string& text) {
+    const Parsed<NumberRange> range = ReadRange(text);
+    if (!range.value)
+        throw CLI::ValidationError(option, range.problem);
+    return {range.value->first, range.value->last};
 }
 
-[[nodiscard]] std::string CheckProblem(const std::string& text) {
+[[nodiscard]] ImageCheck CheckOf(const std::string& option, const std::string& text) {
     try {
-        (void)ParseImageCheck(text);
-        return {};
+        return ParseImageCheck(text);
     } catch (const ImageCheckError& error) {
-        return "'" + text + "': " + error.what();
+        throw CLI::ValidationError(option, "'" + text + "': " + error.what());
     }
 }
 
-// FILE, or FILE@ADDRESS for a raw binary placed at ADDRESS; a file whose own name holds '@' is
-// taken whole.
+// An option whose every value `read` turns into a T as the command line is parsed, throwing
+// CLI::ValidationError for a value it refuses; the values are kept in `values`.
+template <typename T>
+CLI::Option* AddReadOption(CLI::App& app, const std::string& name, std::vector<T>& values,
+                           T (*read)(const std::string&, const std::string&),
+                           const std::string& description) {
+    return app
+        .add_option_function<std::vector<std::string>>(
+            name,
+            [&values, read, name](const std::vector<std::string>& texts) {
+                for (const std::string& text : texts)
+                    values.push_back(read(name, text));
+            },
+            description)
+        ->allow_extra_args(false);
+}
+
+// --fill BYTE [START-END]: the range is the word after BYTE when that word is not an option, so
+// a word meant as an INPUT may end up here; the message then says which word it took.
+void ReadFill(ConvertOptions& options, const std::vector<std::string>& texts) {
+    if (texts.size() > 2)
+        throw CLI::ValidationError("--fill", "is given more than once");
+    const Parsed<std::uint64_t> byte = ReadNumberIn(texts[0], 0, 0xFF);
+    if (!byte.value)
+        throw CLI::ValidationError("--fill", byte.problem + " (BYTE: 0 to 255 or 0x00 to 0xFF)");
+    options.fill = static_cast<std::uint8_t>(*byte.value);
+    if (texts.size() < 2)
+        return;
+    const Parsed<NumberRange> range = ReadRange(texts[1]);
+    if (!range.value)
+        throw CLI::ValidationError("--fill", "took '" + texts[1] +
+                                                 "' as its range START-END: " + range.problem);
+    options.fillRange = AddressRange{range.value->first, range.value->last};
+}
+
+// FILE, or FILE@ADDRESS for a raw binary placed at ADDRESS ("-@ADDRESS": standard input); a
+// file whose own name holds '@' is taken whole.
 [[nodiscard]] ImageSource SourceOf(const std::string& argument, std::optional<ImageFormat> format) {
     const std::size_t at = argument.rfind('@');
     if (at == std::string::npos || argument == "-" || std::filesystem::exists(argument))
         return {argument, format, 0};
-    const std::optional<std::uint64_t> address = ParseNumber(argument.substr(at + 1));
-    if (!address)
-        throw CLI::ValidationError("INPUT", "'" + argument +
-                                                "': the address after '@' is not "
-                                                "a number");
+    const Parsed<std::uint64_t> address = ReadNumber(argument.substr(at + 1));
+    if (!address.value)
+        throw CLI::ValidationError("INPUT",
+                                   "'" + argument + "': the address after '@': " + address.problem);
     if (format && *format != ImageFormat::Binary)
         throw CLI::ValidationError("INPUT", "'" + argument + "': FILE@ADDRESS is a raw binary");
-    return {argument.substr(0, at), ImageFormat::Binary, *address};
+    return {argument.substr(0, at), ImageFormat::Binary, *address.value};
 }
 
 [[nodiscard]] Image ReadInputs(const InputOptions& options) {
@@ -149,33 +185,16 @@ void RunInfo(Session& session, const InputOptions& options, bool json) {
 
 void RunConvert(Session& session, const InputOptions& input, const ConvertOptions& options,
                 bool json) {
-    std::vector<ImageCheck> inserts;
-    for (const std::string& text : options.inserts)
-        inserts.push_back(ParseImageCheck(text));
-    std::vector<AddressRange> crops;
-    for (const std::string& text : options.crops)
-        crops.push_back(*ParseRange(text));
-    std::vector<AddressRange> excludes;
-    for (const std::string& text : options.excludes)
-        excludes.push_back(*ParseRange(text));
-    std::optional<std::uint8_t> fill;
-    std::optional<AddressRange> fillRange;
-    if (!options.fill.empty()) {
-        const std::optional<std::uint64_t> byte = ParseNumber(options.fill[0]);
-        if (!byte || *byte > 0xFF)
-            throw CLI::ValidationError("--fill", "'" + options.fill[0] + "' is not a byte");
-        fill = static_cast<std::uint8_t>(*byte);
-        if (options.fill.size() > 1) {
-            fillRange = ParseRange(options.fill[1]);
-            if (!fillRange)
-                throw CLI::ValidationError("--fill", RangeProblem(options.fill[1]));
-        }
-    }
+    const std::vector<ImageCheck>& inserts = options.inserts;
+    const std::vector<AddressRange>& crops = options.crops;
+    const std::vector<AddressRange>& excludes = options.excludes;
+    const std::optional<std::uint8_t>& fill = options.fill;
+    const std::optional<AddressRange>& fillRange = options.fillRange;
     const ImageFormat format = OutputFormat(options);
     Guarded(session, [&] {
         Image image = ReadInputs(input);
-        if (!options.offset.empty())
-            image = Offset(std::move(image), *ParseOffset(options.offset));
+        if (options.offset != 0)
+            image = Offset(std::move(image), options.offset);
         const bool read = !image.Empty();
         if (!crops.empty())
             image = Crop(std::move(image), crops);
@@ -205,11 +224,8 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
     });
 }
 
-void RunVerify(Session& session, const InputOptions& input, const std::vector<std::string>& texts,
+void RunVerify(Session& session, const InputOptions& input, const std::vector<ImageCheck>& checks,
                bool json) {
-    std::vector<ImageCheck> checks;
-    for (const std::string& text : texts)
-        checks.push_back(ParseImageCheck(text));
     Guarded(session, [&] {
         const Image image = ReadInputs(input);
         std::vector<std::string> lines;
@@ -248,11 +264,26 @@ void RunVerify(Session& session, const InputOptions& input, const std::vector<st
 }
 
 void AddInputOptions(CLI::App& app, InputOptions& options) {
-    app.add_option("INPUT", options.inputs,
-                   "Image files, the format found from the content; FILE@ADDRESS: a raw binary "
-                   "placed at ADDRESS; \"-\": standard input")
-        ->required()
-        ->type_name("");
+    CLI::Option* input =
+        app.add_option("INPUT", options.inputs,
+                       "Image files, the format found from the content; FILE@ADDRESS: a raw "
+                       "binary placed at ADDRESS; \"-\": standard input (\"-@ADDRESS\": a raw "
+                       "binary)")
+            ->required()
+            ->type_name("");
+    // CLI11 reads "-@ADDRESS" as the short option "-@" with the value ADDRESS: it is given back
+    // to the inputs, after those written as INPUT, and counted as an INPUT given.
+    app.add_option_function<std::vector<std::string>>(
+           "-@",
+           [&options, input](const std::vector<std::string>& addresses) {
+               for (const std::string& address : addresses) {
+                   options.inputs.push_back("-@" + address);
+                   input->add_result("-@" + address);
+               }
+           },
+           "")
+        ->group("")
+        ->allow_extra_args(false);
     app.add_option("--from", options.from, "The inputs' format, instead of finding it")
         ->check(CLI::IsMember({"ihex", "srec", "bin", "elf"}))
         ->type_name("FORMAT");
@@ -301,38 +332,33 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
         ->check(CLI::IsMember({"ihex", "srec", "bin"}))
         ->type_name("FORMAT");
     app.add_option("--record-size", options->recordSize, "Data bytes a record (default 16)")
+        ->transform(NumberRule())
         ->check(CLI::Range(1, 250))
         ->type_name("N");
     app.add_option("--offset", options->offset, "Move every address by N (may be negative)")
-        ->check(Rule(
-            [](const std::string& text) {
-                return ParseOffset(text) ? std::string() : "'" + text + "' is not a number";
-            },
-            "N"))
+        ->transform(OffsetRule())
         ->type_name("N")
         ->allow_extra_args(false);
-    app.add_option("--crop", options->crops, "Keep only the bytes in START-END (both included)")
-        ->check(Rule(RangeProblem, "RANGE"))
-        ->type_name("START-END")
-        ->allow_extra_args(false);
-    app.add_option("--exclude", options->excludes, "Drop the bytes in START-END")
-        ->check(Rule(RangeProblem, "RANGE"))
-        ->type_name("START-END")
-        ->allow_extra_args(false);
-    app.add_option("--fill", options->fill,
-                   "Fill the gaps (within START-END when given) with BYTE; a binary output's "
-                   "gaps too")
+    AddReadOption(app, "--crop", options->crops, RangeOf,
+                  "Keep only the bytes in START-END (both included)")
+        ->type_name("START-END");
+    AddReadOption(app, "--exclude", options->excludes, RangeOf, "Drop the bytes in START-END")
+        ->type_name("START-END");
+    app.add_option_function<std::vector<std::string>>(
+           "--fill",
+           [convert = options.get()](const std::vector<std::string>& texts) {
+               ReadFill(*convert, texts);
+           },
+           "Fill the gaps (within START-END when given) with BYTE; a binary output's gaps too")
         ->expected(1, 2)
         ->type_name("BYTE [START-END]");
-    app.add_option("--insert", options->inserts,
-                   "Compute a checksum over a range and store it: crc=MODEL|STM32|custom "
-                   "(width= poly= init= refin= refout= xorout=), sum=8|16|32 (complement="
-                   "none|ones|twos), xor=8, fletcher=16|32, adler=32 or length=N; range=START-END, "
-                   "at=ADDRESS, order=le|be, feed=bytes|le16|be16|le32|be32. STM32: CRC-32/MPEG-2 "
-                   "fed 32-bit little-endian words, stored little-endian")
-        ->check(Rule(CheckProblem, "CHECK"))
-        ->type_name("CHECK")
-        ->allow_extra_args(false);
+    AddReadOption(app, "--insert", options->inserts, CheckOf,
+                  "Compute a checksum over a range and store it: crc=MODEL|STM32|custom "
+                  "(width= poly= init= refin= refout= xorout=), sum=8|16|32 (complement="
+                  "none|ones|twos), xor=8, fletcher=16|32, adler=32 or length=N; range=START-END, "
+                  "at=ADDRESS, order=le|be, feed=bytes|le16|be16|le32|be32. STM32: CRC-32/MPEG-2 "
+                  "fed 32-bit little-endian words, stored little-endian")
+        ->type_name("CHECK");
     app.callback([&session, convertInput, options, isJson = json(convert)] {
         RunConvert(session, *convertInput, *options, isJson());
     });
@@ -342,13 +368,12 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
         "  $ kelvo image verify app-crc.hex --check "
         "crc=CRC-32/ISO-HDLC,range=0x08000000-0x0800FFFB,at=0x0800FFFC,order=le\n");
     auto verifyInput = std::make_shared<InputOptions>();
-    auto checks = std::make_shared<std::vector<std::string>>();
+    auto checks = std::make_shared<std::vector<ImageCheck>>();
     AddInputOptions(*verify.app, *verifyInput);
-    verify.app->add_option("--check", *checks, "A CHECK as --insert of 'kelvo image convert' takes")
+    AddReadOption(*verify.app, "--check", *checks, CheckOf,
+                  "A CHECK as --insert of 'kelvo image convert' takes")
         ->required()
-        ->check(Rule(CheckProblem, "CHECK"))
-        ->type_name("CHECK")
-        ->allow_extra_args(false);
+        ->type_name("CHECK");
     verify.app->callback([&session, verifyInput, checks, isJson = json(verify)] {
         RunVerify(session, *verifyInput, *checks, isJson());
     });

@@ -9,7 +9,6 @@
 #include "cli/commands.h"
 #include "cli/completion.h"
 #include "cli/help_format.h"
-#include "core/hex_text.h"
 
 namespace kelvo::cli {
 namespace {
@@ -110,18 +109,59 @@ UnknownOptionMessage(const CLI::App& command, const std::vector<std::string>& op
     return std::nullopt;
 }
 
-// An error is one line: a control character an argument brought in is shown as \xHH.
-[[nodiscard]] std::string OneLine(std::string_view message) {
-    std::string line;
-    for (const char c : message) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7F) {
-            line += c;
-            continue;
-        }
-        line += EscapedByte(byte);
+// The command the words run: the last of the chain of subcommands they name.
+[[nodiscard]] const CLI::App* CommandRun(const CLI::App& kelvo,
+                                         const std::vector<std::string>& words) {
+    const CLI::App* command = &kelvo;
+    for (const std::string& word : words) {
+        const auto named =
+            command->get_subcommands([&](const CLI::App* sub) { return sub->get_name() == word; });
+        if (!named.empty())
+            command = named.front();
     }
-    return line;
+    return command;
+}
+
+// Whether CLI11 lets an occurrence of the option take words after a value written with '=': an
+// option of a varying number of values, save a list given one value at a time.
+[[nodiscard]] bool TakesFurtherWords(const CLI::Option& option) {
+    const int most = option.get_items_expected_max();
+    const bool oneAtATime =
+        most >= CLI::detail::expected_max_vector_size / 16 && !option.get_allow_extra_args();
+    return most > option.get_items_expected_min() && !oneAtATime;
+}
+
+// The words as CLI11 is to read them, or a usage problem. A value written with '=' is the whole
+// value, where CLI11 reads "--name=" as "--name" alone, which takes the next word, and lets
+// "--name=value" of an option with optional further values take the next words too: "--name="
+// is refused as empty, and "--name=value" of such an option is moved behind the other options,
+// where no word follows it.
+struct Words {
+    std::vector<std::string> words;
+    std::string problem;
+};
+[[nodiscard]] Words Prepared(const CLI::App& kelvo, const std::vector<std::string>& arguments) {
+    const auto end = std::ranges::find(arguments, "--");
+    const CLI::App* last = CommandRun(kelvo, {arguments.begin(), end});
+    Words prepared;
+    std::vector<std::string> moved;
+    const CLI::App* command = &kelvo;
+    for (auto word = arguments.begin(); word != end; ++word) {
+        command = CommandRun(*command, {*word});
+        const std::size_t equals = word->find('=');
+        const CLI::Option* option = word->starts_with("--") && equals != std::string::npos
+                                        ? command->get_option_no_throw(word->substr(0, equals))
+                                        : nullptr;
+        if (option != nullptr && equals + 1 == word->size())
+            return {{}, word->substr(0, equals) + ": the value is empty"};
+        if (option != nullptr && command == last && TakesFurtherWords(*option))
+            moved.push_back(*word);
+        else
+            prepared.words.push_back(*word);
+    }
+    prepared.words.insert(prepared.words.end(), moved.begin(), moved.end());
+    prepared.words.insert(prepared.words.end(), end, arguments.end());
+    return prepared;
 }
 
 } // namespace
@@ -145,18 +185,28 @@ int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
         "Exit status: 0 on success, 1 when the computation ends with one of the program's "
         "errors (its message on standard error, after the results computed before it), a "
         "file cannot be read or written or a search (find, crc find) finds nothing, 2 for a "
-        "usage error; every error is one line on standard error.");
+        "usage error; every error is one line on standard error.\n"
+        "Numbers and addresses are decimal, or hex after 0x; a decimal with a leading zero "
+        "(012) is refused, as is an empty value. Hex bytes (DATA of crc, frames of crc find) are "
+        "two hex digits a byte, or 0x with one or two; blanks, ',', ':' and '-' go only between "
+        "whole bytes. Hex parameters (--poly, --init, --xorout, --init8, --init16) need no 0x; "
+        "DATA of checksum keeps the data box's rule.");
     if (!arguments.empty() && !arguments.front().starts_with("-") &&
         kelvo
             .get_subcommands(
                 [&](CLI::App* command) { return command->get_name() == arguments.front(); })
             .empty()) {
-        session.err << "kelvo: " << OneLine(UnknownCommandMessage(kelvo, arguments.front()))
-                    << '\n';
+        WriteError(session, UnknownCommandMessage(kelvo, arguments.front()));
+        return 2;
+    }
+    RefuseEmptyValues(kelvo);
+    const Words words = Prepared(kelvo, arguments);
+    if (!words.problem.empty()) {
+        WriteError(session, words.problem);
         return 2;
     }
     // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    std::vector<std::string> reversed(words.words.rbegin(), words.words.rend());
     try {
         kelvo.parse(reversed);
     } catch (const CLI::CallForHelp& help) {
@@ -168,16 +218,13 @@ int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
     } catch (const CLI::Success&) {
         return 0;
     } catch (const CLI::ParseError& error) {
-        session.out.flush();
         // An unknown option is named, whatever it left the parser missing.
         const std::vector<std::string> options(arguments.begin(),
                                                std::ranges::find(arguments, "--"));
-        session.err << "kelvo: "
-                    << OneLine(UnknownOptionMessage(kelvo, options).value_or(error.what())) << '\n';
+        WriteError(session, UnknownOptionMessage(kelvo, options).value_or(error.what()));
         return 2;
     } catch (const InputError& error) {
-        session.out.flush();
-        session.err << "kelvo: " << OneLine(error.what()) << '\n';
+        WriteError(session, error.what());
         return 1;
     }
     return session.status;

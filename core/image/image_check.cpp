@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/image/image_operations.h"
+#include "core/parse/ranges.h"
 
 namespace kelvo {
 namespace {
@@ -154,12 +155,14 @@ ImageCheck ParseImageCheck(std::string_view text) {
             const std::string* poly = find("poly");
             if (!width || !poly)
                 throw ImageCheckError("crc=custom needs width= and poly=");
-            const std::optional<std::uint64_t> bits = ParseNumber(*width);
-            if (!bits || *bits < 1 || *bits > kMaxCrcWidth)
+            const Parsed<std::uint64_t> bits = ReadNumber(*width);
+            if (!bits.value)
+                throw ImageCheckError("width=" + *width + ": " + bits.problem);
+            if (*bits.value < 1 || *bits.value > kMaxCrcWidth)
                 throw ImageCheckError("width=" + *width + ": expected 1 to 128");
             try {
                 check.model =
-                    MakeCrcModel(static_cast<int>(*bits), ParseHexParameter("poly", *poly),
+                    MakeCrcModel(static_cast<int>(*bits.value), ParseHexParameter("poly", *poly),
                                  find("init") ? ParseHexParameter("init", *find("init")) : 0,
                                  find("refin") && ParseFlag("refin", *find("refin")),
                                  find("refout") && ParseFlag("refout", *find("refout")),
@@ -183,11 +186,13 @@ ImageCheck ParseImageCheck(std::string_view text) {
         order = order.value_or(check.model.refout ? ByteOrder::Little : ByteOrder::Big);
     } else if (kindKey == "length") {
         check.kind = ImageCheck::Kind::Length;
-        const std::optional<std::uint64_t> bytes = ParseNumber(kindValue);
-        if (!bytes || *bytes < 1 || *bytes > 8)
+        const Parsed<std::uint64_t> bytes = ReadNumber(kindValue);
+        if (!bytes.value)
+            throw ImageCheckError("length=" + kindValue + ": " + bytes.problem);
+        if (*bytes.value < 1 || *bytes.value > 8)
             throw ImageCheckError("length=" + kindValue + ": expected 1 to 8 bytes");
-        check.lengthBytes = static_cast<int>(*bytes);
-        check.name = "LENGTH-" + std::to_string(*bytes * 8);
+        check.lengthBytes = static_cast<int>(*bytes.value);
+        check.name = "LENGTH-" + std::to_string(*bytes.value * 8);
     } else {
         check.kind = ImageCheck::Kind::Arithmetic;
         ArithmeticChecksum& checksum = check.checksum;
@@ -252,14 +257,20 @@ ImageCheck ParseImageCheck(std::string_view text) {
     const std::string* at = find("at");
     if (!range || !at)
         throw ImageCheckError("range= and at= are needed");
-    const std::optional<AddressRange> parsedRange = ParseRange(*range);
-    if (!parsedRange)
-        throw ImageCheckError("range=" + *range + ": expected START-END, START not after END");
-    check.range = *parsedRange;
-    const std::optional<std::uint64_t> parsedAt = ParseNumber(*at);
-    if (!parsedAt || *parsedAt > ~Address{0} - 16)
+    const Parsed<NumberRange> parsedRange = ReadRange(*range);
+    if (!parsedRange.value)
+        throw ImageCheckError("range=" + *range + ": " +
+                              (ParseNumber(range->substr(0, range->find('-'))) &&
+                                       ParseNumber(range->substr(range->find('-') + 1))
+                                   ? "expected START-END, START not after END"
+                                   : parsedRange.problem));
+    check.range = {parsedRange.value->first, parsedRange.value->last};
+    const Parsed<std::uint64_t> parsedAt = ReadNumber(*at);
+    if (!parsedAt.value)
+        throw ImageCheckError("at=" + *at + ": " + parsedAt.problem);
+    if (*parsedAt.value > ~Address{0} - 16)
         throw ImageCheckError("at=" + *at + ": expected an address");
-    check.at = *parsedAt;
+    check.at = *parsedAt.value;
     if (check.range.Size() % DataFeedWordSize(check.feed) != 0)
         throw ImageCheckError("range=" + *range + " holds " + std::to_string(check.range.Size()) +
                               " bytes, not a whole number of " +

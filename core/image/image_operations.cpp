@@ -1,7 +1,6 @@
 #include "core/image/image_operations.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 #include "core/image/image_file.h"
@@ -56,40 +55,6 @@ void KeepPart(Segment& segment, Address first, Address last, bool lastUse,
 }
 
 } // namespace
-
-std::optional<std::uint64_t> ParseNumber(std::string_view text) {
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text.remove_prefix(2);
-    }
-    // Neither a sign nor blanks are taken: only digits, up to the end, that fit 64 bits.
-    std::uint64_t value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, base);
-    if (error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<AddressRange> ParseRange(std::string_view text) {
-    const std::size_t dash = text.find('-');
-    if (dash == std::string_view::npos)
-        return std::nullopt;
-    const std::optional<std::uint64_t> first = ParseNumber(text.substr(0, dash));
-    const std::optional<std::uint64_t> last = ParseNumber(text.substr(dash + 1));
-    if (!first || !last || *first > *last)
-        return std::nullopt;
-    return AddressRange{*first, *last};
-}
-
-std::optional<std::int64_t> ParseOffset(std::string_view text) {
-    const bool negative = !text.empty() && text[0] == '-';
-    const std::optional<std::uint64_t> size = ParseNumber(negative ? text.substr(1) : text);
-    if (!size || *size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-        return std::nullopt;
-    return negative ? -static_cast<std::int64_t>(*size) : static_cast<std::int64_t>(*size);
-}
 
 Image Offset(Image image, std::int64_t offset) {
     const bool down = offset < 0;

@@ -9,13 +9,6 @@
 
 namespace kelvo {
 
-// A number in hex with "0x" or in decimal; nullopt for another text or one past 64 bits.
-[[nodiscard]] std::optional<std::uint64_t> ParseNumber(std::string_view text);
-// "START-END", both included, START not after END; nullopt otherwise.
-[[nodiscard]] std::optional<AddressRange> ParseRange(std::string_view text);
-// An offset: a number with an optional '-' before it.
-[[nodiscard]] std::optional<std::int64_t> ParseOffset(std::string_view text);
-
 // Every address, the start address too, moved by `offset`; throws ImageError naming the lowest
 // address that would go below 0 or past 64 bits.
 [[nodiscard]] Image Offset(Image image, std::int64_t offset);

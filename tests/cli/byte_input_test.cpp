@@ -100,5 +100,30 @@ TEST_F(ReadingFiles, AMissingFileSaysWhy) {
     }
 }
 
+// The message names the argument, and then the first part that is not whole bytes; a part that
+// is the whole argument is named once.
+TEST(ReadingHexData, NamesTheArgumentAndThePartThatIsNotWholeBytes) {
+    const struct {
+        const char* text;
+        const char* argument;
+        const char* problem;
+    } cases[] = {
+        {"1,2,3,4", "1,2,3,4",
+         "'1,2,3,4' is not hex bytes: '1' is not a whole byte: write two hex digits, or 0x and "
+         "one or two"},
+        {"31 32 3 34\n", "standard input",
+         "'standard input' is not hex bytes: '3' is not a whole byte: write two hex digits, or 0x "
+         "and one or two"},
+        {"123", "123", "'123' has an odd number of hex digits"},
+        {"zz", "zz", "'zz' is not hex bytes: 'z' is not a hex digit"},
+    };
+    for (const auto& hex : cases) {
+        const HexData data = ReadHexData(hex.text, hex.argument);
+        EXPECT_EQ(data.bytes, "") << hex.text;
+        EXPECT_EQ(data.problem, hex.problem) << hex.text;
+    }
+    EXPECT_EQ(ReadHexData("0x1,0x2 0304\n", "-").bytes, "\x01\x02\x03\x04");
+}
+
 } // namespace
 } // namespace kelvo::cli

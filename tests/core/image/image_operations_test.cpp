@@ -24,21 +24,6 @@ SegmentBytes Counting(std::size_t size, std::uint8_t from = 0) {
     return bytes;
 }
 
-TEST(ParsesNumbers, HexAndDecimal) {
-    EXPECT_EQ(ParseNumber("0x08000000"), 0x08000000u);
-    EXPECT_EQ(ParseNumber("0XfF"), 255u);
-    EXPECT_EQ(ParseNumber("4096"), 4096u);
-    EXPECT_EQ(ParseNumber("0x"), std::nullopt);
-    EXPECT_EQ(ParseNumber("12a"), std::nullopt);
-    EXPECT_EQ(ParseNumber("0x10000000000000000"), std::nullopt);
-    EXPECT_EQ(ParseRange("0x08000000-0x0800FFFF"), (AddressRange{0x08000000, 0x0800FFFF}));
-    EXPECT_EQ(ParseRange("16-16"), (AddressRange{16, 16}));
-    EXPECT_EQ(ParseRange("17-16"), std::nullopt);
-    EXPECT_EQ(ParseRange("16"), std::nullopt);
-    EXPECT_EQ(ParseOffset("-0x100"), -256);
-    EXPECT_EQ(ParseOffset("0x100"), 256);
-}
-
 TEST(BuildsImages, JoinsTouchingDataAndNamesConflicts) {
     ImageBuilder builder("a.hex and b.hex");
     builder.Add(0x10, Counting(4, 0x10));

@@ -1,0 +1,76 @@
+#include "core/parse/byte_lists.h"
+
+#include "core/digit_filters.h"
+#include "core/hex_text.h"
+
+namespace kelvo {
+namespace {
+
+[[nodiscard]] bool IsSeparator(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '-';
+}
+
+[[nodiscard]] std::string Quoted(std::string_view text) {
+    std::string shown;
+    for (const char c : text)
+        shown += ShownCharacter(c);
+    return "'" + shown + "'";
+}
+
+// The bytes of one word between separators, or why it is not whole bytes.
+[[nodiscard]] std::string ReadWord(std::string_view word, std::string& bytes) {
+    const bool prefixed = word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+    const std::string_view digits = prefixed ? word.substr(2) : word;
+    for (const char c : digits) {
+        if (HexDigitValue(c) < 0)
+            return "'" + ShownCharacter(c) + "' is not a hex digit";
+    }
+    if (prefixed && digits.empty())
+        return "'0x' without a hex digit";
+    if (prefixed && digits.size() > 2)
+        return "'0x' gives one byte, " + std::string(word.substr(0, 4)) + " is followed by '" +
+               ShownCharacter(word[4]) + "'";
+    if (!prefixed && digits.size() % 2 != 0)
+        return Quoted(word) + (digits.size() == 1 ? " is not a whole byte: write two hex digits, "
+                                                    "or 0x and one or two"
+                                                  : " has an odd number of hex digits");
+    const std::string even =
+        digits.size() % 2 != 0 ? "0" + std::string(digits) : std::string(digits);
+    bytes += BytesOfDigits(even);
+    return {};
+}
+
+} // namespace
+
+ByteList ReadByteList(std::string_view text) {
+    ByteList list;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (IsSeparator(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !IsSeparator(text[end]))
+            ++end;
+        const std::string_view word = text.substr(i, end - i);
+        if (std::string problem = ReadWord(word, list.bytes); !problem.empty()) {
+            const bool quotesPart = problem.starts_with(Quoted(word));
+            return {{}, std::move(problem), word, quotesPart};
+        }
+        i = end;
+    }
+    return list;
+}
+
+std::string FormatByteList(std::string_view bytes) {
+    std::string text;
+    for (const char byte : bytes) {
+        if (!text.empty())
+            text += ' ';
+        AppendHexByte(text, static_cast<std::uint8_t>(byte));
+    }
+    return text;
+}
+
+} // namespace kelvo
