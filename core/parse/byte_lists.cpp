@@ -1,5 +1,7 @@
 #include "core/parse/byte_lists.h"
 
+#include <algorithm>
+
 #include "core/digit_filters.h"
 #include "core/hex_text.h"
 
@@ -8,6 +10,11 @@ namespace {
 
 [[nodiscard]] bool IsSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '-';
+}
+
+// A separator that is more than a blank.
+[[nodiscard]] bool IsMark(char c) {
+    return c == ',' || c == ':' || c == '-';
 }
 
 [[nodiscard]] std::string Quoted(std::string_view text) {
@@ -44,12 +51,34 @@ namespace {
 
 ByteList ReadByteList(std::string_view text) {
     ByteList list;
+    // The ',', ':' and '-' since the last word: one may stand between two bytes, blanks anywhere.
+    std::string_view marks;
+    bool afterWord = false;
+    const auto misplaced = [&](std::string_view where) {
+        return ByteList{{},
+                        Quoted(marks) + " " + std::string(where) +
+                            ": one ',', ':' or '-' may stand between two bytes, nowhere else",
+                        marks,
+                        true};
+    };
     std::size_t i = 0;
     while (i < text.size()) {
         if (IsSeparator(text[i])) {
+            if (IsMark(text[i]))
+                marks =
+                    marks.empty()
+                        ? text.substr(i, 1)
+                        : text.substr(marks.data() - text.data(),
+                                      i + 1 - static_cast<std::size_t>(marks.data() - text.data()));
             ++i;
             continue;
         }
+        if (!afterWord && !marks.empty())
+            return misplaced("before the first byte");
+        if (std::ranges::count_if(marks, IsMark) > 1)
+            return misplaced("between two bytes");
+        marks = {};
+        afterWord = true;
         std::size_t end = i;
         while (end < text.size() && !IsSeparator(text[end]))
             ++end;
@@ -60,6 +89,8 @@ ByteList ReadByteList(std::string_view text) {
         }
         i = end;
     }
+    if (!marks.empty())
+        return misplaced("after the last byte");
     return list;
 }
 

@@ -2,7 +2,8 @@
 // accepts is in the form it reads back from. An accepted decimal is its canonical text itself
 // (no leading zero, sign or blank gets through), an accepted hex number and range read back from
 // their canonical decimal texts, and a byte list is accepted exactly when each of its words is
-// whole bytes, and reads back from its canonical list.
+// whole bytes with at most one ',', ':' or '-' between two of them and none before or after,
+// and reads back from its canonical list.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -24,25 +25,37 @@ void Check(bool holds) {
 }
 
 // How many bytes a list holds, counted word by word as the rule says, or -1 when a word between
-// separators is neither two hex digits a byte nor "0x" with one or two.
+// separators is neither two hex digits a byte nor "0x" with one or two, or a ',', ':' or '-' is
+// not the one such mark between two words.
 [[nodiscard]] long WholeBytes(std::string_view text) {
     const auto isHexDigit = [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     };
+    const auto isMark = [](char c) { return c == ',' || c == ':' || c == '-'; };
     long count = 0;
+    long words = 0;
+    long marks = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t stop = std::min(text.find_first_of(" \t\r\n,:-", start), text.size());
         const std::string_view word = text.substr(start, stop - start);
-        const std::string_view digits = IsHex(word) ? word.substr(2) : word;
-        if (!std::all_of(digits.begin(), digits.end(), isHexDigit))
-            return -1;
-        if (IsHex(word) ? digits.size() > 2 : digits.size() % 2 != 0)
-            return -1;
-        count += IsHex(word) ? 1 : static_cast<long>(digits.size() / 2);
+        if (!word.empty()) {
+            const std::string_view digits = IsHex(word) ? word.substr(2) : word;
+            if (!std::all_of(digits.begin(), digits.end(), isHexDigit))
+                return -1;
+            if (IsHex(word) ? digits.empty() || digits.size() > 2 : digits.size() % 2 != 0)
+                return -1;
+            if (marks > (words == 0 ? 0 : 1))
+                return -1;
+            count += IsHex(word) ? 1 : static_cast<long>(digits.size() / 2);
+            ++words;
+            marks = 0;
+        }
+        if (stop < text.size() && isMark(text[stop]))
+            ++marks;
         start = stop + 1;
     }
-    return count;
+    return marks > 0 ? -1 : count;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ const ListCase kLists[] = {
     {"31 32,33:34-35\t36\r\n", "123456"},
     {"0x31,0x3,0xA", "1\x03\x0A"},
     {"0X41 4142", "AAB"},
-    {" ,31, ", "1"},
+    {" 31 , 32 ", "12"},
 };
 
 TEST(ReadsByteLists, WholeBytesBetweenSeparators) {
@@ -47,6 +47,17 @@ const RefusedCase kRefused[] = {
     {"31 0x", "0x", "'0x' without a hex digit"},
     {"zz", "zz", "'z' is not a hex digit"},
     {"31 3\x80", "3\x80", "'\\x80' is not a hex digit"},
+    // A ',', ':' or '-' is no blank: one stands between two bytes, nowhere else ("-31" is no
+    // byte 31).
+    {"-31", "-",
+     "'-' before the first byte: one ',', ':' or '-' may stand between two bytes, "
+     "nowhere else"},
+    {"31,", ",",
+     "',' after the last byte: one ',', ':' or '-' may stand between two bytes, "
+     "nowhere else"},
+    {"31, :32", ", :",
+     "', :' between two bytes: one ',', ':' or '-' may stand between two "
+     "bytes, nowhere else"},
 };
 
 TEST(ReadsByteLists, RefusesPartsThatAreNotWholeBytes) {
