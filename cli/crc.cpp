@@ -91,8 +91,7 @@ void ListModels(Session& session, const CrcOptions& options, bool json) {
     if (models.empty() && options.width != 0 &&
         std::none_of(Catalogue().begin(), Catalogue().end(),
                      [&](const CrcModel& model) { return model.width == options.width; })) {
-        session.out.flush();
-        session.err << "kelvo: the catalogue has no model of width " << options.width << '\n';
+        WriteError(session, "the catalogue has no model of width " + std::to_string(options.width));
         session.status = 1;
     }
 }
@@ -192,8 +191,7 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
             print(crc, fromStandardInput ? nullptr : &path);
         } catch (const InputError& error) {
             // As cksum: the other files are still read; the status tells of the one that failed.
-            session.out.flush();
-            session.err << "kelvo: " << error.what() << '\n';
+            WriteError(session, error.what());
             session.status = 1;
         }
     }

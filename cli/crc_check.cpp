@@ -123,10 +123,7 @@ std::string SumsLine(std::string_view crc, std::string_view name) {
 void CheckSums(Session& session, const std::string& sums, const CheckOptions& options,
                const CrcOfFile& crcOf) {
     const std::vector<std::string> lines = LinesOf(ReadWholeFile(session, sums));
-    const auto warn = [&session](const std::string& text) {
-        session.out.flush();
-        session.err << "kelvo: " << text << '\n';
-    };
+    const auto warn = [&session](const std::string& text) { WriteError(session, text); };
     const bool printLines = !options.json && !options.status;
     // Standard input is read once, and not at all when it held the lines.
     bool standardInputRead = sums == "-";

@@ -53,8 +53,8 @@ void AddHex2TextCommand(CLI::App& kelvo, Session& session) {
                      Plain::Bare);
         Report(session, *json, results, std::nullopt);
         if (zero != std::string::npos && !*json) {
-            session.err << "kelvo: the byte 00 at byte " << zero + 1
-                        << " has no text and is left out (--json carries it as \\u0000)\n";
+            WriteError(session, "the byte 00 at byte " + std::to_string(zero + 1) +
+                                    " has no text and is left out (--json carries it as \\u0000)");
             session.status = 1;
         }
     });

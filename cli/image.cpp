@@ -156,8 +156,7 @@ void Guarded(Session& session, const std::function<void()>& run) {
     try {
         run();
     } catch (const ImageError& error) {
-        session.out.flush();
-        session.err << "kelvo: " << error.what() << '\n';
+        WriteError(session, error.what());
         session.status = 1;
     }
 }
@@ -256,8 +255,8 @@ void RunVerify(Session& session, const InputOptions& input, const std::vector<Im
                 session.out << line << '\n';
         session.out.flush();
         if (mismatches > 0) {
-            session.err << "kelvo: " << mismatches << " of " << checks.size()
-                        << " stored values do not match\n";
+            WriteError(session, std::to_string(mismatches) + " of " +
+                                    std::to_string(checks.size()) + " stored values do not match");
             session.status = 1;
         }
     });

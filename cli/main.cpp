@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     if (output.error() == EPIPE)
         return status == 0 ? 1 : status;
     if (output.error() != 0) {
-        std::cerr << "kelvo: write error: " << std::strerror(output.error()) << '\n';
+        kelvo::cli::WriteError(session,
+                               std::string("write error: ") + std::strerror(output.error()));
         return 1;
     }
     return status;
