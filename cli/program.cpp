@@ -154,6 +154,18 @@ struct Words {
                                         : nullptr;
         if (option != nullptr && equals + 1 == word->size())
             return {{}, word->substr(0, equals) + ": the value is empty"};
+        // One value after '=' of an option that takes several would take the next words.
+        if (option != nullptr && option->get_items_expected_min() > 1)
+            return {{},
+                    word->substr(0, equals) + ": takes " +
+                        std::to_string(option->get_items_expected_min()) +
+                        " values; write them after a blank, not after '='"};
+        // "-o=x" is the value "=x" to CLI11: a file name nobody means.
+        if (word->size() > 2 && !word->starts_with("--") && word->front() == '-' &&
+            (*word)[2] == '=' && command->get_option_no_throw(word->substr(0, 2)) != nullptr)
+            return {{},
+                    word->substr(0, 2) + ": write its value after a blank (" + word->substr(0, 2) +
+                        " " + word->substr(3) + "), not after '='"};
         if (option != nullptr && command == last && TakesFurtherWords(*option))
             moved.push_back(*word);
         else
@@ -188,8 +200,9 @@ int RunKelvo(const std::vector<std::string>& arguments, Session& session) {
         "usage error; every error is one line on standard error.\n"
         "Numbers and addresses are decimal, or hex after 0x; a decimal with a leading zero "
         "(012) is refused, as is an empty value. Hex bytes (DATA of crc, frames of crc find) are "
-        "two hex digits a byte, or 0x with one or two; blanks, ',', ':' and '-' go only between "
-        "whole bytes. Hex parameters (--poly, --init, --xorout, --init8, --init16) need no 0x; "
+        "two hex digits a byte, or 0x with one or two; blanks go between bytes, and one ',', "
+        "':' or '-' between two bytes. Hex parameters (--poly, --init, --xorout, --init8, "
+        "--init16) need no 0x; "
         "DATA of checksum keeps the data box's rule.");
     if (!arguments.empty() && !arguments.front().starts_with("-") &&
         kelvo
