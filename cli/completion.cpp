@@ -1,6 +1,7 @@
 #include "cli/completion.h"
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 
 #include "cli/text_arguments.h"
@@ -140,10 +141,12 @@ template <typename Keep>
     return option.takesValue;
 }
 
-// The shell code that finds the command path of the words before the one completed: a word
-// that names a subcommand of the path so far descends, an option that takes a value skips it.
-// `word` and `path` name the shell's variables; `style` picks the case syntax.
+// zsh writes a case statement's patterns in parentheses.
 enum class Shell { Bash, Zsh };
+
+// The shell code that finds the command path of the words before the one completed: a word
+// that names a subcommand of the path so far descends, an option that takes a value skips the
+// word after it. It reads the shell's `word` and sets `command_path` and `skip`.
 [[nodiscard]] std::string PathFinder(const std::vector<CompletedCommand>& commands, Shell shell) {
     const std::string open = shell == Shell::Zsh ? "(" : "";
     std::string code;
@@ -157,6 +160,34 @@ enum class Shell { Bash, Zsh };
             ") skip=1 ;;\n";
     code += "        esac\n";
     return code;
+}
+
+// The words with a blank between them.
+[[nodiscard]] std::string Joined(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const std::string& word : words)
+        joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
+
+// The arms "PATH|OPTION)" of a case statement for every option that takes a value, each with
+// the code that offers its values.
+[[nodiscard]] std::string
+ValueArms(const std::vector<CompletedCommand>& commands, Shell shell,
+          const std::function<std::string(const CompletedOption&)>& offerValues) {
+    std::string arms;
+    for (const CompletedCommand& command : commands) {
+        for (const CompletedOption& option : command.options) {
+            if (!option.takesValue)
+                continue;
+            std::string names = Quoted(command.path + "|" + option.name);
+            if (!option.shortName.empty())
+                names += " | " + Quoted(command.path + "|-" + option.shortName);
+            arms += std::string("        ") + (shell == Shell::Zsh ? "(" : "") + names + ")\n" +
+                    offerValues(option);
+        }
+    }
+    return arms;
 }
 
 } // namespace
@@ -181,46 +212,33 @@ std::string BashCompletion(const std::vector<CompletedCommand>& commands) {
         "        fi\n" +
         PathFinder(commands, Shell::Bash) + "    done\n";
     // The value of the option before the word completed.
-    script += "    case \"$command_path|$previous\" in\n";
-    for (const CompletedCommand& command : commands) {
-        for (const CompletedOption& option : command.options) {
-            if (!option.takesValue)
-                continue;
-            std::string names = Quoted(command.path + "|" + option.name);
-            if (!option.shortName.empty())
-                names += " | " + Quoted(command.path + "|-" + option.shortName);
-            script += "        " + names + ")\n";
-            if (option.files) {
-                script += "            COMPREPLY=($(compgen -f -- \"$current\"))\n";
-            } else if (option.models) {
-                script += "            local IFS=$'\\n'\n"
-                          "            COMPREPLY=($(compgen -W \"$(\"${COMP_WORDS[0]}\" crc --list "
-                          "2>/dev/null | cut -d' ' -f1)\" -- \"$current\"))\n";
-            } else if (!option.words.empty()) {
-                std::string words;
-                for (const std::string& value : option.words)
-                    words += (words.empty() ? "" : " ") + value;
-                script +=
-                    "            COMPREPLY=($(compgen -W " + Quoted(words) + " -- \"$current\"))\n";
-                if (option.joined)
-                    script += "            compopt -o nospace 2>/dev/null\n";
-            } else {
-                script += "            COMPREPLY=()\n";
-            }
-            script += "            return ;;\n";
-        }
-    }
+    script += "    case \"$command_path|$previous\" in\n" +
+              ValueArms(commands, Shell::Bash, [](const CompletedOption& option) {
+                  std::string value;
+                  if (option.files) {
+                      value = "            COMPREPLY=($(compgen -f -- \"$current\"))\n";
+                  } else if (option.models) {
+                      value = "            local IFS=$'\\n'\n"
+                              "            COMPREPLY=($(compgen -W \"$(\"${COMP_WORDS[0]}\" crc "
+                              "--list 2>/dev/null | cut -d' ' -f1)\" -- \"$current\"))\n";
+                  } else if (!option.words.empty()) {
+                      value = "            COMPREPLY=($(compgen -W " +
+                              Quoted(Joined(option.words)) + " -- \"$current\"))\n";
+                      if (option.joined)
+                          value += "            compopt -o nospace 2>/dev/null\n";
+                  } else {
+                      value = "            COMPREPLY=()\n";
+                  }
+                  return value + "            return ;;\n";
+              });
     script += "    esac\n"
               "    local words=\"\" files=0\n"
               "    case $command_path in\n";
     for (const CompletedCommand& command : commands) {
-        std::string words;
-        for (const std::string& name : SubcommandNames(command))
-            words += (words.empty() ? "" : " ") + name;
-        for (const std::string& name :
-             OptionNames(command, [](const CompletedOption&) { return true; }))
-            words += (words.empty() ? "" : " ") + name;
-        script += "        " + Quoted(command.path) + ") words=" + Quoted(words) +
+        std::vector<std::string> words = SubcommandNames(command);
+        for (std::string& name : OptionNames(command, [](const CompletedOption&) { return true; }))
+            words.push_back(std::move(name));
+        script += "        " + Quoted(command.path) + ") words=" + Quoted(Joined(words)) +
                   (command.fileArguments ? "; files=1" : "") + " ;;\n";
     }
     script += "    esac\n"
@@ -245,33 +263,23 @@ std::string ZshCompletion(const std::vector<CompletedCommand>& commands) {
                          "            continue\n"
                          "        fi\n" +
                          PathFinder(commands, Shell::Zsh) + "    done\n";
-    script += "    case \"$command_path|${words[CURRENT - 1]}\" in\n";
-    for (const CompletedCommand& command : commands) {
-        for (const CompletedOption& option : command.options) {
-            if (!option.takesValue)
-                continue;
-            std::string names = Quoted(command.path + "|" + option.name);
-            if (!option.shortName.empty())
-                names += " | " + Quoted(command.path + "|-" + option.shortName);
-            script += "        (" + names + ")\n";
-            if (option.files) {
-                script += "            _files ;;\n";
-            } else if (option.models) {
-                script += "            local -a models\n"
-                          "            models=(${(f)\"$(${words[1]} crc --list 2>/dev/null | cut "
-                          "-d' ' -f1)\"})\n"
-                          "            compadd -a models ;;\n";
-            } else if (!option.words.empty()) {
-                std::string words;
-                for (const std::string& value : option.words)
-                    words += " " + Quoted(value);
-                script += std::string("            compadd ") + (option.joined ? "-S '' " : "") +
-                          "--" + words + " ;;\n";
-            } else {
-                script += "            _message " + Quoted(option.description) + " ;;\n";
-            }
-        }
-    }
+    script += "    case \"$command_path|${words[CURRENT - 1]}\" in\n" +
+              ValueArms(commands, Shell::Zsh, [](const CompletedOption& option) {
+                  if (option.files)
+                      return std::string("            _files ;;\n");
+                  if (option.models)
+                      return std::string("            local -a models\n"
+                                         "            models=(${(f)\"$(${words[1]} crc --list "
+                                         "2>/dev/null | cut -d' ' -f1)\"})\n"
+                                         "            compadd -a models ;;\n");
+                  if (option.words.empty())
+                      return "            _message " + Quoted(option.description) + " ;;\n";
+                  std::string words;
+                  for (const std::string& value : option.words)
+                      words += " " + Quoted(value);
+                  return std::string("            compadd ") + (option.joined ? "-S '' " : "") +
+                         "--" + words + " ;;\n";
+              });
     script += "        (*)\n"
               "            local -a entries\n"
               "            local files=0\n"
@@ -346,10 +354,9 @@ std::string FishCompletion(const std::vector<CompletedCommand>& commands) {
                 script += " -x -a " + FishQuoted("(kelvo crc --list 2>/dev/null | string split "
                                                  "-f1 ' ')");
             } else if (option.takesValue) {
-                std::string words;
-                for (const std::string& value : option.words)
-                    words += (words.empty() ? "" : " ") + value;
-                script += " -x" + (words.empty() ? std::string() : " -a " + FishQuoted(words));
+                script +=
+                    " -x" + (option.words.empty() ? std::string()
+                                                  : " -a " + FishQuoted(Joined(option.words)));
             }
             script += " -d " + FishQuoted(option.description) + "\n";
         }

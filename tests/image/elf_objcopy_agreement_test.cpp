@@ -9,6 +9,7 @@
 
 #include "core/image/elf_reader.h"
 #include "core/image/image_file.h"
+#include "image_text.h"
 #include "run_program.h"
 
 namespace kelvo {
@@ -26,24 +27,6 @@ std::string Contents(const std::string& path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-// An image as "ADDRESS: HEX BYTES" per segment and the start address, for comparing.
-std::string Describe(const Image& image) {
-    std::string text;
-    for (const Segment& segment : image.Segments()) {
-        text += FormatAddress(segment.address) + ":";
-        for (const std::uint8_t byte : segment.bytes) {
-            static constexpr char kDigits[] = "0123456789ABCDEF";
-            text += ' ';
-            text += kDigits[byte >> 4];
-            text += kDigits[byte & 0xF];
-        }
-        text += '\n';
-    }
-    if (image.start)
-        text += "start " + FormatAddress(*image.start) + "\n";
-    return text;
 }
 
 struct Firmware {

@@ -11,27 +11,10 @@
 #include "core/image/intel_hex_halves.h"
 #include "core/image/ordered_output.h"
 #include "core/image/s_record.h"
+#include "image_text.h"
 
 namespace kelvo {
 namespace {
-
-// An image as "ADDRESS: HEX BYTES" per segment and the start address, for comparing.
-std::string Describe(const Image& image) {
-    std::string text;
-    for (const Segment& segment : image.Segments()) {
-        text += FormatAddress(segment.address) + ":";
-        for (const std::uint8_t byte : segment.bytes) {
-            static constexpr char kDigits[] = "0123456789ABCDEF";
-            text += ' ';
-            text += kDigits[byte >> 4];
-            text += kDigits[byte & 0xF];
-        }
-        text += '\n';
-    }
-    if (image.start)
-        text += "start " + FormatAddress(*image.start) + "\n";
-    return text;
-}
 
 Image Read(std::string_view text, ImageFormat format, ReadOptions options = {}) {
     return ReadImageContent(text, "in", format, 0, options);
