@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -65,21 +66,27 @@ std::optional<std::span<const std::uint8_t>> Image::Bytes(AddressRange range) co
 void Image::Overwrite(Address address, std::span<const std::uint8_t> bytes) {
     if (bytes.empty())
         return;
-    const Address end = address + bytes.size();
+    // Last addresses, both included: data may end at the last address, where an end wraps to 0.
+    const Address last = address + (bytes.size() - 1);
+    const auto lastOf = [](const Segment& segment) {
+        return segment.address + (segment.bytes.size() - 1);
+    };
     // A value stored inside data or right after it is written in place, copying nothing else.
     auto after =
         std::upper_bound(segments_.begin(), segments_.end(), address,
                          [](Address at, const Segment& segment) { return at < segment.address; });
     if (after != segments_.begin()) {
         Segment& segment = *std::prev(after);
-        const bool nextClear = after == segments_.end() || after->address > end;
-        if (end <= segment.End()) {
+        if (last <= lastOf(segment)) {
             std::copy(bytes.begin(), bytes.end(),
                       segment.bytes.begin() +
                           static_cast<std::ptrdiff_t>(address - segment.address));
             return;
         }
-        if (address == segment.End() && nextClear) {
+        const bool nextClear =
+            after == segments_.end() ||
+            (last != std::numeric_limits<Address>::max() && after->address > last + 1);
+        if (address == segment.End() && address != 0 && nextClear) {
             segment.bytes.insert(segment.bytes.end(), bytes.begin(), bytes.end());
             return;
         }
@@ -87,7 +94,7 @@ void Image::Overwrite(Address address, std::span<const std::uint8_t> bytes) {
     // Outside the written range the image keeps its bytes; inside, the new ones win.
     std::vector<Segment> kept;
     for (Segment& segment : segments_) {
-        if (segment.End() <= address || segment.address >= end) {
+        if (lastOf(segment) < address || segment.address > last) {
             kept.push_back(std::move(segment));
             continue;
         }
@@ -96,10 +103,10 @@ void Image::Overwrite(Address address, std::span<const std::uint8_t> bytes) {
                 {segment.address,
                  {segment.bytes.begin(),
                   segment.bytes.begin() + static_cast<std::ptrdiff_t>(address - segment.address)}});
-        if (segment.End() > end)
+        if (lastOf(segment) > last)
             kept.push_back(
-                {end,
-                 {segment.bytes.begin() + static_cast<std::ptrdiff_t>(end - segment.address),
+                {last + 1,
+                 {segment.bytes.begin() + static_cast<std::ptrdiff_t>(last + 1 - segment.address),
                   segment.bytes.end()}});
     }
     kept.push_back({address, {bytes.begin(), bytes.end()}});

@@ -73,7 +73,7 @@ class Image {
     [[nodiscard]] std::optional<std::span<const std::uint8_t>> Bytes(AddressRange range) const;
     // The segments, leaving the image empty.
     [[nodiscard]] std::vector<Segment> TakeSegments() { return std::move(segments_); }
-    // Sets bytes, over what was there.
+    // Sets bytes, over what was there; they end at the last address at the latest.
     void Overwrite(Address address, std::span<const std::uint8_t> bytes);
 
     // Where execution starts, when the file says.

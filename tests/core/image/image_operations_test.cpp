@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "core/image/image_file.h"
 #include "core/image/image_operations.h"
@@ -312,6 +313,25 @@ TEST(ChangesImages, OverwriteInPlaceAndAcrossGaps) {
     EXPECT_EQ(image.Segments()[1].bytes, (SegmentBytes{0xCC, 0xDD, 0xEE, 9}));
     EXPECT_FALSE(image.Bytes({0x03, 0x06}));
     EXPECT_EQ(image.Bytes({0x07, 0x08})->size(), 2u);
+}
+
+// Values stored up to the last address, where one past a segment's end wraps to 0: in data that
+// reaches it, across a gap before it and right after data that stops short of it.
+TEST(ChangesImages, OverwriteUpToTheLastAddress) {
+    constexpr Address kLast = std::numeric_limits<Address>::max();
+    Image image = ImageOf({{0x00, Counting(2)}, {kLast - 7, Counting(8)}});
+    image.Overwrite(kLast - 1, std::vector<std::uint8_t>{0xAA, 0xBB});
+    EXPECT_EQ(image.Segments()[1].bytes, (SegmentBytes{0, 1, 2, 3, 4, 5, 0xAA, 0xBB}));
+    image.Overwrite(kLast - 9, std::vector<std::uint8_t>{0xCC, 0xDD, 0xEE});
+    EXPECT_EQ(Ranges(image), "0x00000000-0x00000001 0xFFFFFFFFFFFFFFF6-0xFFFFFFFFFFFFFFFF");
+    EXPECT_EQ(image.Segments()[0].bytes, (SegmentBytes{0, 1}));
+    EXPECT_EQ(image.Segments()[1].bytes,
+              (SegmentBytes{0xCC, 0xDD, 0xEE, 1, 2, 3, 4, 5, 0xAA, 0xBB}));
+
+    Image shortOfIt = ImageOf({{kLast - 3, Counting(2)}});
+    shortOfIt.Overwrite(kLast - 1, std::vector<std::uint8_t>{0xAA, 0xBB});
+    EXPECT_EQ(Ranges(shortOfIt), "0xFFFFFFFFFFFFFFFC-0xFFFFFFFFFFFFFFFF");
+    EXPECT_EQ(shortOfIt.Segments()[0].bytes, (SegmentBytes{0, 1, 0xAA, 0xBB}));
 }
 
 } // namespace
