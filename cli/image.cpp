@@ -94,11 +94,8 @@ void ReadFill(ConvertOptions& options, const std::vector<std::string>& texts) {
     options.fillRange = AddressRange{range.value->first, range.value->last};
 }
 
-// --unfill BYTE MINLEN.
+// --unfill BYTE MINLEN; CLI11 has refused any other count of values.
 void ReadUnfill(ConvertOptions& options, const std::vector<std::string>& texts) {
-    if (texts.size() != 2)
-        throw CLI::ValidationError("--unfill", texts.size() < 2 ? "takes BYTE and MINLEN"
-                                                                : "is given more than once");
     const Parsed<std::uint64_t> byte = ReadNumberIn(texts[0], 0, 0xFF);
     if (!byte.value)
         throw CLI::ValidationError("--unfill", byte.problem + " (BYTE: 0 to 255 or 0x00 to 0xFF)");
@@ -110,10 +107,8 @@ void ReadUnfill(ConvertOptions& options, const std::vector<std::string>& texts) 
         ConvertOptions::Unfill{static_cast<std::uint8_t>(*byte.value), *minLength.value};
 }
 
-// --split WIDTH:INDEX.
+// --split WIDTH:INDEX, one value.
 void ReadSplit(ConvertOptions& options, const std::vector<std::string>& texts) {
-    if (texts.size() > 1)
-        throw CLI::ValidationError("--split", "is given more than once");
     const std::string& text = texts.front();
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos)
@@ -128,10 +123,8 @@ void ReadSplit(ConvertOptions& options, const std::vector<std::string>& texts) {
                                           static_cast<unsigned>(*index.value)};
 }
 
-// --byte-swap 2|4.
+// --byte-swap 2|4, one value.
 void ReadByteSwap(ConvertOptions& options, const std::vector<std::string>& texts) {
-    if (texts.size() > 1)
-        throw CLI::ValidationError("--byte-swap", "is given more than once");
     const Parsed<std::uint64_t> width = ReadNumber(texts.front());
     if (!width.value || (*width.value != 2 && *width.value != 4))
         throw CLI::ValidationError("--byte-swap",
@@ -429,10 +422,10 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
     AddReadOption(app, "--insert", options->inserts, CheckOf,
                   "Compute a checksum over a range and store it: crc=MODEL|STM32|custom "
                   "(width= poly= init= refin= refout= xorout=), sum=8|16|32 (complement="
-                  "none|ones|twos), xor=8, fletcher=16|32, adler=32 or length=N; range=START-END, "
-                  "at=ADDRESS, order=le|be, feed=bytes|le16|be16|le32|be32. STM32: CRC-32/MPEG-2 "
-                  "fed 32-bit little-endian words, stored little-endian; hash=sha256: the "
-                  "32-byte digest")
+                  "none|ones|twos), xor=8, fletcher=16|32, adler=32, length=N or hash=sha256 (the "
+                  "32-byte digest); range=START-END, at=ADDRESS, order=le|be, "
+                  "feed=bytes|le16|be16|le32|be32. STM32: CRC-32/MPEG-2 fed 32-bit little-endian "
+                  "words, stored little-endian")
         ->type_name("CHECK");
     // Unfill, split and byte swap.
     app.add_option_function<std::vector<std::string>>(
@@ -451,6 +444,7 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
            },
            "Keep one memory of a WIDTH-byte bus (2 to 16): the bytes whose address modulo "
            "WIDTH is INDEX, at their address divided by WIDTH; the start address is kept")
+        ->expected(1)
         ->allow_extra_args(false)
         ->type_name("WIDTH:INDEX");
     app.add_option_function<std::vector<std::string>>(
@@ -460,6 +454,7 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
            },
            "Reverse the bytes of each 2- or 4-byte word aligned on its address (a byte at A "
            "goes to A XOR (N-1), cut words too); the start address is kept")
+        ->expected(1)
         ->allow_extra_args(false)
         ->type_name("N");
     app.callback([&session, convertInput, options, isJson = json(convert)] {
