@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "cli/commands.h"
@@ -29,6 +30,18 @@ struct ConvertOptions {
     std::optional<std::uint8_t> fill;
     std::optional<AddressRange> fillRange;
     std::vector<ImageCheck> inserts;
+    // --unfill BYTE MINLEN, --split WIDTH:INDEX, --byte-swap 2|4.
+    struct Unfill {
+        std::uint8_t byte = 0;
+        std::uint64_t minLength = 1;
+    };
+    struct Split {
+        unsigned width = 2;
+        unsigned index = 0;
+    };
+    std::optional<Unfill> unfill;
+    std::optional<Split> split;
+    unsigned byteSwap = 0;
 };
 
 [[nodiscard]] AddressRange RangeOf(const std::string& option, const std::string& text) {
@@ -79,6 +92,44 @@ void ReadFill(ConvertOptions& options, const std::vector<std::string>& texts) {
         throw CLI::ValidationError("--fill", "took '" + texts[1] +
                                                  "' as its range START-END: " + range.problem);
     options.fillRange = AddressRange{range.value->first, range.value->last};
+}
+
+// --unfill BYTE MINLEN; CLI11 has refused any other count of values.
+void ReadUnfill(ConvertOptions& options, const std::vector<std::string>& texts) {
+    const Parsed<std::uint64_t> byte = ReadNumberIn(texts[0], 0, 0xFF);
+    if (!byte.value)
+        throw CLI::ValidationError("--unfill", byte.problem + " (BYTE: 0 to 255 or 0x00 to 0xFF)");
+    const Parsed<std::uint64_t> minLength =
+        ReadNumberIn(texts[1], 1, std::numeric_limits<std::uint64_t>::max());
+    if (!minLength.value)
+        throw CLI::ValidationError("--unfill", minLength.problem + " (MINLEN: the shortest run)");
+    options.unfill =
+        ConvertOptions::Unfill{static_cast<std::uint8_t>(*byte.value), *minLength.value};
+}
+
+// --split WIDTH:INDEX, one value.
+void ReadSplit(ConvertOptions& options, const std::vector<std::string>& texts) {
+    const std::string& text = texts.front();
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        throw CLI::ValidationError("--split", "'" + text + "': expected WIDTH:INDEX");
+    const Parsed<std::uint64_t> width = ReadNumberIn(text.substr(0, colon), 2, kMaxSplitWidth);
+    if (!width.value)
+        throw CLI::ValidationError("--split", "'" + text + "': WIDTH: " + width.problem);
+    const Parsed<std::uint64_t> index = ReadNumberIn(text.substr(colon + 1), 0, *width.value - 1);
+    if (!index.value)
+        throw CLI::ValidationError("--split", "'" + text + "': INDEX: " + index.problem);
+    options.split = ConvertOptions::Split{static_cast<unsigned>(*width.value),
+                                          static_cast<unsigned>(*index.value)};
+}
+
+// --byte-swap 2|4, one value.
+void ReadByteSwap(ConvertOptions& options, const std::vector<std::string>& texts) {
+    const Parsed<std::uint64_t> width = ReadNumber(texts.front());
+    if (!width.value || (*width.value != 2 && *width.value != 4))
+        throw CLI::ValidationError("--byte-swap",
+                                   "'" + texts.front() + "': expected 2 or 4, the bytes of a word");
+    options.byteSwap = static_cast<unsigned>(*width.value);
 }
 
 // FILE, or FILE@ADDRESS for a raw binary placed at ADDRESS ("-@ADDRESS": standard input); a
@@ -199,18 +250,34 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
             image = Crop(std::move(image), crops);
         if (!excludes.empty())
             image = Exclude(std::move(image), excludes);
+        // An empty image written is surely a mistaken range, or the wrong input: the message
+        // names the last change that left no data.
+        std::string emptied = !read              ? NoDataRead(input)
+                              : excludes.empty() ? "--crop leaves no data to write"
+                              : crops.empty()    ? "--exclude leaves no data to write"
+                                                 : "--crop and --exclude leave no data to write";
+        if (options.unfill) {
+            const bool had = !image.Empty();
+            image = Unfill(std::move(image), options.unfill->byte, options.unfill->minLength);
+            if (had && image.Empty())
+                emptied = "--unfill leaves no data to write";
+        }
         if (fill)
             image = Fill(std::move(image), *fill, fillRange);
-        // An empty image written is surely a mistaken range, or the wrong input.
+        if (options.split) {
+            const bool had = !image.Empty();
+            image = Split(std::move(image), options.split->width, options.split->index);
+            if (had && image.Empty())
+                emptied = "--split leaves no data to write";
+        }
+        if (options.byteSwap != 0)
+            image = ByteSwap(std::move(image), options.byteSwap);
         if (image.Empty())
-            throw ImageError(!read              ? NoDataRead(input)
-                             : excludes.empty() ? "--crop leaves no data to write"
-                             : crops.empty()    ? "--exclude leaves no data to write"
-                                                : "--crop and --exclude leave no data to write");
+            throw ImageError(emptied);
         Results results;
         std::vector<std::string> inserted;
         for (const ImageCheck& check : inserts) {
-            const CrcValue value = InsertCheck(image, check);
+            const CheckValue value = InsertCheck(image, check);
             inserted.push_back(check.name + " " + FormatAddress(check.at) + " " +
                                FormatCheckValue(check, value));
         }
@@ -315,7 +382,8 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
 
     const Command convert = AddCommand(
         image, "convert",
-        "Read, move, crop, exclude, fill, insert checksums in the order given, and write",
+        "Read, then in this order whatever the order given: move, crop, exclude, unfill, fill, "
+        "split, byte-swap, insert checksums (in the order given); then write",
         "  $ kelvo image convert app.hex --offset -0x08000000 -o app.bin\n");
     auto convertInput = std::make_shared<InputOptions>();
     auto options = std::make_shared<ConvertOptions>();
@@ -354,10 +422,41 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
     AddReadOption(app, "--insert", options->inserts, CheckOf,
                   "Compute a checksum over a range and store it: crc=MODEL|STM32|custom "
                   "(width= poly= init= refin= refout= xorout=), sum=8|16|32 (complement="
-                  "none|ones|twos), xor=8, fletcher=16|32, adler=32 or length=N; range=START-END, "
-                  "at=ADDRESS, order=le|be, feed=bytes|le16|be16|le32|be32. STM32: CRC-32/MPEG-2 "
-                  "fed 32-bit little-endian words, stored little-endian")
+                  "none|ones|twos), xor=8, fletcher=16|32, adler=32, length=N or hash=sha256 (the "
+                  "32-byte digest); range=START-END, at=ADDRESS, order=le|be, "
+                  "feed=bytes|le16|be16|le32|be32. STM32: CRC-32/MPEG-2 fed 32-bit little-endian "
+                  "words, stored little-endian")
         ->type_name("CHECK");
+    // Unfill, split and byte swap.
+    app.add_option_function<std::vector<std::string>>(
+           "--unfill",
+           [convert = options.get()](const std::vector<std::string>& texts) {
+               ReadUnfill(*convert, texts);
+           },
+           "Remove the runs of BYTE at least MINLEN bytes long, the ends of the data too")
+        ->expected(2)
+        ->allow_extra_args(false)
+        ->type_name("BYTE MINLEN");
+    app.add_option_function<std::vector<std::string>>(
+           "--split",
+           [convert = options.get()](const std::vector<std::string>& texts) {
+               ReadSplit(*convert, texts);
+           },
+           "Keep one memory of a WIDTH-byte bus (2 to 16): the bytes whose address modulo "
+           "WIDTH is INDEX, at their address divided by WIDTH; the start address is kept")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->type_name("WIDTH:INDEX");
+    app.add_option_function<std::vector<std::string>>(
+           "--byte-swap",
+           [convert = options.get()](const std::vector<std::string>& texts) {
+               ReadByteSwap(*convert, texts);
+           },
+           "Reverse the bytes of each 2- or 4-byte word aligned on its address (a byte at A "
+           "goes to A XOR (N-1), cut words too); the start address is kept")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->type_name("N");
     app.callback([&session, convertInput, options, isJson = json(convert)] {
         RunConvert(session, *convertInput, *options, isJson());
     });

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/hex_text.h"
 #include "core/image/image_operations.h"
+#include "core/image/sha256.h"
 #include "core/parse/ranges.h"
 
 namespace kelvo {
@@ -72,6 +74,7 @@ namespace {
             std::find(kinds.begin(), kinds.end(), family.checkKey) == kinds.end())
             kinds.push_back(family.checkKey);
     kinds.push_back("length");
+    kinds.push_back("hash");
     return kinds;
 }
 
@@ -101,6 +104,8 @@ int ImageCheck::ValueBytes() const {
         return (model.width + 7) / 8;
     case Kind::Arithmetic:
         return (checksum.width + 7) / 8;
+    case Kind::Sha256:
+        return static_cast<int>(kSha256Bytes);
     case Kind::Length:
         break;
     }
@@ -136,7 +141,8 @@ ImageCheck ParseImageCheck(std::string_view text) {
         kindKey = kind;
     }
     if (kindKey.empty())
-        throw ImageCheckError("no checksum: give crc=, sum=, xor=, fletcher=, adler= or length=");
+        throw ImageCheckError(
+            "no checksum: give crc=, sum=, xor=, fletcher=, adler=, length= or hash=");
     const std::string& kindValue = *find(kindKey);
     const bool custom = kindKey == "crc" && Lower(kindValue) == "custom";
     for (const char* parameter : {"width", "poly", "init", "refin", "refout", "xorout"})
@@ -193,6 +199,14 @@ ImageCheck ParseImageCheck(std::string_view text) {
             throw ImageCheckError("length=" + kindValue + ": expected 1 to 8 bytes");
         check.lengthBytes = static_cast<int>(*bytes.value);
         check.name = "LENGTH-" + std::to_string(*bytes.value * 8);
+    } else if (kindKey == "hash") {
+        if (Lower(kindValue) != "sha256")
+            throw ImageCheckError("hash=" + kindValue + ": expected sha256");
+        // A digest is a string of bytes, not a number with a byte order.
+        if (find("order"))
+            throw ImageCheckError("order= does not apply to hash=sha256, stored in its own order");
+        check.kind = ImageCheck::Kind::Sha256;
+        check.name = "SHA-256";
     } else {
         check.kind = ImageCheck::Kind::Arithmetic;
         ArithmeticChecksum& checksum = check.checksum;
@@ -270,6 +284,10 @@ ImageCheck ParseImageCheck(std::string_view text) {
         throw ImageCheckError("at=" + *at + ": " + parsedAt.problem);
     if (*parsedAt.value > ~Address{0} - 16)
         throw ImageCheckError("at=" + *at + ": expected an address");
+    // As for the other values, the last address itself is left free.
+    if (*parsedAt.value > ~Address{0} - static_cast<Address>(check.ValueBytes()))
+        throw ImageCheckError("at=" + *at + ": the " + std::to_string(check.ValueBytes()) +
+                              "-byte value must end below the last address");
     check.at = *parsedAt.value;
     if (check.range.Size() % DataFeedWordSize(check.feed) != 0)
         throw ImageCheckError("range=" + *range + " holds " + std::to_string(check.range.Size()) +
@@ -281,7 +299,7 @@ ImageCheck ParseImageCheck(std::string_view text) {
     return check;
 }
 
-CrcValue ComputeCheckValue(const Image& image, const ImageCheck& check) {
+CheckValue ComputeCheckValue(const Image& image, const ImageCheck& check) {
     if (check.kind == ImageCheck::Kind::Length)
         return static_cast<CrcValue>(check.range.Size()) &
                CrcMask(std::min(8 * check.lengthBytes, 64));
@@ -290,19 +308,25 @@ CrcValue ComputeCheckValue(const Image& image, const ImageCheck& check) {
         throw ImageError("the range " + FormatRange(check.range) + " of " + check.name +
                          " holds no data at " + FormatRange(FirstHole(image, check.range)) +
                          "; fill it with --fill");
+    if (check.kind == ImageCheck::Kind::Sha256) {
+        const auto digest = Sha256(*bytes);
+        return std::vector<std::uint8_t>(digest.begin(), digest.end());
+    }
     if (check.kind == ImageCheck::Kind::Arithmetic)
         return ComputeChecksum(check.checksum, *bytes);
     return ComputeFedCrc(check.model, check.feed, *bytes);
 }
 
-std::vector<std::uint8_t> StoredBytes(const ImageCheck& check, CrcValue value) {
+std::vector<std::uint8_t> StoredBytes(const ImageCheck& check, const CheckValue& value) {
+    if (const auto* digest = std::get_if<std::vector<std::uint8_t>>(&value))
+        return *digest;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(check.ValueBytes()));
-    StoreValue(value, check.order, std::span(bytes));
+    StoreValue(std::get<CrcValue>(value), check.order, std::span(bytes));
     return bytes;
 }
 
-CrcValue InsertCheck(Image& image, const ImageCheck& check) {
-    const CrcValue value = ComputeCheckValue(image, check);
+CheckValue InsertCheck(Image& image, const ImageCheck& check) {
+    const CheckValue value = ComputeCheckValue(image, check);
     image.Overwrite(check.at, StoredBytes(check, value));
     return value;
 }
@@ -313,13 +337,21 @@ CheckOutcome VerifyCheck(const Image& image, const ImageCheck& check) {
         throw ImageError("no value is stored at " + FormatRange(check.ValueRange()) + " for " +
                          check.name);
     CheckOutcome outcome;
-    outcome.stored = LoadValue<CrcValue>(*stored, check.order);
+    if (check.kind == ImageCheck::Kind::Sha256)
+        outcome.stored = std::vector<std::uint8_t>(stored->begin(), stored->end());
+    else
+        outcome.stored = LoadValue<CrcValue>(*stored, check.order);
     outcome.computed = ComputeCheckValue(image, check);
     return outcome;
 }
 
-std::string FormatCheckValue(const ImageCheck& check, CrcValue value) {
-    return FormatCrcHex(8 * check.ValueBytes(), value);
+std::string FormatCheckValue(const ImageCheck& check, const CheckValue& value) {
+    if (const auto* number = std::get_if<CrcValue>(&value))
+        return FormatCrcHex(8 * check.ValueBytes(), *number);
+    std::string text;
+    for (const std::uint8_t byte : std::get<std::vector<std::uint8_t>>(value))
+        AppendHexByte(text, byte);
+    return text;
 }
 
 } // namespace kelvo

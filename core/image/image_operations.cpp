@@ -210,4 +210,106 @@ Image Fill(Image image, std::uint8_t byte, std::optional<AddressRange> range) {
     return result;
 }
 
+Image Unfill(Image image, std::uint8_t byte, std::uint64_t minLength) {
+    const std::optional<Address> start = image.start;
+    std::vector<Segment> kept;
+    for (Segment& segment : image.TakeSegments()) {
+        const SegmentBytes& bytes = segment.bytes;
+        // The parts between the runs removed, as offsets into the segment.
+        std::vector<std::pair<std::size_t, std::size_t>> parts;
+        std::size_t from = 0;
+        for (std::size_t at = 0; at < bytes.size();) {
+            if (bytes[at] != byte) {
+                ++at;
+                continue;
+            }
+            const std::size_t runEnd = static_cast<std::size_t>(
+                std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(),
+                             [byte](std::uint8_t value) { return value != byte; }) -
+                bytes.begin());
+            if (runEnd - at >= minLength) {
+                parts.emplace_back(from, at);
+                from = runEnd;
+            }
+            at = runEnd;
+        }
+        if (from == 0) {
+            kept.push_back(std::move(segment));
+            continue;
+        }
+        parts.emplace_back(from, bytes.size());
+        for (const auto& [first, end] : parts)
+            if (end > first)
+                kept.push_back({segment.address + first,
+                                {bytes.begin() + static_cast<std::ptrdiff_t>(first),
+                                 bytes.begin() + static_cast<std::ptrdiff_t>(end)}});
+    }
+    Image result(std::move(kept));
+    result.start = start;
+    return result;
+}
+
+Image Split(Image image, unsigned width, unsigned index) {
+    const std::optional<Address> start = image.start;
+    std::vector<Segment> lanes;
+    for (const Segment& segment : image.Segments()) {
+        // The offset of the segment's first byte of the lane, counted without passing the
+        // last address.
+        const std::uint64_t first = (index + width - segment.address % width) % width;
+        if (first >= segment.bytes.size())
+            continue;
+        Segment lane;
+        lane.address = (segment.address + first) / width;
+        lane.bytes.resize((segment.bytes.size() - 1 - first) / width + 1);
+        for (std::size_t i = 0; i < lane.bytes.size(); ++i)
+            lane.bytes[i] = segment.bytes[first + i * width];
+        lanes.push_back(std::move(lane));
+    }
+    Image result(std::move(lanes));
+    result.start = start;
+    return result;
+}
+
+Image ByteSwap(Image image, unsigned width) {
+    const std::optional<Address> start = image.start;
+    const Address mask = width - 1;
+    std::vector<Segment> pieces;
+    for (Segment& segment : image.TakeSegments()) {
+        // The bytes before the first whole word and after the last one, each moved on its own;
+        // a segment inside one word is all head.
+        const std::size_t head =
+            std::min<std::size_t>((width - segment.address % width) % width, segment.bytes.size());
+        const std::size_t tail =
+            head == segment.bytes.size() ? 0 : (segment.bytes.size() - head) % width;
+        const auto moved = [&](std::size_t from, std::size_t count) {
+            // The bytes of one word, reversed, start where the last of them goes.
+            const Address at = (segment.address + from + count - 1) ^ mask;
+            const auto begin = segment.bytes.begin() + static_cast<std::ptrdiff_t>(from);
+            Segment piece{at, {begin, begin + static_cast<std::ptrdiff_t>(count)}};
+            std::reverse(piece.bytes.begin(), piece.bytes.end());
+            pieces.push_back(std::move(piece));
+        };
+        if (head > 0)
+            moved(0, head);
+        if (tail > 0)
+            moved(segment.bytes.size() - tail, tail);
+        if (head + tail == segment.bytes.size())
+            continue;
+        const Address whole = segment.address + head;
+        segment.bytes.resize(segment.bytes.size() - tail);
+        segment.bytes.erase(segment.bytes.begin(),
+                            segment.bytes.begin() + static_cast<std::ptrdiff_t>(head));
+        for (std::size_t word = 0; word < segment.bytes.size(); word += width)
+            std::reverse(segment.bytes.begin() + static_cast<std::ptrdiff_t>(word),
+                         segment.bytes.begin() + static_cast<std::ptrdiff_t>(word + width));
+        segment.address = whole;
+        pieces.push_back(std::move(segment));
+    }
+    std::sort(pieces.begin(), pieces.end(),
+              [](const Segment& a, const Segment& b) { return a.address < b.address; });
+    Image result(std::move(pieces));
+    result.start = start;
+    return result;
+}
+
 } // namespace kelvo

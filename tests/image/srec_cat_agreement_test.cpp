@@ -51,7 +51,9 @@ std::string Contents(const std::string& path) {
 // its input, and the output format. Ranges in srec_cat's syntax end one past the last address.
 struct Pipeline {
     const char* name;
-    const char* input; // "hex", "srec" or "bin" (the bin input is placed at 0x1000)
+    // "hex", "srec" or "bin" (the bin input is placed at 0x1000), or "runs": Intel HEX with runs
+    // of FF
+    const char* input;
     std::vector<std::string> kelvo;
     std::vector<std::string> srecCat;
     const char* output; // "hex", "srec" or "bin"
@@ -148,6 +150,42 @@ const Pipeline kPipelines[] = {
      {"--fill", "0xFF", "--insert", "sum=32,range=0x1000-0x19FF,at=0x1A00"},
      {"-fill", "0xFF", "0x1000", "0x1A00", "-checksum-positive-b-e", "0x1A00", "4", "1"},
      "hex"},
+    // srec_cat judges each record's part of a run alone: the runs input has no run whose part in
+    // a record is shorter than the MINLEN it is unfilled with, where the two would differ.
+    {"UnfillRuns", "runs", {"--unfill", "0xFF", "4"}, {"-unfill", "0xFF", "4"}, "hex"},
+    {"UnfillEveryByte", "hex", {"--unfill", "0xFF", "1"}, {"-unfill", "0xFF", "1"}, "srec"},
+    {"SplitOddBytes", "hex", {"--split", "2:1"}, {"-split", "2", "1"}, "hex"},
+    {"SplitCutData",
+     "hex",
+     {"--crop", "0x1003-0x17FC", "--crop", "0x1901-0x19FF", "--split", "4:2"},
+     {"-crop", "0x1003", "0x17FD", "0x1901", "0x1A00", "-split", "4", "2"},
+     "hex"},
+    {"SplitSixteen", "srec", {"--split", "16:15"}, {"-split", "16", "15"}, "srec"},
+    {"ByteSwap2CutWords",
+     "hex",
+     {"--crop", "0x1001-0x17FE", "--byte-swap", "2"},
+     {"-crop", "0x1001", "0x17FF", "-byte-swap", "2"},
+     "hex"},
+    // From Intel HEX without a start address: srec_cat swaps the start address too (0x2005 goes to
+    // 0x2006), kelvo keeps it.
+    {"ByteSwap4CutWords",
+     "hex",
+     {"--exclude", "0x1101-0x1106", "--byte-swap", "4"},
+     {"-exclude", "0x1101", "0x1107", "-byte-swap", "4"},
+     "srec"},
+    // kelvo's changes in their fixed order whatever the order given; srec_cat's in the order given.
+    {"InTheFixedOrder",
+     "runs",
+     {"--byte-swap", "4", "--split", "2:0", "--fill", "0x00", "0x3000-0x30FF", "--unfill", "0xFF",
+      "4", "--crop", "0x3002-0x310F"},
+     {"-crop", "0x3002", "0x3110", "-unfill", "0xFF", "4", "-fill", "0x00", "0x3000", "0x3100",
+      "-split", "2", "0", "-byte-swap", "4"},
+     "hex"},
+    {"Sha256",
+     "hex",
+     {"--fill", "0xFF", "--insert", "hash=sha256,range=0x1000-0x19FF,at=0x1A00"},
+     {"-fill", "0xFF", "0x1000", "0x1A00", "-sha256", "0x1A00"},
+     "hex"},
 };
 
 class AgreesWithSrecCat : public testing::TestWithParam<Pipeline> {
@@ -173,9 +211,24 @@ class AgreesWithSrecCat : public testing::TestWithParam<Pipeline> {
         const Image image(std::move(segments));
         WriteImageFile(image, ImageFormat::IntelHex, {}, Path("in.hex"));
         WriteImageFile(image, ImageFormat::SRecord, {}, Path("in.srec"));
+        WriteImageFile(RunsOfFf(rng), ImageFormat::IntelHex, {}, Path("in.runs"));
         std::ofstream(Path("in.bin"), std::ios::binary)
             .write(reinterpret_cast<const char*>(low.data()),
                    static_cast<std::streamsize>(low.size()));
+    }
+    // 0x3000-0x305F with runs of FF at both ends, inside a record, over two whole records and
+    // one too short to remove; 0x3100-0x310F all FF.
+    static Image RunsOfFf(std::mt19937& rng) {
+        SegmentBytes bytes(0x60);
+        for (std::uint8_t& byte : bytes)
+            byte = static_cast<std::uint8_t>(rng() % 0xFF);
+        for (const auto& [first, last] :
+             {std::pair{0x00, 0x03}, {0x08, 0x0B}, {0x10, 0x2F}, {0x34, 0x35}, {0x5A, 0x5F}})
+            std::fill(bytes.begin() + first, bytes.begin() + last + 1, 0xFF);
+        std::vector<Segment> segments;
+        segments.push_back({0x3000, bytes});
+        segments.push_back({0x3100, SegmentBytes(0x10, 0xFF)});
+        return Image(std::move(segments));
     }
     void TearDown() override {
         if (!folder_.empty())
@@ -189,7 +242,9 @@ class AgreesWithSrecCat : public testing::TestWithParam<Pipeline> {
 };
 
 const char* SrecCatFormat(std::string_view format) {
-    return format == "hex" ? "-intel" : format == "srec" ? "-motorola" : "-binary";
+    return format == "hex" || format == "runs" ? "-intel"
+           : format == "srec"                  ? "-motorola"
+                                               : "-binary";
 }
 
 ImageFormat KelvoFormat(std::string_view format) {
@@ -250,7 +305,7 @@ TEST_F(AgreesWithSrecCat, OverItsOwnInput) {
               "");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
                             std::filesystem::directory_iterator()),
-              4);
+              5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipelines, AgreesWithSrecCat, testing::ValuesIn(kPipelines),

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "core/image/sha256.h"
+#include "run_program.h"
+
 namespace kelvo {
 namespace {
 
@@ -57,6 +65,12 @@ constexpr InsertCase kInsertCases[] = {
     {"Fletcher32", "abcdef", "fletcher=32,range=0x1000-0x1005,at=0x2000", "56502D2A"},
     {"Adler32", "Wikipedia", "adler=32,range=0x1000-0x1008,at=0x2000", "11E60398"},
     {"Length2", "123456789", "length=2,range=0x1000-0x1008,at=0x2000,order=le", "0900"},
+    // FIPS 180-2's examples: one block and two.
+    {"Sha256OneBlock", "abc", "hash=sha256,range=0x1000-0x1002,at=0x2000",
+     "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+    {"Sha256TwoBlocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+     "HASH=SHA256,range=0x1000-0x1037,at=0x1038",
+     "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1"},
 };
 
 class InsertsChecks : public testing::TestWithParam<InsertCase> {};
@@ -64,7 +78,7 @@ class InsertsChecks : public testing::TestWithParam<InsertCase> {};
 TEST_P(InsertsChecks, StoresTheKnownValue) {
     const ImageCheck check = ParseImageCheck(GetParam().check);
     Image image = ImageOfText(GetParam().data);
-    const CrcValue value = InsertCheck(image, check);
+    const CheckValue value = InsertCheck(image, check);
     const auto stored = image.Bytes(check.ValueRange());
     ASSERT_TRUE(stored);
     // The value returned is the one stored, as `convert` prints it.
@@ -120,6 +134,69 @@ TEST(InsertsChecks, RefusesARangeWithGaps) {
     }
 }
 
+TEST(VerifiesChecks, Sha256ReportsBothDigests) {
+    Image image = ImageOfText("abc");
+    image.Overwrite(0x2000, std::vector<std::uint8_t>(32, 0xAB));
+    const ImageCheck check = ParseImageCheck("hash=sha256,range=0x1000-0x1002,at=0x2000");
+    const CheckOutcome outcome = VerifyCheck(image, check);
+    EXPECT_FALSE(outcome.Matches());
+    EXPECT_EQ(FormatCheckValue(check, outcome.stored), HexOf(std::vector<std::uint8_t>(32, 0xAB)));
+    EXPECT_EQ(FormatCheckValue(check, outcome.computed),
+              "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+    // One byte of the digest wrong is a mismatch too.
+    InsertCheck(image, check);
+    EXPECT_TRUE(VerifyCheck(image, check).Matches());
+    image.Overwrite(0x201F, std::vector<std::uint8_t>{0xAC});
+    EXPECT_FALSE(VerifyCheck(image, check).Matches());
+}
+
+// A digest stored as high as it may be, ending below the last address, over data ending where
+// it starts.
+TEST(InsertsChecks, Sha256UpToTheLastAddress) {
+    std::vector<Segment> segments;
+    segments.push_back({0xFFFFFFFFFFFFFFDC, {'a', 'b', 'c'}});
+    Image image(std::move(segments));
+    const ImageCheck check =
+        ParseImageCheck("hash=sha256,range=0xFFFFFFFFFFFFFFDC-0xFFFFFFFFFFFFFFDE,"
+                        "at=0xFFFFFFFFFFFFFFDF");
+    InsertCheck(image, check);
+    EXPECT_EQ(HexOf(*image.Bytes({0xFFFFFFFFFFFFFFDF, 0xFFFFFFFFFFFFFFFE})),
+              "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+    EXPECT_TRUE(VerifyCheck(image, check).Matches());
+}
+
+// Against Python's hashlib, at the lengths where SHA-256's padding changes: the block of 64
+// bytes, and 55 and 56, past which the length no longer fits the last block.
+TEST(Sha256, AgreesWithPythonsHashlib) {
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("kelvo-sha256-" + std::to_string(seed)))
+            .string();
+    std::filesystem::create_directories(folder);
+    for (const std::size_t size : {0, 1, 55, 56, 63, 64, 65, 119, 120, 1000, 100000}) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::uint8_t& byte : bytes)
+            byte = static_cast<std::uint8_t>(random());
+        const std::string input = folder + "/in";
+        const std::string output = folder + "/digest";
+        std::ofstream(input, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        ASSERT_EQ(RunProgram({"python3", "-c",
+                              "import hashlib,sys; open(sys.argv[2], 'w').write(hashlib.sha256("
+                              "open(sys.argv[1], 'rb').read()).hexdigest().upper())",
+                              input, output})
+                      .status,
+                  0);
+        std::ostringstream expected;
+        expected << std::ifstream(output).rdbuf();
+        EXPECT_EQ(HexOf(Sha256(bytes)), expected.str()) << size << " bytes";
+    }
+    std::filesystem::remove_all(folder);
+}
+
 struct CheckErrorCase {
     const char* name;
     const char* check;
@@ -137,7 +214,7 @@ constexpr CheckErrorCase kCheckErrors[] = {
      "crc=CRC-33: unknown model (kelvo crc --list shows the catalogue)"},
     {"UnknownKey", "crc=CRC-32,range=0-3,at=4,colour=red", "unknown key 'colour'"},
     {"NoChecksum", "range=0-3,at=4",
-     "no checksum: give crc=, sum=, xor=, fletcher=, adler= or length="},
+     "no checksum: give crc=, sum=, xor=, fletcher=, adler=, length= or hash="},
     {"TwoChecksums", "crc=CRC-32,sum=8,range=0-3,at=4", "both crc= and sum= are given"},
     {"KeyTwice", "crc=CRC-32,at=4,at=5", "'at' is given twice"},
     {"NotKeyValue", "crc=CRC-32,range", "'range' is not KEY=VALUE"},
@@ -159,6 +236,16 @@ constexpr CheckErrorCase kCheckErrors[] = {
     {"SumWidth", "sum=24,range=0-3,at=4", "sum=24: expected one of 8, 16, 32"},
     {"ComplementOfXor", "xor=8,complement=ones,range=0-3,at=4", "complement= belongs to sum="},
     {"LengthTooWide", "length=9,range=0-3,at=4", "length=9: expected 1 to 8 bytes"},
+    {"OtherHash", "hash=md5,range=0-3,at=4", "hash=md5: expected sha256"},
+    {"OrderOfHash", "hash=sha256,order=be,range=0-3,at=4",
+     "order= does not apply to hash=sha256, stored in its own order"},
+    {"WordFeedOfHash", "hash=sha256,feed=le32,range=0-3,at=4",
+     "feed=le32 belongs to CRCs; sums take feed=le16 or be16, Fletcher-32 too"},
+    {"HashWithCrc", "hash=sha256,crc=CRC-32,range=0-3,at=4", "both crc= and hash= are given"},
+    {"DigestInsideItsRange", "hash=sha256,range=0x100-0x1FF,at=0xE1",
+     "the value at 0x000000E1-0x00000100 lies inside the range 0x00000100-0x000001FF it covers"},
+    {"DigestAtTheLastAddress", "hash=sha256,range=0-3,at=0xFFFFFFFFFFFFFFE0",
+     "at=0xFFFFFFFFFFFFFFE0: the 32-byte value must end below the last address"},
 };
 
 class RefusesChecks : public testing::TestWithParam<CheckErrorCase> {};

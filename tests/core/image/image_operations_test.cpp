@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include <map>
+#include <random>
+
 #include "core/image/image_file.h"
 #include "core/image/image_operations.h"
+#include "image_text.h"
 
 namespace kelvo {
 namespace {
@@ -332,6 +336,197 @@ TEST(ChangesImages, OverwriteUpToTheLastAddress) {
     shortOfIt.Overwrite(kLast - 1, std::vector<std::uint8_t>{0xAA, 0xBB});
     EXPECT_EQ(Ranges(shortOfIt), "0xFFFFFFFFFFFFFFFC-0xFFFFFFFFFFFFFFFF");
     EXPECT_EQ(shortOfIt.Segments()[0].bytes, (SegmentBytes{0, 1, 0xAA, 0xBB}));
+}
+
+// Unfill, split and byte swap over an image and what they leave. The rows whose name ends in
+// "SrecCat" are srec_cat's output for the same input (-unfill, -split, -byte-swap).
+struct ReshapeCase {
+    const char* name;
+    std::vector<Segment> segments;
+    std::optional<Address> start;
+    Image (*change)(Image);
+    const char* expected; // as Describe gives it
+};
+
+// 0x1001-0x100A: runs of FF at both ends and inside.
+std::vector<Segment> Runs() {
+    return {{0x1001, {0xFF, 0xFF, 0xFF, 0x01, 0xFF, 0xFF, 0x02, 0xFF, 0xFF, 0xFF}}};
+}
+
+const ReshapeCase kReshapeCases[] = {
+    {"UnfillRunsAtTheEndsTooSrecCat", Runs(), std::nullopt,
+     [](Image image) { return Unfill(std::move(image), 0xFF, 2); },
+     "0x00001004: 01\n0x00001007: 02\n"},
+    {"UnfillKeepsShorterRunsSrecCat", Runs(), std::nullopt,
+     [](Image image) { return Unfill(std::move(image), 0xFF, 3); }, "0x00001004: 01 FF FF 02\n"},
+    // srec_cat judges each record's part of a run alone; a run is one however it was written.
+    {"UnfillJudgesTheWholeRun",
+     {{0x2000, {0x01, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0x02}}, {0x3000, {0xEE, 0xEE}}},
+     0x2003,
+     [](Image image) { return Unfill(std::move(image), 0xEE, 5); },
+     "0x00002000: 01\n0x00002006: 02\n0x00003000: EE EE\nstart 0x00002003\n"},
+    {"UnfillAWholeSegment",
+     {{0x10, {0xFF, 0xFF}}, {0x20, {0x00, 0xFF, 0x00}}},
+     std::nullopt,
+     [](Image image) { return Unfill(std::move(image), 0xFF, 2); },
+     "0x00000020: 00 FF 00\n"},
+    {"UnfillAHugeMinimumRemovesNothing", Runs(), std::nullopt,
+     [](Image image) { return Unfill(std::move(image), 0xFF, ~std::uint64_t{0}); },
+     "0x00001001: FF FF FF 01 FF FF 02 FF FF FF\n"},
+    {"UnfillAtTheLastAddress",
+     {{0xFFFFFFFFFFFFFFFC, {0x01, 0xFF, 0xFF, 0xFF}}},
+     std::nullopt,
+     [](Image image) { return Unfill(std::move(image), 0xFF, 1); },
+     "0xFFFFFFFFFFFFFFFC: 01\n"},
+    {"SplitEvenBytesSrecCat", Runs(), std::nullopt,
+     [](Image image) { return Split(std::move(image), 2, 0); }, "0x00000801: FF 01 FF FF FF\n"},
+    {"SplitOddBytesSrecCat", Runs(), std::nullopt,
+     [](Image image) { return Split(std::move(image), 2, 1); }, "0x00000800: FF FF FF 02 FF\n"},
+    {"SplitFourthBytesSrecCat", Runs(), 0x1005,
+     [](Image image) { return Split(std::move(image), 4, 3); },
+     "0x00000400: FF 02\nstart 0x00001005\n"},
+    // A gap between two of the lane's bytes vanishes: 0x1003 is not in lane 0.
+    {"SplitJoinsSegmentsAcrossAnotherLanesGap",
+     {{0x1000, {0xA0, 0xA1, 0xA2}}, {0x1004, {0xA4, 0xA5, 0xA6}}},
+     std::nullopt,
+     [](Image image) { return Split(std::move(image), 2, 0); },
+     "0x00000800: A0 A2 A4 A6\n"},
+    {"SplitSegmentOutsideTheLane",
+     {{0x1001, {0x01}}, {0x1010, {0x10, 0x11}}},
+     std::nullopt,
+     [](Image image) { return Split(std::move(image), 2, 0); },
+     "0x00000808: 10\n"},
+    {"SplitAtTheLastAddress",
+     {{0xFFFFFFFFFFFFFFF0, Counting(16)}},
+     std::nullopt,
+     [](Image image) { return Split(std::move(image), 16, 15); },
+     "0xFFFFFFFFFFFFFFF: 0F\n"},
+    {"SplitFourLanesAtTheLastAddress",
+     {{0xFFFFFFFFFFFFFFF0, Counting(16)}},
+     std::nullopt,
+     [](Image image) { return Split(std::move(image), 4, 1); },
+     "0x3FFFFFFFFFFFFFFC: 01 05 09 0D\n"},
+    {"ByteSwap2CutWordsSrecCat", Runs(), 0x1005,
+     [](Image image) { return ByteSwap(std::move(image), 2); },
+     "0x00001000: FF\n0x00001002: FF FF FF 01 02 FF FF FF\n0x0000100B: FF\nstart 0x00001005\n"},
+    {"ByteSwap4CutWordsSrecCat", Runs(), std::nullopt,
+     [](Image image) { return ByteSwap(std::move(image), 4); },
+     "0x00001000: FF FF FF\n0x00001004: 02 FF FF 01\n0x00001009: FF FF FF\n"},
+    {"ByteSwap4WholeWords",
+     {{0x2000, Counting(8, 1)}},
+     std::nullopt,
+     [](Image image) { return ByteSwap(std::move(image), 4); },
+     "0x00002000: 04 03 02 01 08 07 06 05\n"},
+    {"ByteSwapInsideOneWord",
+     {{0x1001, {0xAA, 0xBB}}},
+     std::nullopt,
+     [](Image image) { return ByteSwap(std::move(image), 4); },
+     "0x00001001: BB AA\n"},
+    {"ByteSwapTwoSegmentsInOneWord",
+     {{0x1000, {0xAA}}, {0x1002, {0xBB, 0xCC}}},
+     std::nullopt,
+     [](Image image) { return ByteSwap(std::move(image), 4); },
+     "0x00001000: CC BB\n0x00001003: AA\n"},
+    {"ByteSwap2AtTheLastAddress",
+     {{0xFFFFFFFFFFFFFFFD, {0x01, 0x02, 0x03}}},
+     std::nullopt,
+     [](Image image) { return ByteSwap(std::move(image), 2); },
+     "0xFFFFFFFFFFFFFFFC: 01\n0xFFFFFFFFFFFFFFFE: 03 02\n"},
+    {"ByteSwap4AtTheLastAddress",
+     {{0xFFFFFFFFFFFFFFFD, {0x01, 0x02, 0x03}}},
+     std::nullopt,
+     [](Image image) { return ByteSwap(std::move(image), 4); },
+     "0xFFFFFFFFFFFFFFFC: 03 02 01\n"},
+};
+
+class Reshapes : public testing::TestWithParam<ReshapeCase> {};
+
+TEST_P(Reshapes, Image) {
+    std::vector<Segment> segments = GetParam().segments;
+    Image image(std::move(segments));
+    image.start = GetParam().start;
+    EXPECT_EQ(Describe(GetParam().change(std::move(image))), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, Reshapes, testing::ValuesIn(kReshapeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A random image of a few short segments of few distinct bytes (so that runs occur), some near
+// the last address.
+Image RandomImage(std::mt19937_64& random) {
+    std::vector<Segment> segments;
+    Address at = random() % 2 == 0 ? 0 : 0xFFFFFFFFFFFFFF00;
+    for (int i = 0; i < 6; ++i) {
+        const Address step = random() % 8;
+        if (at > ~Address{0} - step)
+            break;
+        at += step;
+        Segment segment{at, SegmentBytes(1 + random() % 24)};
+        for (std::uint8_t& byte : segment.bytes)
+            byte = static_cast<std::uint8_t>(random() % 3);
+        if (at + segment.bytes.size() - 1 < at)
+            break;
+        at += segment.bytes.size();
+        segments.push_back(std::move(segment));
+        if (at == 0)
+            break;
+        at += 1;
+    }
+    return Image(std::move(segments));
+}
+
+// Every data byte with its address.
+std::map<Address, std::uint8_t> BytesOf(const Image& image) {
+    std::map<Address, std::uint8_t> bytes;
+    for (const Segment& segment : image.Segments())
+        for (std::size_t i = 0; i < segment.bytes.size(); ++i)
+            bytes[segment.address + i] = segment.bytes[i];
+    return bytes;
+}
+
+// The changes against their definitions, byte by byte, over random images.
+TEST(Reshapes, RandomImagesByteByByte) {
+    const std::uint64_t seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+    for (int round = 0; round < 300; ++round) {
+        const Image image = RandomImage(random);
+        const std::map<Address, std::uint8_t> bytes = BytesOf(image);
+
+        const unsigned swap = random() % 2 == 0 ? 2 : 4;
+        std::map<Address, std::uint8_t> swapped;
+        for (const auto& [address, byte] : bytes)
+            swapped[address ^ (swap - 1)] = byte;
+        ASSERT_EQ(BytesOf(ByteSwap(image, swap)), swapped) << "--byte-swap " << swap;
+
+        const unsigned width = 2 + random() % (kMaxSplitWidth - 1);
+        const unsigned index = random() % width;
+        std::map<Address, std::uint8_t> lane;
+        for (const auto& [address, byte] : bytes)
+            if (address % width == index)
+                lane[address / width] = byte;
+        ASSERT_EQ(BytesOf(Split(image, width, index)), lane) << "--split " << width << ":" << index;
+
+        // A byte is removed when it lies in a run of the byte that long inside its segment.
+        const std::uint8_t fill = static_cast<std::uint8_t>(random() % 3);
+        const std::uint64_t minLength = 1 + random() % 6;
+        std::map<Address, std::uint8_t> kept;
+        for (const Segment& segment : image.Segments())
+            for (std::size_t i = 0; i < segment.bytes.size();) {
+                std::size_t end = i + 1;
+                while (end < segment.bytes.size() && segment.bytes[end] == segment.bytes[i])
+                    ++end;
+                if (segment.bytes[i] != fill || end - i < minLength)
+                    for (std::size_t j = i; j < end; ++j)
+                        kept[segment.address + j] = segment.bytes[j];
+                i = end;
+            }
+        const Image unfilled = Unfill(image, fill, minLength);
+        ASSERT_EQ(BytesOf(unfilled), kept) << "--unfill " << int{fill} << " " << minLength;
+        // Segments neither touch nor overlap.
+        for (std::size_t i = 1; i < unfilled.Segments().size(); ++i)
+            ASSERT_LT(unfilled.Segments()[i - 1].End(), unfilled.Segments()[i].address);
+    }
 }
 
 } // namespace
