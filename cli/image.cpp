@@ -213,7 +213,7 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
     const Command command = AddCommand(
         kelvo, "image",
         "Firmware images: read Intel HEX, S-records, binaries and ELF, fill, crop, put CRCs and "
-        "checksums where the bootloader looks for them, verify and write",
+        "checksums where the bootloader looks for them, verify, compare, dump and write",
         "  $ kelvo image convert app.hex --fill 0xFF 0x08000000-0x0800FFFF --insert "
         "crc=CRC-32/ISO-HDLC,range=0x08000000-0x0800FFFB,at=0x0800FFFC,order=le -o app-crc.hex\n"
         "Subcommands: info, convert, verify, compare, dump; 'kelvo image SUBCOMMAND --help' for "
