@@ -82,12 +82,12 @@ struct CompareArguments {
 void RunCompare(Session& session, const CompareArguments& arguments,
                 const std::vector<std::string>& images, bool json) {
     if (images.size() != 2)
-        throw CLI::ValidationError("IMAGES", "give two images, A and B");
+        throw CLI::ValidationError("INPUT", "give two images, A and B");
     const auto standardInput = [](const std::string& image) {
         return image == "-" || image.rfind("-@", 0) == 0;
     };
     if (standardInput(images[0]) && standardInput(images[1]))
-        throw CLI::ValidationError("IMAGES", "only one of A and B can be standard input");
+        throw CLI::ValidationError("INPUT", "only one of A and B can be standard input");
     Guarded(session, [&] {
         const Image a = ReadInput(arguments.input, images[0]);
         const Image b = ReadInput(arguments.input, images[1]);
@@ -159,12 +159,11 @@ void AddImageCompareCommand(CLI::App& image, Session& session, std::shared_ptr<b
         "  $ kelvo image compare app.hex app-crc.hex --range 0x08000000-0x0800001B\n");
     auto arguments = std::make_shared<CompareArguments>();
     CLI::App& app = *compare.app;
+    // Two in all, counted as the run starts: "-@ADDRESS" is added after CLI11 counts.
     CLI::Option* images = AddInputOptions(
-        app, arguments->input, "IMAGES",
+        app, arguments->input, "INPUT",
         "A and B, each FILE (the format found from the content), FILE@ADDRESS (a raw binary "
         "placed at ADDRESS) or \"-\" (standard input; \"-@ADDRESS\": a raw binary)");
-    // Two in all, "-@ADDRESS" counted: it is added after the arguments are counted.
-    images->expected(1, 2);
     app.add_option_function<std::string>(
            "--range",
            [arguments](const std::string& text) { arguments->range = RangeOf("--range", text); },
