@@ -91,21 +91,11 @@ void RunCompare(Session& session, const CompareArguments& arguments,
     Guarded(session, [&] {
         const Image a = ReadInput(arguments.input, images[0]);
         const Image b = ReadInput(arguments.input, images[1]);
+        // Two windows without data agree, but surely the range is mistaken.
+        if (arguments.range && !HoldsData(a, *arguments.range) && !HoldsData(b, *arguments.range))
+            throw ImageError("neither image holds data in " + FormatRange(*arguments.range));
         const ImageComparison comparison =
             CompareImages(a, b, {arguments.range, arguments.fill, 20});
-        if (arguments.range && comparison.Same()) {
-            const std::vector<AddressRange> window{*arguments.range};
-            // Two empty windows agree, but surely the range is mistaken.
-            const auto holds = [&](const Image& image) {
-                for (const Segment& segment : image.Segments())
-                    if (segment.address <= window[0].last &&
-                        segment.address + (segment.bytes.size() - 1) >= window[0].first)
-                        return true;
-                return false;
-            };
-            if (!holds(a) && !holds(b))
-                throw ImageError("neither image holds data in " + FormatRange(window[0]));
-        }
         if (json) {
             nlohmann::ordered_json differences = nlohmann::ordered_json::array();
             for (const ImageDifference& difference : comparison.differences)

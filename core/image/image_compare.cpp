@@ -153,4 +153,10 @@ ImageComparison CompareImages(const Image& a, const Image& b, const CompareOptio
     return result;
 }
 
+bool HoldsData(const Image& image, AddressRange range) {
+    Walk walk(image);
+    walk.MoveTo(range.first);
+    return walk.Holds(range.first) || walk.LastLike(range.first) < range.last;
+}
+
 } // namespace kelvo

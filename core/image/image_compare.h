@@ -46,4 +46,7 @@ struct ImageComparison {
 [[nodiscard]] ImageComparison CompareImages(const Image& a, const Image& b,
                                             const CompareOptions& options);
 
+// Whether any address of `range` holds data.
+[[nodiscard]] bool HoldsData(const Image& image, AddressRange range);
+
 } // namespace kelvo

@@ -157,5 +157,18 @@ TEST(ComparesImages, StartAddresses) {
         }
 }
 
+TEST(ComparesImages, HoldsDataInARange) {
+    const Image image = ImageOf({{0x10, {1, 2}}, {kLast, {3}}});
+    const struct {
+        AddressRange range;
+        bool holds;
+    } kRanges[] = {{{0x0, 0xF}, false},        {{0x0, 0x10}, true},   {{0x11, 0x20}, true},
+                   {{0x12, kLast - 1}, false}, {{0x12, kLast}, true}, {{kLast, kLast}, true},
+                   {{0x5, 0x5}, false}};
+    for (const auto& [range, holds] : kRanges)
+        EXPECT_EQ(HoldsData(image, range), holds) << FormatRange(range);
+    EXPECT_FALSE(HoldsData(Image(), {0x0, kLast}));
+}
+
 } // namespace
 } // namespace kelvo
