@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "cli/image_commands.h"
+#include "cli/image_inputs.h"
 #include "core/image/image_check.h"
 #include "core/image/image_file.h"
 #include "core/image/image_operations.h"
@@ -12,12 +14,6 @@
 
 namespace kelvo::cli {
 namespace {
-
-struct InputOptions {
-    std::vector<std::string> inputs;
-    std::string from;
-    bool ignoreChecksums = false;
-};
 
 // The options of convert, each value read once as the command line is parsed.
 struct ConvertOptions {
@@ -43,13 +39,6 @@ struct ConvertOptions {
     std::optional<Split> split;
     unsigned byteSwap = 0;
 };
-
-[[nodiscard]] AddressRange RangeOf(const std::string& option, const std::string& text) {
-    const Parsed<NumberRange> range = ReadRange(text);
-    if (!range.value)
-        throw CLI::ValidationError(option, range.problem);
-    return {range.value->first, range.value->last};
-}
 
 [[nodiscard]] ImageCheck CheckOf(const std::string& option, const std::string& text) {
     try {
@@ -132,40 +121,6 @@ void ReadByteSwap(ConvertOptions& options, const std::vector<std::string>& texts
     options.byteSwap = static_cast<unsigned>(*width.value);
 }
 
-// FILE, or FILE@ADDRESS for a raw binary placed at ADDRESS ("-@ADDRESS": standard input); a
-// file whose own name holds '@' is taken whole.
-[[nodiscard]] ImageSource SourceOf(const std::string& argument, std::optional<ImageFormat> format) {
-    const std::size_t at = argument.rfind('@');
-    if (at == std::string::npos || argument == "-" || std::filesystem::exists(argument))
-        return {argument, format, 0};
-    const Parsed<std::uint64_t> address = ReadNumber(argument.substr(at + 1));
-    if (!address.value)
-        throw CLI::ValidationError("INPUT",
-                                   "'" + argument + "': the address after '@': " + address.problem);
-    if (format && *format != ImageFormat::Binary)
-        throw CLI::ValidationError("INPUT", "'" + argument + "': FILE@ADDRESS is a raw binary");
-    return {argument.substr(0, at), ImageFormat::Binary, *address.value};
-}
-
-[[nodiscard]] Image ReadInputs(const InputOptions& options) {
-    const std::optional<ImageFormat> format =
-        options.from.empty() ? std::nullopt : ParseImageFormat(options.from);
-    std::vector<ImageSource> sources;
-    std::string names;
-    for (const std::string& input : options.inputs) {
-        sources.push_back(SourceOf(input, format));
-        names += (names.empty() ? "" : " and ") + sources.back().path;
-    }
-    const ReadOptions read{options.ignoreChecksums};
-    if (sources.size() == 1)
-        return ReadImageFile(sources.front(), read);
-    ImageBuilder merged(names);
-    for (const ImageSource& source : sources)
-        merged.Add(ReadImageFile(source, read),
-                   source.path == "-" ? "standard input" : source.path);
-    return merged.Build();
-}
-
 // The output's format: --to, else the output's extension in any case. Standard output, which has
 // no name, is Intel HEX unless --to says otherwise.
 [[nodiscard]] ImageFormat OutputFormat(const ConvertOptions& options) {
@@ -200,16 +155,6 @@ void ReadByteSwap(ConvertOptions& options, const std::vector<std::string>& texts
         return "the inputs hold no data to write";
     return (options.inputs.front() == "-" ? "standard input" : options.inputs.front()) +
            " holds no data to write";
-}
-
-// Runs the reading and the changes; an image or file error ends the run with status 1.
-void Guarded(Session& session, const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const ImageError& error) {
-        WriteError(session, error.what());
-        session.status = 1;
-    }
 }
 
 void RunInfo(Session& session, const InputOptions& options, bool json) {
@@ -329,44 +274,17 @@ void RunVerify(Session& session, const InputOptions& input, const std::vector<Im
     });
 }
 
-void AddInputOptions(CLI::App& app, InputOptions& options) {
-    CLI::Option* input =
-        app.add_option("INPUT", options.inputs,
-                       "Image files, the format found from the content; FILE@ADDRESS: a raw "
-                       "binary placed at ADDRESS; \"-\": standard input (\"-@ADDRESS\": a raw "
-                       "binary)")
-            ->required()
-            ->type_name("");
-    // CLI11 reads "-@ADDRESS" as the short option "-@" with the value ADDRESS: it is given back
-    // to the inputs, after those written as INPUT, and counted as an INPUT given.
-    app.add_option_function<std::vector<std::string>>(
-           "-@",
-           [&options, input](const std::vector<std::string>& addresses) {
-               for (const std::string& address : addresses) {
-                   options.inputs.push_back("-@" + address);
-                   input->add_result("-@" + address);
-               }
-           },
-           "")
-        ->group("")
-        ->allow_extra_args(false);
-    app.add_option("--from", options.from, "The inputs' format, instead of finding it")
-        ->check(CLI::IsMember({"ihex", "srec", "bin", "elf"}))
-        ->type_name("FORMAT");
-    app.add_flag("--ignore-checksums", options.ignoreChecksums,
-                 "Read on past records whose checksum is wrong");
-}
-
 } // namespace
 
 void AddImageCommand(CLI::App& kelvo, Session& session) {
     const Command command = AddCommand(
         kelvo, "image",
         "Firmware images: read Intel HEX, S-records, binaries and ELF, fill, crop, put CRCs and "
-        "checksums where the bootloader looks for them, verify and write",
+        "checksums where the bootloader looks for them, verify, compare, dump and write",
         "  $ kelvo image convert app.hex --fill 0xFF 0x08000000-0x0800FFFF --insert "
         "crc=CRC-32/ISO-HDLC,range=0x08000000-0x0800FFFB,at=0x0800FFFC,order=le -o app-crc.hex\n"
-        "Subcommands: info, convert, verify; 'kelvo image SUBCOMMAND --help' for each.");
+        "Subcommands: info, convert, verify, compare, dump; 'kelvo image SUBCOMMAND --help' for "
+        "each.");
     CLI::App& image = *command.app;
     image.require_subcommand(1);
     const auto json = [parent = command.json](const Command& own) {
@@ -475,6 +393,8 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
     verify.app->callback([&session, verifyInput, checks, isJson = json(verify)] {
         RunVerify(session, *verifyInput, *checks, isJson());
     });
+    AddImageCompareCommand(image, session, command.json);
+    AddImageDumpCommand(image, session, command.json);
 }
 
 } // namespace kelvo::cli

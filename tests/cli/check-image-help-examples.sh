@@ -11,7 +11,7 @@ trap 'rm -rf "$folder"' EXIT
 cp "$data/app.hex" "$folder/app.hex"
 cd "$folder"
 failed=0
-for command in "" info convert verify; do
+for command in "" info convert verify compare dump; do
     # shellcheck disable=SC2086
     # An example folded to fit the terminal continues after " \", as the shell reads it.
     example=$("$kelvo" image $command --help | awk '
