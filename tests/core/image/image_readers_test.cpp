@@ -400,7 +400,7 @@ TEST(WritesIntelHex, TheSameTextOnTwoThreads) {
         SCOPED_TRACE(row.name);
         const auto text = [&](WriteSharing sharing) {
             return CollectText([&](const ChunkSink& sink) {
-                WriteIntelHex(row.image, row.recordSize, sink, sharing);
+                WriteIntelHex(row.image, {row.recordSize}, sink, sharing);
             });
         };
         const std::string whole = text({1, std::size_t{1} << 30});
