@@ -260,13 +260,13 @@ void WriteIntelHex(const Image& image, const IntelHexForm& form, const ChunkSink
         }
         const std::size_t first = chunks.starts[chunk];
         const std::size_t last = chunks.starts[chunk + 1];
-        // The window of the data written last: none before the first chunk (the records then
-        // start from address 0, or with an extended linear address record when its records are
-        // asked for), the last window of the chunk before otherwise.
+        // The window of the data written last: none before the first chunk, where the records
+        // start from address 0 or, when the address size is asked for, with an extended address
+        // record as srec_cat writes it; the last window of the chunk before otherwise.
         constexpr Address kNoWindow = ~Address{0};
-        Address base = first != 0   ? (chunks.pieces[first - 1].to - 1) & ~Address{0xFFFF}
-                       : bits == 32 ? kNoWindow
-                                    : 0;
+        Address base = first != 0 ? (chunks.pieces[first - 1].to - 1) & ~Address{0xFFFF}
+                       : bits == 20 || bits == 32 ? kNoWindow
+                                                  : 0;
         std::size_t used = 0;
         for (std::size_t i = first; i < last; ++i) {
             const Piece& piece = chunks.pieces[i];

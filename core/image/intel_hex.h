@@ -60,9 +60,9 @@ struct WriteSharing {
 struct IntelHexForm {
     // Data bytes a record, 1 to 255.
     int recordSize = 16;
-    // 16: no extended address records; 20: extended segment address records (02) alone; 32:
-    // extended linear address records (04) from the first record on; 0: segment records when
-    // the data lies below 1 MiB, linear ones above.
+    // 16: no extended address records; 20: extended segment address records (02) alone, 32:
+    // extended linear address records (04) alone, both from the first record on; 0: segment
+    // records when the data lies below 1 MiB, linear ones above.
     int addressBits = 0;
 };
 
