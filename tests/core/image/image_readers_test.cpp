@@ -416,6 +416,7 @@ TEST(WritesIntelHex, TheSameTextOnTwoThreads) {
         const char* name;
         Image image;
         int recordSize;
+        int addressBits = 0;
     };
     const Row rows[] = {
         {"LinearWindows", ImageOf({{0x0800FFF7, ramp}}, 0x08000131), 16},
@@ -425,12 +426,17 @@ TEST(WritesIntelHex, TheSameTextOnTwoThreads) {
         {"SegmentsInOneHighWindow", ImageOf({{0x08010010, few}, {0x08010020, few}}), 16},
         {"FromAddressZero", ImageOf({{0, ramp}}), 255},
         {"Empty", ImageOf({}, 0x100), 16},
+        // An address size asked for: the first chunk starts with its address record.
+        {"SegmentRecordsAsked", ImageOf({{0x1FFF0, ramp}}, 0x12345), 32, 20},
+        {"LinearRecordsAskedBelow1MiB", ImageOf({{0, ramp}, {0x60000, few}}, 0x100), 16, 32},
+        {"NoAddressRecordsAsked",
+         ImageOf({{0, SegmentBytes(ramp.begin(), ramp.begin() + 0x10000)}}), 255, 16},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto text = [&](WriteSharing sharing) {
             return CollectText([&](const ChunkSink& sink) {
-                WriteIntelHex(row.image, {row.recordSize}, sink, sharing);
+                WriteIntelHex(row.image, {row.recordSize, row.addressBits}, sink, sharing);
             });
         };
         const std::string whole = text({1, std::size_t{1} << 30});
