@@ -38,6 +38,12 @@ struct ConvertOptions {
     std::optional<Unfill> unfill;
     std::optional<Split> split;
     unsigned byteSwap = 0;
+    // How the records are written and what they carry beside the data: 0 bits for the address
+    // size the data needs, the start address given or dropped, the S0 header's text.
+    int addressSize = 0;
+    std::optional<Address> start;
+    bool noStart = false;
+    std::optional<std::string> header;
 };
 
 [[nodiscard]] ImageCheck CheckOf(const std::string& option, const std::string& text) {
@@ -149,6 +155,54 @@ void ReadByteSwap(ConvertOptions& options, const std::vector<std::string>& texts
                                                "; give --to ihex, srec or bin");
 }
 
+// The highest address records of `bits`-bit addresses hold (0: as the data needs).
+[[nodiscard]] Address HighestAddress(int bits) {
+    return bits == 0 ? 0xFFFFFFFF : (Address{1} << bits) - 1;
+}
+
+// The most data bytes an S-record holds: 255 less its length byte, address and checksum.
+[[nodiscard]] int LongestSRecord(int bits) {
+    return 254 - (bits == 16 ? 2 : bits == 24 ? 3 : 4);
+}
+
+// Refuses the options of how records are written that the output's format cannot follow, before
+// anything is read.
+void CheckRecordForm(const ConvertOptions& options, ImageFormat format) {
+    const int bits = options.addressSize;
+    if (format == ImageFormat::Binary) {
+        if (bits != 0)
+            throw CLI::ValidationError("--address-size", "a binary output has no addresses");
+        if (options.start)
+            throw CLI::ValidationError("--start", "a binary output has no start address");
+    }
+    if (options.header && format != ImageFormat::SRecord)
+        throw CLI::ValidationError("--header", "only S-records have a header record (S0)");
+    if (format == ImageFormat::IntelHex && bits == 24)
+        throw CLI::ValidationError("--address-size",
+                                   "Intel HEX has 16-, 20- or 32-bit addresses, not 24");
+    if (format == ImageFormat::SRecord && bits == 20)
+        throw CLI::ValidationError("--address-size",
+                                   "S-records have 16-, 24- or 32-bit addresses, not 20");
+    if (format == ImageFormat::SRecord && options.recordSize > LongestSRecord(bits))
+        throw CLI::ValidationError(
+            "--record-size",
+            "an S-record " +
+                (bits == 0 ? std::string("holds")
+                           : "of " + std::to_string(bits) + "-bit addresses holds") +
+                " at most " + std::to_string(LongestSRecord(bits)) + " data bytes, not " +
+                std::to_string(options.recordSize) +
+                (bits == 0 ? "; --address-size 24 allows 251, 16 allows 252" : ""));
+    const Address highest = HighestAddress(bits);
+    if (options.start && *options.start > highest)
+        throw CLI::ValidationError("--start", FormatAddress(*options.start) +
+                                                  " is past the highest address the records "
+                                                  "hold, " +
+                                                  FormatAddress(highest));
+    if (options.header && options.header->size() > 252)
+        throw CLI::ValidationError("--header", "an S0 record holds up to 252 bytes of text, not " +
+                                                   std::to_string(options.header->size()));
+}
+
 // The inputs hold no data at all.
 [[nodiscard]] std::string NoDataRead(const InputOptions& options) {
     if (options.inputs.size() > 1)
@@ -186,10 +240,18 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
     const std::optional<std::uint8_t>& fill = options.fill;
     const std::optional<AddressRange>& fillRange = options.fillRange;
     const ImageFormat format = OutputFormat(options);
+    CheckRecordForm(options, format);
     Guarded(session, [&] {
         Image image = ReadInputs(input);
+        // The changes make images of their own: the header is written as it was read.
+        const std::string header = image.header;
+        // A start address given or dropped replaces the inputs' before the offset moves it.
+        if (options.start || options.noStart)
+            image.start.reset();
         if (options.offset != 0)
             image = Offset(std::move(image), options.offset);
+        if (options.start)
+            image.start = options.start;
         const bool read = !image.Empty();
         if (!crops.empty())
             image = Crop(std::move(image), crops);
@@ -226,7 +288,10 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
             inserted.push_back(check.name + " " + FormatAddress(check.at) + " " +
                                FormatCheckValue(check, value));
         }
-        WriteImageFile(image, format, {options.recordSize, fill.value_or(0xFF)}, options.output);
+        WriteImageFile(image, format,
+                       {options.recordSize, fill.value_or(0xFF), options.addressSize,
+                        options.header.value_or(header)},
+                       options.output);
         // Standard output holds the image itself with "-o -".
         if (options.output != "-" && (json || !inserted.empty())) {
             results.Lines("inserted", inserted);
@@ -316,10 +381,38 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
                    "for another; ihex for \"-o -\"")
         ->check(CLI::IsMember({"ihex", "srec", "bin"}))
         ->type_name("FORMAT");
-    app.add_option("--record-size", options->recordSize, "Data bytes a record (default 16)")
+    // How the records are written, their start address and header: after the changes.
+    app.add_option("--record-size", options->recordSize,
+                   "Data bytes a record (default 16): Intel HEX 1 to 255, S-records 1 to 250 "
+                   "(251 with --address-size 24, 252 with 16)")
         ->transform(NumberRule())
-        ->check(CLI::Range(1, 250))
+        ->check(CLI::Range(1, 255))
         ->type_name("N");
+    app.add_option("--address-size", options->addressSize,
+                   "The records' address bits, by default as the data needs: Intel HEX 16 (no "
+                   "extended address records), 20 (extended segment address records) or 32 "
+                   "(extended linear address records); S-records 16 (S1, S9), 24 (S2, S8) or 32 "
+                   "(S3, S7)")
+        ->transform(NumberRule())
+        ->check(CLI::Validator(
+            [](const std::string& bits) {
+                return bits == "16" || bits == "20" || bits == "24" || bits == "32"
+                           ? std::string()
+                           : bits + " bits is no address size; give 16, 20, 24 or 32";
+            },
+            "", ""))
+        ->type_name("BITS");
+    CLI::Option* start =
+        app.add_option_function<Address>(
+               "--start", [convert = options.get()](Address address) { convert->start = address; },
+               "The start (execution) address written, instead of the inputs' one; --offset "
+               "does not move it")
+            ->transform(NumberRule())
+            ->type_name("ADDRESS");
+    app.add_flag("--no-start", options->noStart, "Write no start address")->excludes(start);
+    app.add_option("--header", options->header,
+                   "The text of the S-records' header record (S0), instead of the first input's")
+        ->type_name("TEXT");
     app.add_option("--offset", options->offset, "Move every address by N (may be negative)")
         ->transform(OffsetRule())
         ->type_name("N")

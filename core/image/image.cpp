@@ -113,8 +113,10 @@ void Image::Overwrite(Address address, std::span<const std::uint8_t> bytes) {
     std::sort(kept.begin(), kept.end(),
               [](const Segment& a, const Segment& b) { return a.address < b.address; });
     const std::optional<Address> keptStart = start;
+    std::string keptHeader = std::move(header);
     *this = Image(std::move(kept));
     start = keptStart;
+    header = std::move(keptHeader);
 }
 
 void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
@@ -148,6 +150,8 @@ void ImageBuilder::TakePagesAhead(SegmentBytes& run) {
 void ImageBuilder::Add(Image image, std::string source) {
     if (image.start && !start)
         start = image.start;
+    if (header.empty())
+        header = std::move(image.header);
     std::size_t index = 0;
     if (!source.empty()) {
         index = sources_.size();
@@ -195,6 +199,8 @@ void MoveBytes(SegmentBytes& from, SegmentBytes& to) {
 void ImageBuilder::Append(ImageBuilder later) {
     if (later.start)
         start = later.start;
+    if (header.empty())
+        header = std::move(later.header);
     const std::size_t first = sources_.size();
     sources_.insert(sources_.end(), later.sources_.begin(), later.sources_.end());
     for (Run& run : later.runs_) {
@@ -268,6 +274,7 @@ Image ImageBuilder::Build() {
     runs_.clear();
     Image image(std::move(merged));
     image.start = start;
+    image.header = header;
     return image;
 }
 

@@ -78,6 +78,8 @@ class Image {
 
     // Where execution starts, when the file says.
     std::optional<Address> start;
+    // The text of an S-record file's header record (S0); empty without one.
+    std::string header;
 
   private:
     std::vector<Segment> segments_;
@@ -95,11 +97,12 @@ class ImageBuilder {
     // pages never written cost nothing, and no run is copied as it grows.
     void Expect(std::size_t bytes) { expected_ = bytes; }
     // Takes the segments of an image whole; `source` names them in the error message when it is
-    // given, so that a conflict between two inputs names those two.
+    // given, so that a conflict between two inputs names those two. The first start address and
+    // the first header given are kept, as srec_cat keeps them.
     void Add(Image image, std::string source = {});
     // Adds what `later` collected after what this builder has, as if it had been added here: a
     // run continuing this builder's last one is joined to it. Its start address, when it has
-    // one, replaces this one's.
+    // one, replaces this one's; its header is taken when this one has none.
     void Append(ImageBuilder later);
     // Moves the data collected so far up by `distance`.
     void Move(Address distance);
@@ -108,6 +111,7 @@ class ImageBuilder {
     [[nodiscard]] Image Build();
 
     std::optional<Address> start;
+    std::string header;
 
   private:
     // Data and where it came from: an index into sources_.

@@ -230,10 +230,12 @@ void WriteImage(const Image& image, ImageFormat format, const WriteOptions& opti
                 const ChunkSink& sink) {
     switch (format) {
     case ImageFormat::IntelHex:
-        WriteIntelHex(image, options.recordSize, sink);
+        WriteIntelHex(image, {options.recordSize, options.addressBits}, sink);
         return;
     case ImageFormat::SRecord:
-        WriteSRecords(image, options.recordSize, sink);
+        WriteSRecords(
+            image, {options.recordSize, options.addressBits, options.header.value_or(image.header)},
+            sink);
         return;
     case ImageFormat::Binary:
         WriteBinary(image, options.fill, sink);

@@ -39,9 +39,16 @@ struct ImageSource {
 [[nodiscard]] Image ReadImageFile(const ImageSource& source, const ReadOptions& options);
 
 struct WriteOptions {
+    // Data bytes a record: 1 to 255 for Intel HEX, at most 250 to 252 for S-records as their
+    // address size leaves room.
     int recordSize = 16;
     // What a binary output holds in the gaps.
     std::uint8_t fill = 0xFF;
+    // The records' address size in bits (Intel HEX 16, 20 or 32; S-records 16, 24 or 32); 0: as
+    // the highest address needs.
+    int addressBits = 0;
+    // The S-records' header text; by default the image's own.
+    std::optional<std::string> header = std::nullopt;
 };
 
 // Throws ImageError when the format cannot hold the image.

@@ -210,16 +210,34 @@ WriteSharing WriteSharing::For(const Image& image) {
     return sharing;
 }
 
-void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink,
+void WriteIntelHex(const Image& image, const IntelHexForm& form, const ChunkSink& sink,
                    std::optional<WriteSharing> sharing) {
-    const auto size = static_cast<Address>(std::clamp(recordSize, 1, 255));
-    const bool linear = !image.Empty() && image.Span().last >= kSegmentLimit;
-    if (!image.Empty() && image.Span().last > kLargestLinear)
-        throw ImageError("Intel HEX holds addresses up to 0xFFFFFFFF, not " +
-                         FormatAddress(image.Span().last));
-    if (image.start && *image.start > kLargestLinear)
-        throw ImageError("Intel HEX holds a start address up to 0xFFFFFFFF, not " +
+    const int bits = form.addressBits;
+    if (bits != 0 && bits != 16 && bits != 20 && bits != 32)
+        throw ImageError("Intel HEX has 16-, 20- or 32-bit addresses, not " + std::to_string(bits) +
+                         "-bit ones");
+    if (form.recordSize < 1 || form.recordSize > 255)
+        throw ImageError("an Intel HEX record holds 1 to 255 data bytes, not " +
+                         std::to_string(form.recordSize));
+    const Address limit = bits == 16   ? kSegmentSize - 1
+                          : bits == 20 ? kSegmentLimit - 1
+                                       : kLargestLinear;
+    const std::string holding =
+        bits == 0 ? "Intel HEX holds"
+                  : "Intel HEX of " + std::to_string(bits) + "-bit addresses holds";
+    if (!image.Empty() && image.Span().last > limit) {
+        // The first address that does not fit: in the first segment reaching past the limit.
+        const auto past = std::find_if(image.Segments().begin(), image.Segments().end(),
+                                       [&](const Segment& s) { return s.End() - 1 > limit; });
+        throw ImageError(holding + " addresses up to " + FormatAddress(limit) + ", not " +
+                         FormatAddress(std::max(past->address, limit + 1)));
+    }
+    if (image.start && *image.start > limit)
+        throw ImageError(holding + " a start address up to " + FormatAddress(limit) + ", not " +
                          FormatAddress(*image.start));
+    const auto size = static_cast<Address>(form.recordSize);
+    const bool linear =
+        bits == 32 || (bits == 0 && !image.Empty() && image.Span().last >= kSegmentLimit);
     const WriteSharing share = sharing.value_or(WriteSharing::For(image));
     const Chunks chunks = CutIntoChunks(image, share.chunkBytes);
     const std::size_t dataChunks = chunks.starts.size() - 1;
@@ -230,7 +248,7 @@ void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink,
             char* out = text.data();
             if (image.start) {
                 const Address start = *image.start;
-                if (linear || start >= kSegmentLimit)
+                if (linear || (bits == 0 && start >= kSegmentLimit))
                     out = PutWordRecord(out, 0x05, static_cast<std::uint32_t>(start), 4);
                 else
                     out = PutWordRecord(
@@ -242,9 +260,13 @@ void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink,
         }
         const std::size_t first = chunks.starts[chunk];
         const std::size_t last = chunks.starts[chunk + 1];
-        // The window of the data written last: none before the first chunk (the records then
-        // start from address 0), the last window of the chunk before otherwise.
-        Address base = first == 0 ? 0 : (chunks.pieces[first - 1].to - 1) & ~Address{0xFFFF};
+        // The window of the data written last: none before the first chunk, where the records
+        // start from address 0 or, when the address size is asked for, with an extended address
+        // record as srec_cat writes it; the last window of the chunk before otherwise.
+        constexpr Address kNoWindow = ~Address{0};
+        Address base = first != 0 ? (chunks.pieces[first - 1].to - 1) & ~Address{0xFFFF}
+                       : bits == 20 || bits == 32 ? kNoWindow
+                                                  : 0;
         std::size_t used = 0;
         for (std::size_t i = first; i < last; ++i) {
             const Piece& piece = chunks.pieces[i];

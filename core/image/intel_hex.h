@@ -56,11 +56,22 @@ struct WriteSharing {
     [[nodiscard]] static WriteSharing For(const Image& image);
 };
 
-// Records of `recordSize` data bytes (1 to 255), none crossing a 64 KiB boundary; extended
-// segment address records when the data lies below 1 MiB, extended linear address records above.
-// The text does not depend on the sharing, by default WriteSharing::For(image). Throws
-// ImageError for addresses past 0xFFFFFFFF.
-void WriteIntelHex(const Image& image, int recordSize, const ChunkSink& sink,
+// How Intel HEX records are written.
+struct IntelHexForm {
+    // Data bytes a record, 1 to 255.
+    int recordSize = 16;
+    // 16: no extended address records; 20: extended segment address records (02) alone, 32:
+    // extended linear address records (04) alone, both from the first record on; 0: segment
+    // records when the data lies below 1 MiB, linear ones above.
+    int addressBits = 0;
+};
+
+// Records of `form.recordSize` data bytes, none crossing a 64 KiB boundary, and the start
+// address in a start segment address record (03), or a start linear address record (05) with
+// linear records or a start from 1 MiB on. The text does not depend on the sharing, by default
+// WriteSharing::For(image). Throws ImageError naming the first address that the records cannot
+// hold.
+void WriteIntelHex(const Image& image, const IntelHexForm& form, const ChunkSink& sink,
                    std::optional<WriteSharing> sharing = std::nullopt);
 
 } // namespace kelvo

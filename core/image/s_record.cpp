@@ -10,6 +10,8 @@ namespace {
 
 // The address bytes of each record type, S0 to S9; 0 for S4, which does not exist.
 constexpr std::array<std::size_t, 10> kAddressBytes{2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
+// The bytes a record holds after its length byte but for the checksum: its address and data.
+constexpr std::size_t kLongestData = 254;
 
 char* PutRecord(char* out, int type, Address address, std::size_t addressBytes,
                 std::span<const std::uint8_t> data) {
@@ -92,7 +94,11 @@ void SRecordReader::Record(std::string_view line) {
         ended_ = true;
         return;
     default:
-        return; // S0: the header, free text
+        // S0: the header, free text; the first is kept, as srec_cat keeps it.
+        if (!headerRead_)
+            builder_.header.assign(data.begin(), data.end());
+        headerRead_ = true;
+        return;
     }
 }
 
@@ -105,18 +111,45 @@ Image SRecordReader::Finish() {
     return BuildWithData();
 }
 
-void WriteSRecords(const Image& image, int recordSize, const ChunkSink& sink) {
+void WriteSRecords(const Image& image, const SRecordForm& form, const ChunkSink& sink) {
     const Address highest = image.Empty() ? 0 : image.Span().last;
     const Address start = image.start.value_or(0);
-    if (highest > 0xFFFFFFFF || start > 0xFFFFFFFF)
-        throw ImageError("S-records hold addresses up to 0xFFFFFFFF, not " +
-                         FormatAddress(std::max(highest, start)));
+    const int bits = form.addressBits;
+    if (bits != 0 && bits != 16 && bits != 24 && bits != 32)
+        throw ImageError("S-records have 16-, 24- or 32-bit addresses, not " +
+                         std::to_string(bits) + "-bit ones");
+    const Address limit = bits == 0 ? 0xFFFFFFFF : (Address{1} << bits) - 1;
+    const std::string holding =
+        bits == 0 ? "S-records hold"
+                  : "S-records of " + std::to_string(bits) + "-bit addresses hold";
+    if (highest > limit) {
+        // The first address that does not fit: in the first segment reaching past the limit.
+        const auto past = std::find_if(image.Segments().begin(), image.Segments().end(),
+                                       [&](const Segment& s) { return s.End() - 1 > limit; });
+        throw ImageError(holding + " addresses up to " + FormatAddress(limit) + ", not " +
+                         FormatAddress(std::max(past->address, limit + 1)));
+    }
+    if (start > limit)
+        throw ImageError(holding + " a start address up to " + FormatAddress(limit) + ", not " +
+                         FormatAddress(start));
     const Address top = std::max(highest, start);
-    const int type = top <= 0xFFFF ? 1 : top <= 0xFFFFFF ? 2 : 3;
+    const int type = bits == 16 || (bits == 0 && top <= 0xFFFF)     ? 1
+                     : bits == 24 || (bits == 0 && top <= 0xFFFFFF) ? 2
+                                                                    : 3;
     const std::size_t addressBytes = kAddressBytes[static_cast<std::size_t>(type)];
-    const auto size = static_cast<Address>(std::clamp(recordSize, 1, 250));
+    const int largest = static_cast<int>(kLongestData - addressBytes);
+    if (form.recordSize < 1 || form.recordSize > largest)
+        throw ImageError("an S" + std::to_string(type) + " record holds 1 to " +
+                         std::to_string(largest) + " data bytes, not " +
+                         std::to_string(form.recordSize));
+    if (form.header.size() > kLongestData - 2)
+        throw ImageError("an S0 header record holds up to " + std::to_string(kLongestData - 2) +
+                         " bytes of text, not " + std::to_string(form.header.size()));
+    const auto size = static_cast<Address>(form.recordSize);
     ChunkedOutput output(sink);
-    output.Commit(PutRecord(output.Room(), 0, 0, 2, {}));
+    output.Commit(
+        PutRecord(output.Room(), 0, 0, 2,
+                  {reinterpret_cast<const std::uint8_t*>(form.header.data()), form.header.size()}));
     long long records = 0;
     for (const Segment& segment : image.Segments()) {
         for (Address at = segment.address; at < segment.End(); at += size) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/image/chunk_sink.h"
 #include "core/image/record_reader.h"
 
@@ -19,14 +21,25 @@ class SRecordReader final : public RecordReader {
     void Record(std::string_view line) override;
 
     long long dataRecords_ = 0;
+    bool headerRead_ = false;
     bool ended_ = false;
     // The last record read is a count record that matched.
     bool counted_ = false;
 };
 
-// S1, S2 or S3 records as the highest address needs, `recordSize` data bytes each (1 to 250), an
-// empty S0 header, an S5 count when the count fits 16 bits, and the matching end record with the
-// start address (0 without one). Throws ImageError for addresses past 0xFFFFFFFF.
-void WriteSRecords(const Image& image, int recordSize, const ChunkSink& sink);
+// How S-records are written.
+struct SRecordForm {
+    int recordSize = 16;
+    // 16, 24 or 32: S1, S2 or S3 records alone; 0: as the highest address needs.
+    int addressBits = 0;
+    // The S0 header record's text.
+    std::string header = {};
+};
+
+// S1, S2 or S3 records of `form.recordSize` data bytes each (at most 255 less the address and the
+// checksum: 252, 251 or 250), the S0 header, an S5 count when the count fits 16 bits, and the
+// matching end record with the start address (0 without one). Throws ImageError naming the
+// first address that the records cannot hold.
+void WriteSRecords(const Image& image, const SRecordForm& form, const ChunkSink& sink);
 
 } // namespace kelvo

@@ -188,7 +188,9 @@ const Pipeline kPipelines[] = {
      "hex"},
 };
 
-class AgreesWithSrecCat : public testing::TestWithParam<Pipeline> {
+// A folder holding the input, written afresh for each test, and the outputs; `Row` is a row of
+// the test's table.
+template <typename Row> class InSrecCatFolder : public testing::TestWithParam<Row> {
   protected:
     void SetUp() override {
         if (!SrecCatInstalled())
@@ -240,6 +242,8 @@ class AgreesWithSrecCat : public testing::TestWithParam<Pipeline> {
 
     std::string folder_;
 };
+
+class AgreesWithSrecCat : public InSrecCatFolder<Pipeline> {};
 
 const char* SrecCatFormat(std::string_view format) {
     return format == "hex" || format == "runs" ? "-intel"
@@ -306,6 +310,213 @@ TEST_F(AgreesWithSrecCat, OverItsOwnInput) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
                             std::filesystem::directory_iterator()),
               5);
+}
+
+// How records are written: kelvo's options against srec_cat's output options. Where the two
+// lay records out alike the texts must be the same byte for byte; otherwise (srec_cat starts a
+// record of 255 bytes at an address it rounds, and writes a 16-bit Intel HEX start address in
+// the end record) the images read back, their start addresses and the longest record must agree.
+struct RecordForm {
+    const char* name;
+    const char* input; // "hex" or "srec": in.hex, or in.srec with the header "boot v1"
+    std::vector<std::string> kelvo;
+    std::vector<std::string> srecCatFilters;
+    std::vector<std::string> srecCatOutput; // after "-o FILE -intel" or "-motorola"
+    const char* output;                     // "hex" or "srec"
+    bool sameText;
+    std::size_t longestRecord; // data bytes of kelvo's longest record
+};
+
+const RecordForm kRecordForms[] = {
+    {"IhexAddress16",
+     "hex",
+     {"--address-size", "16", "--record-size", "32"},
+     {},
+     {"-address-length=2", "-obs=32"},
+     "hex",
+     true,
+     32},
+    // srec_cat's start segment address record (03) holds the upper 16 bits of the address as
+    // CS, not the segment an 8086 loads, and a 16-bit one goes in the end record: these rows
+    // have no start address.
+    {"IhexAddress20",
+     "hex",
+     {"--address-size", "20"},
+     {},
+     {"-address-length=3", "-obs=16"},
+     "hex",
+     true,
+     16},
+    {"IhexAddress20AboveSegments",
+     "hex",
+     {"--offset", "0x20000", "--address-size", "20"},
+     {"-offset", "0x20000"},
+     {"-address-length=3", "-obs=16"},
+     "hex",
+     true,
+     16},
+    {"IhexAddress32BelowOneMiB",
+     "hex",
+     {"--address-size", "32", "--start", "0x1234"},
+     {"-execution-start-address", "0x1234"},
+     {"-address-length=4", "-obs=16"},
+     "hex",
+     true,
+     16},
+    {"IhexRecordSize255", "hex", {"--record-size", "255"}, {}, {"-obs=255"}, "hex", false, 255},
+    {"IhexRecordSize1",
+     "hex",
+     {"--record-size", "1", "--address-size", "32"},
+     {},
+     {"-obs=1", "-address-length=4"},
+     "hex",
+     true,
+     1},
+    {"SrecAddress16",
+     "hex",
+     {"--address-size", "16", "--header", "kelvo", "--start", "0x1100"},
+     {"-execution-start-address", "0x1100"},
+     {"-address-length=2", "-header", "kelvo", "-obs=16"},
+     "srec",
+     true,
+     16},
+    {"SrecAddress24",
+     "hex",
+     {"--address-size", "24", "--header", "kelvo", "--record-size", "251"},
+     {},
+     {"-address-length=3", "-header", "kelvo", "-obs=251"},
+     "srec",
+     false,
+     251},
+    {"SrecAddress32",
+     "hex",
+     {"--address-size", "32", "--header", "kelvo", "--start", "0x1100", "--record-size", "32"},
+     {"-execution-start-address", "0x1100"},
+     {"-address-length=4", "-header", "kelvo", "-obs=32"},
+     "srec",
+     true,
+     32},
+    {"SrecRecordSize252",
+     "hex",
+     {"--address-size", "16", "--record-size", "252", "--header", "k"},
+     {},
+     {"-address-length=2", "-obs=252", "-header", "k"},
+     "srec",
+     false,
+     252},
+    // srec_cat writes no end record without a start address: both are given one.
+    {"SrecHeaderKept",
+     "srec",
+     {"--record-size", "32", "--start", "0x1000"},
+     {"-execution-start-address", "0x1000"},
+     {"-obs=32"},
+     "srec",
+     true,
+     32},
+    {"SrecHeaderReplaced",
+     "srec",
+     {"--header", "app v2", "--start", "0x1000"},
+     {"-execution-start-address", "0x1000"},
+     {"-header", "app v2", "-obs=16"},
+     "srec",
+     true,
+     16},
+    // --start is not moved by --offset; srec_cat's start address is set after its filters too.
+    {"StartAfterOffset",
+     "hex",
+     {"--offset", "0x08000000", "--start", "0x08000101"},
+     {"-offset", "0x08000000", "-execution-start-address", "0x08000101"},
+     {"-obs=16"},
+     "hex",
+     true,
+     16},
+};
+
+class WritesRecordsAsSrecCat : public InSrecCatFolder<RecordForm> {};
+
+// The most data bytes a record of the text holds.
+std::size_t LongestRecord(const std::string& text, ImageFormat format) {
+    std::size_t longest = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t count =
+            std::stoul(line.substr(format == ImageFormat::IntelHex ? 1 : 2, 2), nullptr, 16);
+        const bool data = format == ImageFormat::IntelHex ? line.substr(7, 2) == "00"
+                                                          : line[1] >= '1' && line[1] <= '3';
+        if (data)
+            longest =
+                std::max(longest, format == ImageFormat::IntelHex
+                                      ? count
+                                      : count - 1 - static_cast<std::size_t>(line[1] - '0') - 1);
+    }
+    return longest;
+}
+
+TEST_P(WritesRecordsAsSrecCat, TheSameRecords) {
+    const RecordForm& form = GetParam();
+    std::string input = Path("in.hex");
+    if (std::string_view(form.input) == "srec") {
+        input = Path("headed.srec");
+        ASSERT_EQ(RunProgram({"srec_cat", Path("in.hex"), "-intel", "-o", input, "-motorola",
+                              "-header", "boot v1"})
+                      .status,
+                  0);
+    }
+    const ImageFormat format = KelvoFormat(form.output);
+    const std::string ours = Path(std::string("kelvo.") + form.output);
+    const std::string theirs = Path(std::string("srec_cat.") + form.output);
+    std::vector<std::string> kelvo{KELVO_CLI, "image", "convert", input};
+    kelvo.insert(kelvo.end(), form.kelvo.begin(), form.kelvo.end());
+    kelvo.insert(kelvo.end(), {"-o", ours, "--to", std::string(ImageFormatName(format))});
+    ASSERT_EQ(RunProgram(kelvo).status, 0);
+    std::vector<std::string> srecCat{
+        "srec_cat", input, SrecCatFormat(form.input == std::string("srec") ? "srec" : "hex")};
+    srecCat.insert(srecCat.end(), form.srecCatFilters.begin(), form.srecCatFilters.end());
+    srecCat.insert(srecCat.end(), {"-o", theirs, SrecCatFormat(form.output)});
+    srecCat.insert(srecCat.end(), form.srecCatOutput.begin(), form.srecCatOutput.end());
+    ASSERT_EQ(RunProgram(srecCat).status, 0);
+
+    if (form.sameText) {
+        EXPECT_EQ(Contents(ours), Contents(theirs));
+    }
+    const Image read = ReadImageFile({ours, format, 0}, {});
+    const Image expected = ReadImageFile({theirs, format, 0}, {});
+    EXPECT_EQ(Difference(read, expected), "");
+    EXPECT_EQ(read.start, expected.start);
+    EXPECT_EQ(read.header, expected.header);
+    EXPECT_EQ(LongestRecord(Contents(ours), format), form.longestRecord);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, WritesRecordsAsSrecCat, testing::ValuesIn(kRecordForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// objcopy's --srec-forceS3 writes S3 records and an S7 end record whatever the addresses: so
+// does --address-size 32, with the same bytes.
+TEST_F(AgreesWithSrecCat, AddressSize32AsObjcopyForcesS3) {
+    if (RunProgram({"arm-none-eabi-objcopy", "--version"}).status != 0)
+        GTEST_SKIP() << "arm-none-eabi-objcopy is not installed (binutils-arm-none-eabi)";
+    const std::string ours = Path("kelvo.srec");
+    const std::string theirs = Path("objcopy.srec");
+    ASSERT_EQ(RunProgram({KELVO_CLI, "image", "convert", Path("in.hex"), "--address-size", "32",
+                          "-o", ours})
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram({"arm-none-eabi-objcopy", "-I", "ihex", "-O", "srec", "--srec-forceS3",
+                          Path("in.hex"), theirs})
+                  .status,
+              0);
+    for (const std::string& path : {ours, theirs}) {
+        SCOPED_TRACE(path);
+        std::istringstream lines(Contents(path));
+        std::string types;
+        for (std::string line; std::getline(lines, line);)
+            if (line[1] != '0' && line[1] != '5' && types.find(line[1]) == std::string::npos)
+                types += line[1];
+        EXPECT_EQ(types, "37");
+    }
+    EXPECT_EQ(Difference(ReadImageFile({ours, ImageFormat::SRecord, 0}, {}),
+                         ReadImageFile({theirs, ImageFormat::SRecord, 0}, {})),
+              "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipelines, AgreesWithSrecCat, testing::ValuesIn(kPipelines),

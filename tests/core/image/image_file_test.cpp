@@ -334,5 +334,175 @@ TEST(ReadsImageFiles, FileShorterThanExpected) {
     }
 }
 
+// How records are written: one image and WriteOptions a row, and the text or the error. Records
+// worked out by hand: count, address, type, data, checksum.
+struct RecordFormCase {
+    const char* name;
+    ImageFormat format;
+    std::vector<Segment> segments;
+    std::optional<Address> start;
+    int recordSize;
+    int addressBits;
+    // The header given to the writer, when `headerGiven`, and the image's own.
+    bool headerGiven;
+    std::string givenHeader;
+    std::string written; // the text, or "error: " and the message
+    std::string header = {};
+};
+
+std::vector<RecordFormCase> RecordFormCases() {
+    const std::vector<Segment> low{{0x10, {1, 2, 3}}};
+    return {
+        {"Ihex16NoAddressRecords", ImageFormat::IntelHex, low, 0x1234, 16, 16, false, "",
+         ":03001000010203E7\n:0400000300001234B3\n:00000001FF\n"},
+        {"Ihex16RefusesTheFirstAddressPast64KiB",
+         ImageFormat::IntelHex,
+         {{0xFFFF, {0xAA, 0xBB}}},
+         std::nullopt,
+         16,
+         16,
+         false,
+         "",
+         "error: Intel HEX of 16-bit addresses holds addresses up to 0x0000FFFF, not 0x00010000"},
+        {"Ihex16NamesTheSegmentPast64KiB",
+         ImageFormat::IntelHex,
+         {{0x10, {1}}, {0x20000, {2}}},
+         std::nullopt,
+         16,
+         16,
+         false,
+         "",
+         "error: Intel HEX of 16-bit addresses holds addresses up to 0x0000FFFF, not 0x00020000"},
+        {"Ihex16RefusesAStartPast64KiB", ImageFormat::IntelHex, low, 0x10000, 16, 16, false, "",
+         "error: Intel HEX of 16-bit addresses holds a start address up to 0x0000FFFF, not "
+         "0x00010000"},
+        {"Ihex20SegmentRecordFromTheStart", ImageFormat::IntelHex, low, std::nullopt, 16, 20, false,
+         "", ":020000020000FC\n:03001000010203E7\n:00000001FF\n"},
+        {"Ihex20AboveTheFirstSegment",
+         ImageFormat::IntelHex,
+         {{0x12340, {1, 2, 3, 4}}},
+         0x12345,
+         16,
+         20,
+         false,
+         "",
+         ":020000021000EC\n:04234000010203048F\n:040000031000234581\n:00000001FF\n"},
+        {"Ihex20RefusesTheFirstAddressPast1MiB",
+         ImageFormat::IntelHex,
+         {{0xFFFFF, {1, 2}}},
+         std::nullopt,
+         16,
+         20,
+         false,
+         "",
+         "error: Intel HEX of 20-bit addresses holds addresses up to 0x000FFFFF, not 0x00100000"},
+        {"Ihex32LinearRecordsBelow1MiB", ImageFormat::IntelHex, low, 0x1234, 16, 32, false, "",
+         ":020000040000FA\n:03001000010203E7\n:0400000500001234B1\n:00000001FF\n"},
+        {"Ihex32RefusesAStartPast4GiB", ImageFormat::IntelHex, low, 0x100000000, 16, 32, false, "",
+         "error: Intel HEX of 32-bit addresses holds a start address up to 0xFFFFFFFF, not "
+         "0x100000000"},
+        {"Ihex24IsNoAddressSize", ImageFormat::IntelHex, low, std::nullopt, 16, 24, false, "",
+         "error: Intel HEX has 16-, 20- or 32-bit addresses, not 24-bit ones"},
+        {"IhexRecordsOf255Bytes",
+         ImageFormat::IntelHex,
+         {{0, SegmentBytes(256, 0)}},
+         std::nullopt,
+         255,
+         0,
+         false,
+         "",
+         ":FF000000" + std::string(510, '0') + "01\n:0100FF000000\n:00000001FF\n"},
+        {"IhexRefusesRecordsOf256Bytes", ImageFormat::IntelHex, low, std::nullopt, 256, 0, false,
+         "", "error: an Intel HEX record holds 1 to 255 data bytes, not 256"},
+        {"IhexRefusesRecordsOf0Bytes", ImageFormat::IntelHex, low, std::nullopt, 0, 0, false, "",
+         "error: an Intel HEX record holds 1 to 255 data bytes, not 0"},
+        {"Srec16S1AndS9", ImageFormat::SRecord, low, 0x12, 16, 16, false, "",
+         "S0030000FC\nS1060010010203E3\nS5030001FB\nS9030012EA\n"},
+        {"Srec24S2AndS8", ImageFormat::SRecord, low, std::nullopt, 16, 24, false, "",
+         "S0030000FC\nS207000010010203E2\nS5030001FB\nS804000000FB\n"},
+        {"Srec32S3AndS7", ImageFormat::SRecord, low, std::nullopt, 16, 32, false, "",
+         "S0030000FC\nS30800000010010203E1\nS5030001FB\nS70500000000FA\n"},
+        {"Srec16RefusesTheFirstAddressPast64KiB",
+         ImageFormat::SRecord,
+         {{0x10, {1}}, {0xFFFE, {1, 2, 3}}},
+         std::nullopt,
+         16,
+         16,
+         false,
+         "",
+         "error: S-records of 16-bit addresses hold addresses up to 0x0000FFFF, not 0x00010000"},
+        {"Srec24RefusesAStartPast16MiB", ImageFormat::SRecord, low, 0x1000000, 16, 24, false, "",
+         "error: S-records of 24-bit addresses hold a start address up to 0x00FFFFFF, not "
+         "0x01000000"},
+        {"Srec20IsNoAddressSize", ImageFormat::SRecord, low, std::nullopt, 16, 20, false, "",
+         "error: S-records have 16-, 24- or 32-bit addresses, not 20-bit ones"},
+        {"SrecS1Of252Bytes",
+         ImageFormat::SRecord,
+         {{0, SegmentBytes(252, 0)}},
+         std::nullopt,
+         252,
+         16,
+         false,
+         "",
+         "S0030000FC\nS1FF0000" + std::string(504, '0') + "00\nS5030001FB\nS9030000FC\n"},
+        {"SrecRefusesAnS1Of253Bytes", ImageFormat::SRecord, low, std::nullopt, 253, 16, false, "",
+         "error: an S1 record holds 1 to 252 data bytes, not 253"},
+        {"SrecRefusesAnS2Of252Bytes", ImageFormat::SRecord, low, std::nullopt, 252, 24, false, "",
+         "error: an S2 record holds 1 to 251 data bytes, not 252"},
+        {"SrecRefusesAnS3Of251Bytes",
+         ImageFormat::SRecord,
+         {{0x01000000, {1}}},
+         std::nullopt,
+         251,
+         0,
+         false,
+         "",
+         "error: an S3 record holds 1 to 250 data bytes, not 251"},
+        {"SrecHeaderGiven", ImageFormat::SRecord, low, std::nullopt, 16, 0, true, "HDR",
+         "S00600004844521B\nS1060010010203E3\nS5030001FB\nS9030000FC\n"},
+        {"SrecHeaderOfTheImage", ImageFormat::SRecord, low, std::nullopt, 16, 0, false, "",
+         "S00600004844521B\nS1060010010203E3\nS5030001FB\nS9030000FC\n", "HDR"},
+        {"SrecHeaderGivenOverTheImages", ImageFormat::SRecord, low, std::nullopt, 16, 0, true, "",
+         "S0030000FC\nS1060010010203E3\nS5030001FB\nS9030000FC\n", "HDR"},
+        {"SrecHeaderOf252Bytes", ImageFormat::SRecord, low, std::nullopt, 16, 0, true,
+         std::string(252, '\0'),
+         "S0FF0000" + std::string(504, '0') + "00\nS1060010010203E3\nS5030001FB\nS9030000FC\n"},
+        {"SrecRefusesAHeaderOf253Bytes", ImageFormat::SRecord, low, std::nullopt, 16, 0, true,
+         std::string(253, 'x'),
+         "error: an S0 header record holds up to 252 bytes of text, not 253"},
+    };
+}
+
+TEST(WritesImages, InTheRecordFormAsked) {
+    for (const RecordFormCase& row : RecordFormCases()) {
+        SCOPED_TRACE(row.name);
+        Image image{std::vector<Segment>(row.segments)};
+        image.start = row.start;
+        image.header = row.header;
+        WriteOptions options;
+        options.recordSize = row.recordSize;
+        options.addressBits = row.addressBits;
+        if (row.headerGiven)
+            options.header = row.givenHeader;
+        std::string written;
+        try {
+            WriteImage(image, row.format, options,
+                       [&](std::string_view piece) { written += piece; });
+        } catch (const ImageError& error) {
+            written = std::string("error: ") + error.what();
+        }
+        EXPECT_EQ(written, row.written);
+        // What is written reads back as the image, header and start address included.
+        if (!written.starts_with("error: ")) {
+            const Image back = ReadImageContent(written, "back", row.format, 0, {});
+            EXPECT_EQ(back.Segments().size(), image.Segments().size());
+            EXPECT_EQ(back.start, image.start);
+            if (row.format == ImageFormat::SRecord) {
+                EXPECT_EQ(back.header, row.headerGiven ? row.givenHeader : row.header);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kelvo

@@ -86,6 +86,36 @@ TEST_P(ReadsRecords, AsWritten) {
 INSTANTIATE_TEST_SUITE_P(Rows, ReadsRecords, testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The S0 header's text is kept as the image's header, byte for byte: the first S0 of a file,
+// and of several inputs the first input's that has one, as srec_cat keeps it.
+TEST(ReadsRecords, TheFirstS0HeaderText) {
+    const struct {
+        const char* text;
+        std::string header;
+    } rows[] = {
+        {"S00600004844521B\nS1060010010203E3\nS9030000FC\n", "HDR"},
+        {"S1060010010203E3\nS9030000FC\n", ""},
+        {"S0030000FC\nS1060010010203E3\nS9030000FC\n", ""},
+        {"S00600004844521B\nS0050000414277\nS1060010010203E3\nS9030000FC\n", "HDR"},
+        {"S0050000000AF0\nS1060010010203E3\nS9030000FC\n", std::string("\0\n", 2)},
+        {"s00600004844521b\ns1060010010203e3\ns9030000fc\n", "HDR"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Read(row.text, ImageFormat::SRecord).header, row.header);
+    }
+    const auto image = [](std::string header, Address address) {
+        Image made(std::vector<Segment>{{address, {1}}});
+        made.header = std::move(header);
+        return made;
+    };
+    ImageBuilder first("inputs");
+    first.Add(image("", 0), "none.srec");
+    first.Add(image("boot", 1), "boot.srec");
+    first.Add(image("app", 2), "app.srec");
+    EXPECT_EQ(first.Build().header, "boot");
+}
+
 struct ErrorCase {
     const char* name;
     ImageFormat format;
@@ -386,6 +416,7 @@ TEST(WritesIntelHex, TheSameTextOnTwoThreads) {
         const char* name;
         Image image;
         int recordSize;
+        int addressBits = 0;
     };
     const Row rows[] = {
         {"LinearWindows", ImageOf({{0x0800FFF7, ramp}}, 0x08000131), 16},
@@ -395,12 +426,17 @@ TEST(WritesIntelHex, TheSameTextOnTwoThreads) {
         {"SegmentsInOneHighWindow", ImageOf({{0x08010010, few}, {0x08010020, few}}), 16},
         {"FromAddressZero", ImageOf({{0, ramp}}), 255},
         {"Empty", ImageOf({}, 0x100), 16},
+        // An address size asked for: the first chunk starts with its address record.
+        {"SegmentRecordsAsked", ImageOf({{0x1FFF0, ramp}}, 0x12345), 32, 20},
+        {"LinearRecordsAskedBelow1MiB", ImageOf({{0, ramp}, {0x60000, few}}, 0x100), 16, 32},
+        {"NoAddressRecordsAsked",
+         ImageOf({{0, SegmentBytes(ramp.begin(), ramp.begin() + 0x10000)}}), 255, 16},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto text = [&](WriteSharing sharing) {
             return CollectText([&](const ChunkSink& sink) {
-                WriteIntelHex(row.image, row.recordSize, sink, sharing);
+                WriteIntelHex(row.image, {row.recordSize, row.addressBits}, sink, sharing);
             });
         };
         const std::string whole = text({1, std::size_t{1} << 30});
