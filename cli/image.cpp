@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "cli/commands.h"
+#include "core/codepage.h"
+#include "core/crc/crc_code.h"
 #include "core/image/image_check.h"
 #include "core/image/image_file.h"
 #include "core/image/image_operations.h"
@@ -16,6 +18,8 @@ struct InputOptions {
     std::vector<std::string> inputs;
     std::string from;
     bool ignoreChecksums = false;
+    // --section, --remove-section.
+    ElfSections sections;
 };
 
 // The options of convert, each value read once as the command line is parsed.
@@ -29,6 +33,8 @@ struct ConvertOptions {
     std::optional<std::uint8_t> fill;
     std::optional<AddressRange> fillRange;
     std::vector<ImageCheck> inserts;
+    // --c-name.
+    std::optional<std::string> cName;
 };
 
 [[nodiscard]] AddressRange RangeOf(const std::string& option, const std::string& text) {
@@ -96,7 +102,21 @@ void ReadFill(ConvertOptions& options, const std::vector<std::string>& texts) {
     return {argument.substr(0, at), ImageFormat::Binary, *address.value};
 }
 
+// The same name given to --section and --remove-section is a mistake, not a choice; sections are
+// chosen from ELF inputs only.
+void CheckSections(const InputOptions& options) {
+    const ElfSections& sections = options.sections;
+    for (const std::string& name : sections.kept)
+        if (std::ranges::find(sections.removed, name) != sections.removed.end())
+            throw CLI::ValidationError("--remove-section",
+                                       "'" + name + "' is also kept by --section");
+    if (!sections.Empty() && !options.from.empty() && options.from != "elf")
+        throw CLI::ValidationError(sections.kept.empty() ? "--remove-section" : "--section",
+                                   "chooses sections of ELF inputs, and --from is " + options.from);
+}
+
 [[nodiscard]] Image ReadInputs(const InputOptions& options) {
+    CheckSections(options);
     const std::optional<ImageFormat> format =
         options.from.empty() ? std::nullopt : ParseImageFormat(options.from);
     std::vector<ImageSource> sources;
@@ -107,10 +127,10 @@ void ReadFill(ConvertOptions& options, const std::vector<std::string>& texts) {
     }
     const ReadOptions read{options.ignoreChecksums};
     if (sources.size() == 1)
-        return ReadImageFile(sources.front(), read);
+        return ReadImageFile(sources.front(), read, options.sections);
     ImageBuilder merged(names);
     for (const ImageSource& source : sources)
-        merged.Add(ReadImageFile(source, read),
+        merged.Add(ReadImageFile(source, read, options.sections),
                    source.path == "-" ? "standard input" : source.path);
     return merged.Build();
 }
@@ -128,7 +148,8 @@ void ReadFill(ConvertOptions& options, const std::vector<std::string>& texts) {
         {".s19", ImageFormat::SRecord},  {".s28", ImageFormat::SRecord},
         {".s37", ImageFormat::SRecord},  {".mot", ImageFormat::SRecord},
         {".s", ImageFormat::SRecord},    {".bin", ImageFormat::Binary},
-        {".img", ImageFormat::Binary},   {".raw", ImageFormat::Binary}};
+        {".img", ImageFormat::Binary},   {".raw", ImageFormat::Binary},
+        {".c", ImageFormat::CArray}};
     std::string extension = std::filesystem::path(options.output).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -140,7 +161,7 @@ void ReadFill(ConvertOptions& options, const std::vector<std::string>& texts) {
                                     ? "names an ELF file, which kelvo does not write"
                                     : "has an extension that names no format";
     throw CLI::ValidationError("--output", "'" + options.output + "' " + problem +
-                                               "; give --to ihex, srec or bin");
+                                               "; give --to ihex, srec, bin, ti-txt or c");
 }
 
 // The inputs hold no data at all.
@@ -190,6 +211,10 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
     const std::optional<std::uint8_t>& fill = options.fill;
     const std::optional<AddressRange>& fillRange = options.fillRange;
     const ImageFormat format = OutputFormat(options);
+    if (options.cName && format != ImageFormat::CArray)
+        throw CLI::ValidationError("--c-name",
+                                   "names the arrays of a C output, and the output is " +
+                                       std::string(ImageFormatName(format)));
     Guarded(session, [&] {
         Image image = ReadInputs(input);
         if (options.offset != 0)
@@ -214,7 +239,9 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
             inserted.push_back(check.name + " " + FormatAddress(check.at) + " " +
                                FormatCheckValue(check, value));
         }
-        WriteImageFile(image, format, {options.recordSize, fill.value_or(0xFF)}, options.output);
+        WriteImageFile(image, format,
+                       {options.recordSize, fill.value_or(0xFF), options.cName.value_or("image")},
+                       options.output);
         // Standard output holds the image itself with "-o -".
         if (options.output != "-" && (json || !inserted.empty())) {
             results.Lines("inserted", inserted);
@@ -262,6 +289,34 @@ void RunVerify(Session& session, const InputOptions& input, const std::vector<Im
     });
 }
 
+// A section name as the command line gives it: UTF-8 text without control characters, so that
+// the message naming it is readable.
+[[nodiscard]] std::string SectionNameProblem(const std::string& name) {
+    if (name.empty())
+        return "the section name is empty";
+    for (std::size_t i = 0; i < name.size();) {
+        const std::optional<char32_t> c = NextUtf8Char(name, i);
+        if (!c)
+            return "the section name is not UTF-8 text";
+        if (*c < 0x20 || *c == 0x7F)
+            return "the section name holds a control character";
+    }
+    return {};
+}
+
+void AddSectionOptions(CLI::App& app, InputOptions& options) {
+    app.add_option("--section", options.sections.kept,
+                   "ELF inputs: keep only this allocated section (repeatable), as objcopy -j")
+        ->check(Rule(SectionNameProblem, "NAME"))
+        ->type_name("NAME")
+        ->allow_extra_args(false);
+    app.add_option("--remove-section", options.sections.removed,
+                   "ELF inputs: drop this section (repeatable), as objcopy -R")
+        ->check(Rule(SectionNameProblem, "NAME"))
+        ->type_name("NAME")
+        ->allow_extra_args(false);
+}
+
 void AddInputOptions(CLI::App& app, InputOptions& options) {
     CLI::Option* input =
         app.add_option("INPUT", options.inputs,
@@ -284,10 +339,11 @@ void AddInputOptions(CLI::App& app, InputOptions& options) {
         ->group("")
         ->allow_extra_args(false);
     app.add_option("--from", options.from, "The inputs' format, instead of finding it")
-        ->check(CLI::IsMember({"ihex", "srec", "bin", "elf"}))
+        ->check(CLI::IsMember({"ihex", "srec", "bin", "elf", "ti-txt"}))
         ->type_name("FORMAT");
     app.add_flag("--ignore-checksums", options.ignoreChecksums,
                  "Read on past records whose checksum is wrong");
+    AddSectionOptions(app, options);
 }
 
 } // namespace
@@ -326,10 +382,15 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
         ->type_name("OUTPUT");
     app.add_option("--to", options->to,
                    "The output's format; by default from its extension in any case (.hex .ihex "
-                   ".ihx: ihex, .srec .s19 .s28 .s37 .mot .s: srec, .bin .img .raw: bin), needed "
-                   "for another; ihex for \"-o -\"")
-        ->check(CLI::IsMember({"ihex", "srec", "bin"}))
+                   ".ihx: ihex, .srec .s19 .s28 .s37 .mot .s: srec, .bin .img .raw: bin, .c: c), "
+                   "needed for another (ti-txt always); ihex for \"-o -\"")
+        ->check(CLI::IsMember({"ihex", "srec", "bin", "ti-txt", "c"}))
         ->type_name("FORMAT");
+    app.add_option("--c-name", options->cName,
+                   "The prefix of a C output's names (default image): NAME_0[], NAME_0_ADDRESS, "
+                   "NAME_0_LENGTH, ..., NAME_COUNT, NAME_START")
+        ->check(Rule([](const std::string& name) { return CFunctionNameProblem(name); }, "NAME"))
+        ->type_name("NAME");
     app.add_option("--record-size", options->recordSize, "Data bytes a record (default 16)")
         ->transform(NumberRule())
         ->check(CLI::Range(1, 250))

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/image/image.h"
 
@@ -18,7 +19,18 @@ namespace kelvo {
 // address. A relocatable object (.o) is refused, and so is a file cut short, naming what is
 // missing. Throws ImageError naming `name`. Without libelf, which the build may leave out, it
 // throws that it reads no ELF files.
-[[nodiscard]] Image ReadElf(std::string_view content, const std::string& name);
+//
+// `sections` chooses sections as objcopy's -j and -R do: only the allocated sections named in
+// `kept` when it is not empty, less those named in `removed`. Names are compared whole, byte for
+// byte; each must name a section of the file (any of its sections of that name), else the error
+// names it and the file.
+struct ElfSections {
+    std::vector<std::string> kept;
+    std::vector<std::string> removed;
+    [[nodiscard]] bool Empty() const { return kept.empty() && removed.empty(); }
+};
+[[nodiscard]] Image ReadElf(std::string_view content, const std::string& name,
+                            const ElfSections& sections = {});
 // Whether this build reads ELF files.
 [[nodiscard]] bool ElfReadable();
 
