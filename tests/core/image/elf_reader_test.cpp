@@ -231,7 +231,7 @@ const SectionCase kSectionCases[] = {
     {"KeepingASectionWithoutBytesAddsNothing", {".data", ".bss"}, {}, "0x0800021D-0x08000224"},
     {"RemoveOne", {}, {".data"}, "0x08000200-0x0800021C"},
     {"RemoveTwo", {}, {".text", ".rodata"}, "0x08000200-0x08000207 0x0800021D-0x08000224"},
-    {"KeepAndRemove", {".text", ".rodata"}, {".rodata"}, "0x08000208-0x08000217"},
+    {"KeepAndRemoveAnother", {".text", ".rodata"}, {".data"}, "0x08000208-0x0800021C"},
     {"KeepOnlyWhatIsNotFlashed", {".bss", ".ARM.attributes"}, {}, "firmware.elf: holds no data"},
     {"RemoveEverything",
      {},
