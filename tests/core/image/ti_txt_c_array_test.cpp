@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
+#include "../test_seed.h"
 #include "core/image/image_file.h"
 #include "image_text.h"
 #include "run_program.h"
@@ -114,9 +115,7 @@ TEST(WritesTiTxt, RefusesAddressesPast32Bits) {
 }
 
 TEST(WritesTiTxt, ReadBackGivesTheSameImage) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
+    std::mt19937_64 random(TestSeed());
     for (int round = 0; round < 50; ++round) {
         std::vector<Segment> segments;
         Address at = random() % 0x100;
