@@ -50,6 +50,9 @@ void TiTxtReader::Record(std::string_view line) {
     while (!line.empty()) {
         const std::size_t end = std::min(line.find_first_of(kBlanks), line.size());
         const std::string_view word = line.substr(0, end);
+        for (const char c : word)
+            if (hex_digits::kValues[static_cast<unsigned char>(c)] < 0)
+                Fail(hex_digits::Shown(c) + " is not a hex digit");
         unsigned sum = 0;
         if (word.size() != 2 || !hex_digits::Decode(word.data(), 2, &bytes[count], sum))
             Fail("'" + std::string(word) + "' is not a byte of two hex digits");

@@ -54,7 +54,8 @@ constexpr TiTxtCase kTiTxtErrors[] = {
     {"ALineAfterTheEnd", "@0\n01\nq\n02\n", "in:4: a line after the end line 'q'"},
     {"ASingleDigit", "@0\n01 2 03\nq\n", "in:2: '2' is not a byte of two hex digits"},
     {"BytesRunTogether", "@0\n0102\nq\n", "in:2: '0102' is not a byte of two hex digits"},
-    {"NotHex", "@0\n01 G2\nq\n", "in:2: 'G2' is not a byte of two hex digits"},
+    {"NotHex", "@0\n01 G2\nq\n", "in:2: 'G' is not a hex digit"},
+    {"AControlCharacter", "@0\n01\x01\nq\n", "in:2: the byte 0x01 is not a hex digit"},
     {"AddressPast32Bits", "@100000000\n01\nq\n",
      "in:1: the address 100000000 is longer than 8 hex digits"},
     {"AddressNotHex", "@10X0\n01\nq\n", "in:1: 'X' in the address is not a hex digit"},
@@ -65,7 +66,7 @@ constexpr TiTxtCase kTiTxtErrors[] = {
      "in:3: data past the last address of TI-TXT, 0xFFFFFFFF"},
     {"TheEndAlone", "q\n", "in: holds no data"},
     {"Nothing", "", "in: holds no data"},
-    {"AWordForTheEnd", "@0\n01\nquit\n", "in:3: 'quit' is not a byte of two hex digits"},
+    {"AWordForTheEnd", "@0\n01\nquit\n", "in:3: 'q' is not a hex digit"},
 };
 
 class ReadsTiTxt : public testing::TestWithParam<TiTxtCase> {};
