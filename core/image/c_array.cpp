@@ -19,8 +19,8 @@ void WriteCArray(const Image& image, const std::string& name, const ChunkSink& s
     const bool wide = !image.Empty() && image.Span().last > 0xFFFFFFFF;
     const std::string constant = wide ? "UINT64_C(" : "UINT32_C(";
     const int digits = wide ? 16 : 8;
-    std::string text = "/* The image's " + std::to_string(image.Segments().size()) +
-                       " ranges of bytes, each at its address. */\n#include <stdint.h>\n";
+    std::string text = "/* Each range of the image's data: " + name + "_N[], " + name +
+                       "_N_LENGTH bytes at " + name + "_N_ADDRESS. */\n#include <stdint.h>\n";
     std::size_t index = 0;
     for (const Segment& segment : image.Segments()) {
         const std::string array = name + "_" + std::to_string(index++);

@@ -143,7 +143,7 @@ TEST(WritesCArrays, ArraysAndTheirConstants) {
         first.bytes.push_back(static_cast<std::uint8_t>(i));
     const Image image = ImageOf({std::move(first), {0x08000100, {0xAB}}}, 0x08000001);
     EXPECT_EQ(Write(image, ImageFormat::CArray, 16, "fw"),
-              "/* The image's 2 ranges of bytes, each at its address. */\n"
+              "/* Each range of the image's data: fw_N[], fw_N_LENGTH bytes at fw_N_ADDRESS. */\n"
               "#include <stdint.h>\n"
               "\n"
               "#define fw_0_ADDRESS UINT32_C(0x08000000)\n"
