@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/image_commands.h"
 #include "cli/image_inputs.h"
+#include "core/crc/crc_code.h"
 #include "core/image/image_check.h"
 #include "core/image/image_file.h"
 #include "core/image/image_operations.h"
@@ -44,6 +45,8 @@ struct ConvertOptions {
     std::optional<Address> start;
     bool noStart = false;
     std::optional<std::string> header;
+    // --c-name.
+    std::optional<std::string> cName;
 };
 
 [[nodiscard]] ImageCheck CheckOf(const std::string& option, const std::string& text) {
@@ -140,7 +143,8 @@ void ReadByteSwap(ConvertOptions& options, const std::vector<std::string>& texts
         {".s19", ImageFormat::SRecord},  {".s28", ImageFormat::SRecord},
         {".s37", ImageFormat::SRecord},  {".mot", ImageFormat::SRecord},
         {".s", ImageFormat::SRecord},    {".bin", ImageFormat::Binary},
-        {".img", ImageFormat::Binary},   {".raw", ImageFormat::Binary}};
+        {".img", ImageFormat::Binary},   {".raw", ImageFormat::Binary},
+        {".c", ImageFormat::CArray}};
     std::string extension = std::filesystem::path(options.output).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -152,7 +156,7 @@ void ReadByteSwap(ConvertOptions& options, const std::vector<std::string>& texts
                                     ? "names an ELF file, which kelvo does not write"
                                     : "has an extension that names no format";
     throw CLI::ValidationError("--output", "'" + options.output + "' " + problem +
-                                               "; give --to ihex, srec or bin");
+                                               "; give --to ihex, srec, bin, ti-txt or c");
 }
 
 // The highest address records of `bits`-bit addresses hold (0: as the data needs).
@@ -175,6 +179,13 @@ void CheckRecordForm(const ConvertOptions& options, ImageFormat format) {
         if (options.start)
             throw CLI::ValidationError("--start", "a binary output has no start address");
     }
+    // TI-TXT and C have no address records to size, and TI-TXT no start address.
+    if ((format == ImageFormat::TiTxt || format == ImageFormat::CArray) && bits != 0)
+        throw CLI::ValidationError("--address-size", std::string("a ") +
+                                                         std::string(ImageFormatName(format)) +
+                                                         " output has no address records");
+    if (format == ImageFormat::TiTxt && options.start)
+        throw CLI::ValidationError("--start", "a ti-txt output has no start address");
     if (options.header && format != ImageFormat::SRecord)
         throw CLI::ValidationError("--header", "only S-records have a header record (S0)");
     if (format == ImageFormat::IntelHex && bits == 24)
@@ -241,6 +252,10 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
     const std::optional<AddressRange>& fillRange = options.fillRange;
     const ImageFormat format = OutputFormat(options);
     CheckRecordForm(options, format);
+    if (options.cName && format != ImageFormat::CArray)
+        throw CLI::ValidationError("--c-name",
+                                   "names the arrays of a C output, and the output is " +
+                                       std::string(ImageFormatName(format)));
     Guarded(session, [&] {
         Image image = ReadInputs(input);
         // The changes make images of their own: the header is written as it was read.
@@ -290,7 +305,7 @@ void RunConvert(Session& session, const InputOptions& input, const ConvertOption
         }
         WriteImageFile(image, format,
                        {options.recordSize, fill.value_or(0xFF), options.addressSize,
-                        options.header.value_or(header)},
+                        options.header.value_or(header), options.cName.value_or("image")},
                        options.output);
         // Standard output holds the image itself with "-o -".
         if (options.output != "-" && (json || !inserted.empty())) {
@@ -377,10 +392,15 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
         ->type_name("OUTPUT");
     app.add_option("--to", options->to,
                    "The output's format; by default from its extension in any case (.hex .ihex "
-                   ".ihx: ihex, .srec .s19 .s28 .s37 .mot .s: srec, .bin .img .raw: bin), needed "
-                   "for another; ihex for \"-o -\"")
-        ->check(CLI::IsMember({"ihex", "srec", "bin"}))
+                   ".ihx: ihex, .srec .s19 .s28 .s37 .mot .s: srec, .bin .img .raw: bin, .c: c), "
+                   "needed for another (ti-txt always); ihex for \"-o -\"")
+        ->check(CLI::IsMember({"ihex", "srec", "bin", "ti-txt", "c"}))
         ->type_name("FORMAT");
+    app.add_option("--c-name", options->cName,
+                   "The prefix of a C output's names (default image): NAME_0[], NAME_0_ADDRESS, "
+                   "NAME_0_LENGTH, ..., NAME_COUNT, NAME_START")
+        ->check(Rule([](const std::string& name) { return CFunctionNameProblem(name); }, "NAME"))
+        ->type_name("NAME");
     // How the records are written, their start address and header: after the changes.
     app.add_option("--record-size", options->recordSize,
                    "Data bytes a record (default 16): Intel HEX 1 to 255, S-records 1 to 250 "

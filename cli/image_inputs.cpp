@@ -1,8 +1,10 @@
 #include "cli/image_inputs.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
+#include "core/codepage.h"
 #include "core/image/image_file.h"
 #include "core/parse/ranges.h"
 
@@ -28,6 +30,34 @@ namespace {
     return options.from.empty() ? std::nullopt : ParseImageFormat(options.from);
 }
 
+// A section name as the command line gives it: UTF-8 text without control characters, so that
+// the message naming it is readable.
+[[nodiscard]] std::string SectionNameProblem(const std::string& name) {
+    if (name.empty())
+        return "the section name is empty";
+    for (std::size_t i = 0; i < name.size();) {
+        const std::optional<char32_t> c = NextUtf8Char(name, i);
+        if (!c)
+            return "the section name is not UTF-8 text";
+        if (*c < 0x20 || *c == 0x7F)
+            return "the section name holds a control character";
+    }
+    return {};
+}
+
+// The same name given to --section and --remove-section is a mistake, not a choice; sections are
+// chosen from ELF inputs only.
+void CheckSections(const InputOptions& options) {
+    const ElfSections& sections = options.sections;
+    for (const std::string& name : sections.kept)
+        if (std::ranges::find(sections.removed, name) != sections.removed.end())
+            throw CLI::ValidationError("--remove-section",
+                                       "'" + name + "' is also kept by --section");
+    if (!sections.Empty() && !options.from.empty() && options.from != "elf")
+        throw CLI::ValidationError(sections.kept.empty() ? "--remove-section" : "--section",
+                                   "chooses sections of ELF inputs, and --from is " + options.from);
+}
+
 } // namespace
 
 CLI::Option* AddInputOptions(CLI::App& app, InputOptions& options, const std::string& name,
@@ -48,14 +78,25 @@ CLI::Option* AddInputOptions(CLI::App& app, InputOptions& options, const std::st
         ->group("")
         ->allow_extra_args(false);
     app.add_option("--from", options.from, "The inputs' format, instead of finding it")
-        ->check(CLI::IsMember({"ihex", "srec", "bin", "elf"}))
+        ->check(CLI::IsMember({"ihex", "srec", "bin", "elf", "ti-txt"}))
         ->type_name("FORMAT");
     app.add_flag("--ignore-checksums", options.ignoreChecksums,
                  "Read on past records whose checksum is wrong");
+    app.add_option("--section", options.sections.kept,
+                   "ELF inputs: keep only this allocated section (repeatable), as objcopy -j")
+        ->check(Rule(SectionNameProblem, "NAME"))
+        ->type_name("NAME")
+        ->allow_extra_args(false);
+    app.add_option("--remove-section", options.sections.removed,
+                   "ELF inputs: drop this section (repeatable), as objcopy -R")
+        ->check(Rule(SectionNameProblem, "NAME"))
+        ->type_name("NAME")
+        ->allow_extra_args(false);
     return input;
 }
 
 Image ReadInputs(const InputOptions& options) {
+    CheckSections(options);
     const std::optional<ImageFormat> format = FormatOf(options);
     std::vector<ImageSource> sources;
     std::string names;
@@ -65,16 +106,18 @@ Image ReadInputs(const InputOptions& options) {
     }
     const ReadOptions read{options.ignoreChecksums};
     if (sources.size() == 1)
-        return ReadImageFile(sources.front(), read);
+        return ReadImageFile(sources.front(), read, options.sections);
     ImageBuilder merged(names);
     for (const ImageSource& source : sources)
-        merged.Add(ReadImageFile(source, read),
+        merged.Add(ReadImageFile(source, read, options.sections),
                    source.path == "-" ? "standard input" : source.path);
     return merged.Build();
 }
 
 Image ReadInput(const InputOptions& options, const std::string& input) {
-    return ReadImageFile(SourceOf(input, FormatOf(options)), ReadOptions{options.ignoreChecksums});
+    CheckSections(options);
+    return ReadImageFile(SourceOf(input, FormatOf(options)), ReadOptions{options.ignoreChecksums},
+                         options.sections);
 }
 
 AddressRange RangeOf(const std::string& option, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/command.h"
+#include "core/image/elf_reader.h"
 #include "core/image/image.h"
 
 // What the subcommands of `kelvo image` share: their inputs and how they read them, a range
@@ -17,9 +18,12 @@ struct InputOptions {
     std::vector<std::string> inputs;
     std::string from;
     bool ignoreChecksums = false;
+    // --section, --remove-section.
+    ElfSections sections;
 };
 
-// The INPUT arguments (FILE, FILE@ADDRESS, "-", "-@ADDRESS"), --from and --ignore-checksums;
+// The INPUT arguments (FILE, FILE@ADDRESS, "-", "-@ADDRESS"), --from, --ignore-checksums,
+// --section and --remove-section;
 // returns the INPUT option. `name` and `description` name the arguments in the help.
 CLI::Option* AddInputOptions(CLI::App& app, InputOptions& options,
                              const std::string& name = "INPUT",
@@ -30,7 +34,7 @@ CLI::Option* AddInputOptions(CLI::App& app, InputOptions& options,
 
 // The inputs merged into one image.
 [[nodiscard]] Image ReadInputs(const InputOptions& options);
-// One input alone, read with the options' --from and --ignore-checksums.
+// One input alone, read with the options' --from, --ignore-checksums and sections.
 [[nodiscard]] Image ReadInput(const InputOptions& options, const std::string& input);
 
 // START-END of an option, refused with the reason.

@@ -35,11 +35,18 @@ struct ElfCloser {
     return whatLies + " past the end of the file";
 }
 
-[[nodiscard]] std::string SectionName(Elf* elf, std::size_t names, const GElf_Shdr& header,
-                                      std::size_t index) {
-    const char* text = elf_strptr(elf, names, header.sh_name);
-    return "section " + std::to_string(index) +
-           (text && *text ? std::string(" (") + text + ")" : "");
+// The section's own name; empty when it has none or the names cannot be read.
+[[nodiscard]] std::string OwnName(Elf* elf, std::size_t names, const GElf_Shdr& header) {
+    const char* text = names == 0 ? nullptr : elf_strptr(elf, names, header.sh_name);
+    return text ? text : "";
+}
+
+[[nodiscard]] std::string SectionName(const std::string& own, std::size_t index) {
+    return "section " + std::to_string(index) + (own.empty() ? "" : " (" + own + ")");
+}
+
+[[nodiscard]] bool Names(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 [[nodiscard]] std::vector<GElf_Phdr>
@@ -114,7 +121,7 @@ void AddBytes(ImageBuilder& builder, std::string_view content, Address address,
 
 } // namespace
 
-Image ReadElf(std::string_view content, const std::string& name) {
+Image ReadElf(std::string_view content, const std::string& name, const ElfSections& chosen) {
     // libelf checks the version its caller was built for once; asking again is harmless.
     if (elf_version(EV_CURRENT) == EV_NONE)
         Fail(name, "the ELF library cannot be used: " + LibraryError());
@@ -139,6 +146,8 @@ Image ReadElf(std::string_view content, const std::string& name) {
     ImageBuilder builder(name);
     builder.start = header.e_entry;
     if (sections == 0) {
+        if (!chosen.Empty())
+            Fail(name, "has no section headers, so no section can be kept or removed");
         for (std::size_t i = 0; i < segments.size(); ++i) {
             const GElf_Phdr& segment = segments[i];
             if (segment.p_type == PT_LOAD && segment.p_filesz != 0)
@@ -150,18 +159,26 @@ Image ReadElf(std::string_view content, const std::string& name) {
     std::size_t names = 0;
     if (elf_getshdrstrndx(elf.get(), &names) != 0)
         names = 0;
+    std::vector<std::string> unseen = chosen.kept;
+    unseen.insert(unseen.end(), chosen.removed.begin(), chosen.removed.end());
     for (std::size_t i = 1; i < sections; ++i) {
         Elf_Scn* section = elf_getscn(elf.get(), i);
         GElf_Shdr sectionHeader;
         if (!section || !gelf_getshdr(section, &sectionHeader))
             Fail(name,
                  "section header " + std::to_string(i) + " cannot be read: " + LibraryError());
+        const std::string own = OwnName(elf.get(), names, sectionHeader);
+        std::erase(unseen, own);
+        if ((!chosen.kept.empty() && !Names(chosen.kept, own)) || Names(chosen.removed, own))
+            continue;
         if ((sectionHeader.sh_flags & SHF_ALLOC) == 0 || sectionHeader.sh_type == SHT_NOBITS ||
             sectionHeader.sh_type == SHT_NULL || sectionHeader.sh_size == 0)
             continue;
         AddBytes(builder, content, LoadAddress(sectionHeader, segments), sectionHeader.sh_offset,
-                 sectionHeader.sh_size, SectionName(elf.get(), names, sectionHeader, i), name);
+                 sectionHeader.sh_size, SectionName(own, i), name);
     }
+    if (!unseen.empty())
+        Fail(name, "has no section '" + unseen.front() + "'");
     return builder.Build();
 }
 
@@ -175,7 +192,7 @@ bool ElfReadable() {
 
 namespace kelvo {
 
-Image ReadElf(std::string_view, const std::string& name) {
+Image ReadElf(std::string_view, const std::string& name, const ElfSections&) {
     throw ImageError(name + ": this kelvo was built without libelf and reads no ELF files");
 }
 

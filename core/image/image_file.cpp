@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,17 +15,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/image/c_array.h"
 #include "core/image/elf_reader.h"
 #include "core/image/file_range.h"
 #include "core/image/intel_hex.h"
 #include "core/image/intel_hex_halves.h"
 #include "core/image/replaced_file.h"
 #include "core/image/s_record.h"
+#include "core/image/ti_txt.h"
 
 namespace kelvo {
 namespace {
 
-constexpr std::array<std::string_view, 4> kFormatNames{"ihex", "srec", "bin", "elf"};
+constexpr std::array<std::string_view, 6> kFormatNames{"ihex", "srec", "bin", "elf", "ti-txt", "c"};
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Intel HEX files from this size on are read on two threads, when there are two cores
@@ -39,6 +42,8 @@ constexpr std::size_t kHalvesFrom = std::size_t{4} << 20;
 RecordReaderFor(ImageFormat format, const std::string& name, const ReadOptions& options) {
     if (format == ImageFormat::IntelHex)
         return std::make_unique<IntelHexReader>(name, options);
+    if (format == ImageFormat::TiTxt)
+        return std::make_unique<TiTxtReader>(name, options);
     return std::make_unique<SRecordReader>(name, options);
 }
 
@@ -69,11 +74,13 @@ struct Descriptor {
 }
 
 // The rest of a binary or ELF file read after `bytes`, its start.
-[[nodiscard]] Image ReadBinaryRest(SegmentBytes bytes, const TextSource& text, ImageFormat format,
-                                   Address address, const std::string& name) {
+[[nodiscard]] Image ReadBinaryRest(SegmentBytes bytes, const TextSource& text,
+                                   const ImageSource& source, ImageFormat format,
+                                   const ElfSections& sections, const std::string& name) {
     ReadRest(bytes, text, kMaxInputBytes, name);
+    const Address address = source.binaryAddress;
     if (format == ImageFormat::Elf)
-        return ReadElf({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, name);
+        return ReadElf({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, name, sections);
     return BinaryImage(std::move(bytes), address);
 }
 
@@ -119,6 +126,13 @@ namespace {
     return image;
 }
 
+// Sections are chosen from ELF files only: another file is surely not the input meant.
+void RefuseSections(const ElfSections& sections, ImageFormat format, const std::string& name) {
+    if (!sections.Empty())
+        throw ImageError(name + ": is read as " + std::string(ImageFormatName(format)) +
+                         ", and sections are kept or removed only in ELF files");
+}
+
 // The start of a text file past a UTF-8 byte-order mark and blanks.
 [[nodiscard]] std::string_view TextStart(std::string_view start) {
     if (start.starts_with(kByteOrderMark))
@@ -140,18 +154,26 @@ ImageFormat DetectImageFormat(std::string_view start) {
         return ImageFormat::IntelHex;
     if ((text[0] == 'S' || text[0] == 's') && text.size() > 1 && text[1] >= '0' && text[1] <= '9')
         return ImageFormat::SRecord;
+    if (text[0] == '@' && text.size() > 1 && std::isxdigit(static_cast<unsigned char>(text[1])))
+        return ImageFormat::TiTxt;
     return ImageFormat::Binary;
 }
 
 Image ReadImageContent(std::string_view content, const std::string& name, ImageFormat format,
-                       Address binaryAddress, const ReadOptions& options) {
+                       Address binaryAddress, const ReadOptions& options,
+                       const ElfSections& sections) {
+    if (format != ImageFormat::Elf)
+        RefuseSections(sections, format, name);
     switch (format) {
     case ImageFormat::Binary:
         return RefuseEmpty(BinaryImage({content.begin(), content.end()}, binaryAddress), name);
     case ImageFormat::Elf:
-        return RefuseEmpty(ReadElf(content, name), name);
+        return RefuseEmpty(ReadElf(content, name, sections), name);
+    case ImageFormat::CArray:
+        throw ImageError(name + ": kelvo does not read C source");
     case ImageFormat::IntelHex:
     case ImageFormat::SRecord:
+    case ImageFormat::TiTxt:
         break;
     }
     const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
@@ -162,7 +184,7 @@ Image ReadImageContent(std::string_view content, const std::string& name, ImageF
 namespace {
 
 [[nodiscard]] Image ReadInput(const ImageSource& source, const std::string& name,
-                              const ReadOptions& options) {
+                              const ReadOptions& options, const ElfSections& sections) {
     const Descriptor file = OpenInput(source.path);
     if (!file)
         throw ImageError(name + ": cannot be opened: " + SystemError());
@@ -188,10 +210,15 @@ namespace {
     if (!source.format && start.size() < kReadPiece && TextStart(start).empty())
         throw ImageError(name + ": holds no data");
     const ImageFormat format = source.format ? *source.format : DetectImageFormat(start);
+    if (format != ImageFormat::Elf)
+        RefuseSections(sections, format, name);
+    if (format == ImageFormat::CArray)
+        throw ImageError(name + ": kelvo does not read C source");
     if (format == ImageFormat::IntelHex && source.path != "-" && size >= kHalvesFrom &&
         std::thread::hardware_concurrency() >= 2)
         return ReadIntelHexInHalves(file.value, size, size / 2, name, options);
-    if (format == ImageFormat::IntelHex || format == ImageFormat::SRecord) {
+    if (format == ImageFormat::IntelHex || format == ImageFormat::SRecord ||
+        format == ImageFormat::TiTxt) {
         const std::unique_ptr<RecordReader> reader = RecordReaderFor(format, name, options);
         if (regular)
             reader->ExpectText(size);
@@ -212,15 +239,16 @@ namespace {
         if (lseek(file.value, static_cast<off_t>(bytes.size()), SEEK_SET) < 0)
             throw ImageError(name + ": cannot be read: " + SystemError());
     }
-    return ReadBinaryRest(std::move(bytes), text, format, source.binaryAddress, name);
+    return ReadBinaryRest(std::move(bytes), text, source, format, sections, name);
 }
 
 } // namespace
 
-Image ReadImageFile(const ImageSource& source, const ReadOptions& options) {
+Image ReadImageFile(const ImageSource& source, const ReadOptions& options,
+                    const ElfSections& sections) {
     const std::string& name = source.path == "-" ? std::string("standard input") : source.path;
     try {
-        return RefuseEmpty(ReadInput(source, name, options), name);
+        return RefuseEmpty(ReadInput(source, name, options, sections), name);
     } catch (const std::bad_alloc&) {
         throw ImageError(name + ": does not fit in memory");
     }
@@ -239,6 +267,12 @@ void WriteImage(const Image& image, ImageFormat format, const WriteOptions& opti
         return;
     case ImageFormat::Binary:
         WriteBinary(image, options.fill, sink);
+        return;
+    case ImageFormat::TiTxt:
+        WriteTiTxt(image, options.recordSize, sink);
+        return;
+    case ImageFormat::CArray:
+        WriteCArray(image, options.cName, sink);
         return;
     case ImageFormat::Elf:
         break;

@@ -6,17 +6,19 @@
 #include <string_view>
 
 #include "core/image/chunk_sink.h"
+#include "core/image/elf_reader.h"
 #include "core/image/record_reader.h"
 
 namespace kelvo {
 
-enum class ImageFormat { IntelHex, SRecord, Binary, Elf };
+// TiTxt is read and written; Elf only read; CArray (C99 source) only written.
+enum class ImageFormat { IntelHex, SRecord, Binary, Elf, TiTxt, CArray };
 
-// "ihex", "srec", "bin", "elf"; nullopt for another text.
+// "ihex", "srec", "bin", "elf", "ti-txt", "c"; nullopt for another text.
 [[nodiscard]] std::optional<ImageFormat> ParseImageFormat(std::string_view name);
 [[nodiscard]] std::string_view ImageFormatName(ImageFormat format);
-// From the first bytes of a file: the ELF magic, a ':' or an 'S' (either case) and a digit after
-// a UTF-8 byte-order mark and leading blanks, else raw binary.
+// From the first bytes of a file: the ELF magic, a ':', an 'S' (either case) and a digit, or an
+// '@' and a hex digit (TI-TXT) after a UTF-8 byte-order mark and leading blanks, else raw binary.
 [[nodiscard]] ImageFormat DetectImageFormat(std::string_view start);
 
 // The most bytes a fill or a binary output may make: more is surely a mistaken range, and would
@@ -34,9 +36,11 @@ struct ImageSource {
 // An image from text or bytes held whole; `name` is what the messages call it.
 [[nodiscard]] Image ReadImageContent(std::string_view content, const std::string& name,
                                      ImageFormat format, Address binaryAddress,
-                                     const ReadOptions& options);
-// An image from a file; the text formats are read through a small buffer.
-[[nodiscard]] Image ReadImageFile(const ImageSource& source, const ReadOptions& options);
+                                     const ReadOptions& options, const ElfSections& sections = {});
+// An image from a file; the text formats are read through a small buffer. `sections` are kept
+// or removed from an ELF file; given for a file of another format, they are an error.
+[[nodiscard]] Image ReadImageFile(const ImageSource& source, const ReadOptions& options,
+                                  const ElfSections& sections = {});
 
 struct WriteOptions {
     // Data bytes a record: 1 to 255 for Intel HEX, at most 250 to 252 for S-records as their
@@ -49,6 +53,8 @@ struct WriteOptions {
     int addressBits = 0;
     // The S-records' header text; by default the image's own.
     std::optional<std::string> header = std::nullopt;
+    // The prefix of a C output's names, a C identifier.
+    std::string cName = "image";
 };
 
 // Throws ImageError when the format cannot hold the image.

@@ -93,7 +93,7 @@ for shell in bash zsh fish; do
     expect "$shell" "CRC-16/M17 CRC-16/MAXIM-DOW CRC-16/MCRF4XX CRC-16/MODBUS " crc --model CRC-16/M
     expect "$shell" "c " crc --code ''
     expect "$shell" "c " crc find --code ''
-    expect "$shell" "bin ihex srec " image convert --to ''
+    expect "$shell" "bin c ihex srec ti-txt " image convert --to ''
     expect "$shell" "app.bin app.hex " image convert --fill 0xFF --output x.hex a
     expect "$shell" "app.bin app.hex " crc --file a
 done

@@ -64,7 +64,8 @@ const Firmware kFirmware[] = {
     {"GapsInOneSegment", {}, {"-N"}, kAlignedScript},
 };
 
-class AgreesWithObjcopy : public testing::TestWithParam<Firmware> {
+// Skips without the tools; a folder of its own for the files made.
+class WithArmTools : public testing::Test {
   protected:
     void SetUp() override {
         if (!ElfReadable())
@@ -87,6 +88,8 @@ class AgreesWithObjcopy : public testing::TestWithParam<Firmware> {
 
     std::string folder_;
 };
+
+class AgreesWithObjcopy : public WithArmTools, public testing::WithParamInterface<Firmware> {};
 
 TEST_P(AgreesWithObjcopy, TheSameBytesAtTheSameAddresses) {
     const Firmware& firmware = GetParam();
@@ -120,6 +123,93 @@ TEST_P(AgreesWithObjcopy, TheSameBytesAtTheSameAddresses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, AgreesWithObjcopy, testing::ValuesIn(kFirmware),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// AVR-like memories besides flash, as avr-gcc's linker script places them: EEPROM contents and
+// fuse bytes in sections of their own at addresses of their own, which a programmer writes apart
+// from flash and so are kept (-j) or removed (-R) by name.
+constexpr const char* kMemories = R"(
+    .section .eeprom, "aw"
+    .byte 0xEE, 0x01, 0x02, 0x03
+    .section .fuse, "aw"
+    .byte 0xE2, 0xD9, 0xFF
+)";
+
+constexpr const char* kMemoriesScript = R"(
+MEMORY { FLASH (rx) : ORIGIN = 0x08000000, LENGTH = 0x1000
+         RAM (rwx) : ORIGIN = 0x20000000, LENGTH = 0x1000
+         EEPROM (rw) : ORIGIN = 0x00810000, LENGTH = 0x100
+         FUSE (rw) : ORIGIN = 0x00820000, LENGTH = 3 }
+ENTRY(reset)
+SECTIONS {
+    .isr_vector : { KEEP(*(.isr_vector)) } > FLASH
+    .text : { *(.text*) } > FLASH
+    .rodata : { *(.rodata*) } > FLASH
+    .data : { *(.data*) } > RAM AT > FLASH
+    .bss : { *(.bss*) } > RAM
+    .eeprom : { KEEP(*(.eeprom)) } > EEPROM
+    .fuse : { KEEP(*(.fuse)) } > FUSE
+})";
+
+// objcopy's -j and -R and kelvo's --section and --remove-section, NAME after each.
+struct SectionChoice {
+    const char* name;
+    std::vector<std::string> keep;
+    std::vector<std::string> remove;
+};
+
+const SectionChoice kChoices[] = {
+    {"FlashAlone", {}, {".eeprom", ".fuse"}},
+    {"EepromAlone", {".eeprom"}, {}},
+    {"FuseAlone", {".fuse"}, {}},
+    {"CodeAndInitialisedData", {".text", ".data"}, {}},
+    {"KeptAndAnotherRemoved", {".eeprom", ".text"}, {".fuse"}},
+    {"AllButTheVectorTable", {}, {".isr_vector"}},
+    // Sections without bytes in the file or not allocated add nothing.
+    {"ZeroedDataKept", {".bss", ".eeprom"}, {}},
+    {"AttributesKept", {".ARM.attributes", ".fuse"}, {}},
+};
+
+class ChoosesSectionsAsObjcopy : public WithArmTools,
+                                 public testing::WithParamInterface<SectionChoice> {};
+
+TEST_P(ChoosesSectionsAsObjcopy, TheSameBytesAtTheSameAddresses) {
+    const SectionChoice& choice = GetParam();
+    const std::string data = KELVO_IMAGE_DATA;
+    std::ofstream(Path("memories.s")) << kMemories;
+    std::ofstream(Path("firmware.ld")) << kMemoriesScript;
+    ASSERT_EQ(RunProgram({"arm-none-eabi-as", "-mcpu=cortex-m0", "-o", Path("firmware.o"),
+                          data + "/firmware.s"})
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram({"arm-none-eabi-as", "-mcpu=cortex-m0", "-o", Path("memories.o"),
+                          Path("memories.s")})
+                  .status,
+              0);
+    ASSERT_EQ(RunProgram({"arm-none-eabi-ld", "-T", Path("firmware.ld"), "-o", Path("firmware.elf"),
+                          Path("firmware.o"), Path("memories.o")})
+                  .status,
+              0);
+    std::vector<std::string> objcopy{"arm-none-eabi-objcopy", "-O", "ihex"};
+    std::vector<std::string> kelvo{KELVO_CLI, "image", "convert", Path("firmware.elf")};
+    for (const std::string& name : choice.keep) {
+        objcopy.insert(objcopy.end(), {"-j", name});
+        kelvo.insert(kelvo.end(), {"--section", name});
+    }
+    for (const std::string& name : choice.remove) {
+        objcopy.insert(objcopy.end(), {"-R", name});
+        kelvo.insert(kelvo.end(), {"--remove-section", name});
+    }
+    objcopy.insert(objcopy.end(), {Path("firmware.elf"), Path("objcopy.hex")});
+    kelvo.insert(kelvo.end(), {"-o", Path("kelvo.hex")});
+    ASSERT_EQ(RunProgram(objcopy).status, 0);
+    ASSERT_EQ(RunProgram(kelvo).status, 0);
+    EXPECT_EQ(Describe(ReadImageFile({Path("kelvo.hex"), ImageFormat::IntelHex}, {})),
+              Describe(ReadImageFile({Path("objcopy.hex"), ImageFormat::IntelHex}, {})))
+        << Contents(Path("kelvo.hex"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChoosesSectionsAsObjcopy, testing::ValuesIn(kChoices),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

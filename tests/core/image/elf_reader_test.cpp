@@ -211,5 +211,93 @@ TEST_F(ReadsElf, RefusesWhatIsNotElf) {
     }
 }
 
+// Sections of tests/image/data/firmware.elf kept and removed, as objcopy -j and -R choose them:
+// .isr_vector 0x08000200 (8 bytes), .text 0x08000208 (16), .rodata 0x08000218 (5), .data loaded
+// at 0x0800021D (8), .bss and the NOLOAD .retained without bytes, .ARM.attributes not allocated.
+struct SectionCase {
+    const char* name;
+    std::vector<std::string> kept;
+    std::vector<std::string> removed;
+    // The ranges read, or the error's message.
+    const char* result;
+};
+
+const SectionCase kSectionCases[] = {
+    {"KeepOne", {".data"}, {}, "0x0800021D-0x08000224"},
+    {"KeepTwoWithAGap",
+     {".rodata", ".isr_vector"},
+     {},
+     "0x08000200-0x08000207 0x08000218-0x0800021C"},
+    {"KeepingASectionWithoutBytesAddsNothing", {".data", ".bss"}, {}, "0x0800021D-0x08000224"},
+    {"RemoveOne", {}, {".data"}, "0x08000200-0x0800021C"},
+    {"RemoveTwo", {}, {".text", ".rodata"}, "0x08000200-0x08000207 0x0800021D-0x08000224"},
+    {"KeepAndRemoveAnother", {".text", ".rodata"}, {".data"}, "0x08000208-0x0800021C"},
+    {"KeepOnlyWhatIsNotFlashed", {".bss", ".ARM.attributes"}, {}, "firmware.elf: holds no data"},
+    {"RemoveEverything",
+     {},
+     {".isr_vector", ".text", ".rodata", ".data"},
+     "firmware.elf: holds no data"},
+    {"KeepAMissingOne", {".data", ".eeprom"}, {}, "firmware.elf: has no section '.eeprom'"},
+    {"RemoveAMissingOne", {}, {".fuse"}, "firmware.elf: has no section '.fuse'"},
+    // Names are whole and of their case: no prefix, no pattern.
+    {"APrefixIsNoName", {".dat"}, {}, "firmware.elf: has no section '.dat'"},
+    {"ThePatternIsNoName", {".*"}, {}, "firmware.elf: has no section '.*'"},
+    {"CaseMatters", {".DATA"}, {}, "firmware.elf: has no section '.DATA'"},
+};
+
+class ChoosesSections : public testing::TestWithParam<SectionCase> {
+  protected:
+    void SetUp() override {
+        if (!ElfReadable())
+            GTEST_SKIP() << "this build reads no ELF files";
+    }
+};
+
+TEST_P(ChoosesSections, AsObjcopy) {
+    const SectionCase& row = GetParam();
+    const std::string path = KELVO_IMAGE_DATA "/firmware.elf";
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    std::string result;
+    try {
+        const Image image = ReadImageContent(content.str(), "firmware.elf", ImageFormat::Elf, 0, {},
+                                             {row.kept, row.removed});
+        result = Ranges(image);
+        EXPECT_EQ(image.start, 0x08000209u);
+    } catch (const ImageError& error) {
+        result = error.what();
+    }
+    EXPECT_EQ(result, row.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChoosesSections, testing::ValuesIn(kSectionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReadsElf, ChoosesNoSectionsOfAFileWithoutThem) {
+    try {
+        (void)ReadElf(ElfFile(false, false, 0, kFirmware), "app.elf", {{".text"}, {}});
+        FAIL() << "no error";
+    } catch (const ImageError& error) {
+        EXPECT_STREQ(error.what(),
+                     "app.elf: has no section headers, so no section can be kept or removed");
+    }
+}
+
+// Sections are chosen from ELF files only; another file given them is surely a mistake.
+TEST(ChoosesSections, OfNoOtherFormat) {
+    for (const ImageFormat format : {ImageFormat::IntelHex, ImageFormat::Binary}) {
+        try {
+            (void)ReadImageContent(":0100000055AA\n:00000001FF\n", "app", format, 0, {},
+                                   {{}, {".data"}});
+            ADD_FAILURE() << "no error";
+        } catch (const ImageError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "app: is read as " + std::string(ImageFormatName(format)) +
+                          ", and sections are kept or removed only in ELF files");
+        }
+    }
+}
+
 } // namespace
 } // namespace kelvo
