@@ -1,7 +1,9 @@
 #include "core/image/ti_txt.h"
 
+#include <algorithm>
 #include <array>
 
+#include "core/hex_text.h"
 #include "core/image/hex_digits.h"
 
 namespace kelvo {
@@ -9,7 +11,8 @@ namespace {
 
 constexpr kelvo::Address kLastAddress = 0xFFFFFFFF;
 constexpr std::string_view kBlanks = " \t";
-constexpr char kDigits[] = "0123456789ABCDEF";
+// Text is handed on in pieces of about this size.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 } // namespace
 
@@ -84,29 +87,34 @@ void WriteTiTxt(const Image& image, int bytesPerLine, const ChunkSink& sink) {
     if (!image.Empty() && image.Span().last > kLastAddress)
         throw ImageError("TI-TXT holds addresses up to 0xFFFFFFFF; the image reaches " +
                          FormatAddress(image.Span().last));
+    const auto perLine = static_cast<std::size_t>(bytesPerLine);
     std::string text;
-    const auto flush = [&] {
-        sink(text);
-        text.clear();
-    };
+    text.reserve(kPiece + 3 * perLine + 16);
     for (const Segment& segment : image.Segments()) {
+        // The address in at least four digits.
         std::string address;
-        for (kelvo::Address rest = segment.address; rest != 0 || address.size() < 4; rest /= 16)
-            address.insert(address.begin(), kDigits[rest % 16]);
+        for (Address rest = segment.address; rest != 0 || address.size() < 4; rest /= 16)
+            address.insert(address.begin(), kHexDigits[rest % 16]);
         text += "@" + address + "\n";
-        for (std::size_t i = 0; i < segment.bytes.size(); ++i) {
-            const std::uint8_t byte = segment.bytes[i];
-            text += kDigits[byte >> 4];
-            text += kDigits[byte & 0xF];
-            const bool lineEnds = (i + 1) % static_cast<std::size_t>(bytesPerLine) == 0 ||
-                                  i + 1 == segment.bytes.size();
-            text += lineEnds ? '\n' : ' ';
-            if (text.size() >= (std::size_t{1} << 20))
-                flush();
+        // A line at a time: "XX XX ... XX\n", each byte's digits and the blank or line end after.
+        for (std::size_t at = 0; at < segment.bytes.size(); at += perLine) {
+            const std::size_t count = std::min(perLine, segment.bytes.size() - at);
+            const std::size_t start = text.size();
+            text.resize(start + 3 * count);
+            char* out = text.data() + start;
+            for (std::size_t i = 0; i < count; ++i) {
+                out = hex_digits::Put(out, segment.bytes[at + i]);
+                *out++ = ' ';
+            }
+            out[-1] = '\n';
+            if (text.size() >= kPiece) {
+                sink(text);
+                text.clear();
+            }
         }
     }
     text += "q\n";
-    flush();
+    sink(text);
 }
 
 } // namespace kelvo
