@@ -109,6 +109,34 @@ void EditBox::TypeText(const QString& typed) {
     AsUserEdit([&] { insert(fitted); });
 }
 
+void EditBox::CommitText(const QString& committed, int replaceFrom, int replaceLength) {
+    if (isReadOnly())
+        return;
+    const QString fitted = UpperIfSet(FitToCodePage(CutAtNul(committed)));
+    AsUserEdit([&] {
+        const bool replacesRange = replaceFrom != 0 || replaceLength > 0;
+        // As in Qt's line edit, the selection goes first and the range is the caret's after it.
+        if (hasSelectedText() && replacesRange)
+            del();
+        const auto length = static_cast<int>(text().size());
+        int from = std::clamp(cursorPosition() + replaceFrom, 0, length);
+        int removed = std::clamp(replaceLength, 0, length - from);
+        if (hasSelectedText()) {
+            from = selectionStart();
+            removed = static_cast<int>(selectedText().size());
+        }
+        // Typed one by one, the characters past the limit would each be refused.
+        const qsizetype room = lengthLimit_ > 0
+                                   ? std::max<qsizetype>(0, lengthLimit_ - (length - removed))
+                                   : fitted.size();
+        const QString inserted = fitted.left(room);
+        if (inserted.isEmpty() && removed == 0)
+            return;
+        setSelection(from, removed);
+        insert(inserted);
+    });
+}
+
 void EditBox::PasteText(const QString& pasted) {
     if (isReadOnly())
         return;
@@ -300,11 +328,17 @@ void EditBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void EditBox::inputMethodEvent(QInputMethodEvent* event) {
-    if (event->commitString().isEmpty()) {
+    if (event->commitString().isEmpty() && event->replacementLength() == 0) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
-    TypeText(event->commitString());
+    // A commit is the key press of a dead key or a compose sequence.
+    emit keyPressed();
+    CommitText(event->commitString(), event->replacementStart(), event->replacementLength());
+    // The composition that comes with the commit takes the place of the one shown, which
+    // otherwise would still be drawn over the committed text.
+    QInputMethodEvent composing(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composing);
     event->accept();
 }
 

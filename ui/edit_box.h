@@ -12,6 +12,7 @@ namespace kelvo {
 // of the text, whoever made it, and nests when a handler rewrites the box. Text assigned by code
 // replaces the whole text, leaves the caret at 0 and ignores the length limit, the read-only flag
 // and upper-case; the user's typing and pasting obey them, and a paste over the limit is refused.
+// An input method's commit is typing: it goes in up to the limit and replaces the range it names.
 class EditBox : public QLineEdit {
     Q_OBJECT
 
@@ -46,7 +47,8 @@ class EditBox : public QLineEdit {
 
   signals:
     void changed();
-    // Every key that reaches the box, before the box acts on it (Tab moves the focus instead).
+    // Every key that reaches the box, before the box acts on it (Tab moves the focus instead),
+    // and every input method's commit, which is how a dead key or compose sequence types.
     void keyPressed();
 
   protected:
@@ -93,6 +95,9 @@ class EditBox : public QLineEdit {
     void ShowLargeEdit(bool undone);
 
     void TypeText(const QString& typed);
+    // An input method's commit: replaces `replaceLength` characters from `replaceFrom`, relative
+    // to the caret, and goes in up to the length limit.
+    void CommitText(const QString& committed, int replaceFrom, int replaceLength);
     [[nodiscard]] QString UpperIfSet(const QString& text) const;
     [[nodiscard]] bool Fits(qsizetype newLength) const;
 
