@@ -48,6 +48,12 @@ ResultsPane::ResultsPane(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A scroll bar with nothing to scroll is shown greyed out.
+    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
+        bar->setEnabled(false);
+        connect(bar, &QScrollBar::rangeChanged, bar,
+                [bar](int minimum, int maximum) { bar->setEnabled(maximum > minimum); });
+    }
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::white);
     colours.setColor(QPalette::Text, Qt::black);
@@ -124,10 +130,9 @@ void ResultsPane::AppendText(std::string_view text) {
 void ResultsPane::AddLine(std::string_view line) {
     // A line break typed with Shift+Enter ends the last block without starting a new one.
     const bool endsWithBreak = EndsWithLineBreak(*document());
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
+    const int end = document()->characterCount() - 1; // without the end-of-document mark
     const QString text = ToQString(line);
-    cursor.insertText(endsWithBreak ? text + QLatin1Char('\n') : QLatin1Char('\n') + text);
+    WriteAsTool(end, end, endsWithBreak ? text + QLatin1Char('\n') : QLatin1Char('\n') + text);
 }
 
 void ResultsPane::ReplaceLine(int n, std::string_view line) {
@@ -136,9 +141,48 @@ void ResultsPane::ReplaceLine(int n, std::string_view line) {
     const QTextBlock block = document()->findBlockByNumber(n);
     if (!block.isValid())
         return;
-    QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(ToQString(line));
+    WriteAsTool(block.position(), block.position() + block.length() - 1, ToQString(line));
+}
+
+namespace {
+
+// Where an end of the user's selection stands after `from`..`to` became `written` characters:
+// an end at or before the write stays, one after it moves with the text behind.
+int SelectionEndAfterWrite(int end, int from, int to, int written) {
+    if (end <= from)
+        return end;
+    if (end >= to)
+        return end + written - (to - from);
+    return from + std::min(end - from, written);
+}
+
+} // namespace
+
+void ResultsPane::WriteAsTool(int from, int to, const QString& text) {
+    const QTextCursor before = textCursor();
+    // Writing with the history off ends it, as setting the whole text does.
+    document()->setUndoRedoEnabled(false);
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+    document()->setUndoRedoEnabled(true);
+    if (!before.hasSelection())
+        return;
+    const auto written = static_cast<int>(text.size());
+    const int anchor = SelectionEndAfterWrite(before.anchor(), from, to, written);
+    const int position = SelectionEndAfterWrite(before.position(), from, to, written);
+    QTextCursor after = textCursor();
+    if (after.anchor() == anchor && after.position() == position)
+        return;
+    after.setPosition(anchor);
+    after.setPosition(position, QTextCursor::KeepAnchor);
+    // Placing the caret scrolls to it; the tools' writes leave the view where it was.
+    const int left = horizontalScrollBar()->value();
+    const int top = verticalScrollBar()->value();
+    setTextCursor(after);
+    horizontalScrollBar()->setValue(left);
+    verticalScrollBar()->setValue(top);
 }
 
 void ResultsPane::FindNext(const QString& findText, PlatformServices& services) {
@@ -161,9 +205,20 @@ void ResultsPane::FindNext(const QString& findText, PlatformServices& services) 
     ensureCursorVisible();
 }
 
-void ResultsPane::TypeText(const QString& typed) {
+void ResultsPane::TypeText(const QString& typed, int replaceFrom, int replaceLength) {
+    if (replaceFrom != 0 || replaceLength > 0) {
+        // As in Qt's own editors, the selection goes first and the range is the caret's after it.
+        QTextCursor range = textCursor();
+        range.removeSelectedText();
+        const int end = document()->characterCount() - 1;
+        const int from = std::clamp(range.position() + replaceFrom, 0, end);
+        range.setPosition(from);
+        range.setPosition(std::min(from + std::max(replaceLength, 0), end),
+                          QTextCursor::KeepAnchor);
+        setTextCursor(range);
+    }
     insertPlainText(FitToCodePage(typed));
-    // Word wrap is off: a long line scrolls so that the user sees where they type.
+    // Word wrap is off: a long line scrolls so that the user sees where they type or paste.
     ensureCursorVisible();
 }
 
@@ -177,20 +232,21 @@ void ResultsPane::keyPressEvent(QKeyEvent* event) {
 }
 
 void ResultsPane::inputMethodEvent(QInputMethodEvent* event) {
-    if (event->commitString().isEmpty()) {
+    if (event->commitString().isEmpty() && event->replacementLength() == 0) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
-    TypeText(event->commitString());
+    TypeText(event->commitString(), event->replacementStart(), event->replacementLength());
     // The text being composed, which comes with the commit, is still shown.
     QInputMethodEvent composing(event->preeditString(), event->attributes());
     QPlainTextEdit::inputMethodEvent(&composing);
     event->accept();
 }
 
+// The mouse's pastes: the middle button and the context menu's Paste.
 void ResultsPane::insertFromMimeData(const QMimeData* source) {
     if (source->hasText())
-        insertPlainText(FitToCodePage(source->text()));
+        TypeText(source->text());
 }
 
 QMimeData* ResultsPane::createMimeDataFromSelection() const {

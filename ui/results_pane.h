@@ -9,7 +9,9 @@ namespace kelvo {
 class PlatformServices;
 
 // The shared multi-line results pane. Its text reads as lines joined by CR LF; the user may
-// edit it, and searches it with the find dialog.
+// edit it, and searches it with the find dialog. The tools' writes (Clear, AddLine, ReplaceLine,
+// SetText, AppendText) are no edits of the user's: each ends the undo history, and none
+// stretches the user's selection.
 class ResultsPane : public QPlainTextEdit {
     Q_OBJECT
 
@@ -40,8 +42,11 @@ class ResultsPane : public QPlainTextEdit {
     [[nodiscard]] QMimeData* createMimeDataFromSelection() const override;
 
   private:
-    // The one way the user's typed text enters the pane: keys and input methods alike.
-    void TypeText(const QString& typed);
+    // The one way the user's typed text enters the pane: keys and input methods alike. An input
+    // method may replace `replaceLength` characters from `replaceFrom`, relative to the caret.
+    void TypeText(const QString& typed, int replaceFrom = 0, int replaceLength = 0);
+    // A tool's write of `text` over the document's characters from `from` to `to`.
+    void WriteAsTool(int from, int to, const QString& text);
 
     // Whether GetText() followed by SetText() gives back the pane's text unchanged, which lets
     // AppendText add to the end instead of setting the whole text. Kept up to date from the
