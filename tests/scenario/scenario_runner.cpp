@@ -2,16 +2,21 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <stdexcept>
 
 #include "core/codepage.h"
+#include "drawn_text.h"
 #include "ui/edit_box.h"
 #include "ui/find_dialog.h"
 #include "ui/panel.h"
@@ -234,6 +239,38 @@ std::string ShownText(QWidget* widget) {
     Fail(widget->objectName().toStdString() + " shows no text");
 }
 
+// The composition a control draws at its caret, empty when there is none. An edit box draws it
+// inside its text, so it is what the box draws beyond the text it holds.
+QString Composition(QWidget* widget) {
+    if (auto* pane = qobject_cast<QPlainTextEdit*>(widget))
+        return pane->textCursor().block().layout()->preeditAreaText();
+    auto* box = qobject_cast<QLineEdit*>(widget);
+    if (box == nullptr)
+        Fail(widget->objectName().toStdString() + " shows no composition");
+    const QString drawn = DrawnText(box);
+    const QString held = box->text();
+    const qsizetype shorter = std::min(drawn.size(), held.size());
+    qsizetype head = 0;
+    while (head < shorter && drawn[head] == held[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && drawn[drawn.size() - 1 - tail] == held[held.size() - 1 - tail])
+        ++tail;
+    return drawn.mid(head, drawn.size() - head - tail);
+}
+
+// What an input method sends: `committed` replacing `replaceLength` characters from
+// `replaceFrom` (relative to the caret), and `composing` shown at the caret.
+void SendInputMethod(QWidget* target, const QString& composing, const QString& committed,
+                     int replaceFrom = 0, int replaceLength = 0) {
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (!composing.isEmpty())
+        attributes.append({QInputMethodEvent::Cursor, static_cast<int>(composing.size()), 1});
+    QInputMethodEvent event(composing, attributes);
+    event.setCommitString(committed, replaceFrom, replaceLength);
+    QApplication::sendEvent(target, &event);
+}
+
 std::string YesNo(bool value) {
     return value ? "yes" : "no";
 }
@@ -309,12 +346,25 @@ void ScenarioRunner::Perform(const Step& step) {
         PressNamedKey(widget, step.args[1].value);
     } else if (verb == "paste") {
         QWidget* widget = Require(step, 0);
-        if (auto* box = qobject_cast<EditBox*>(widget))
+        if (auto* box = qobject_cast<EditBox*>(widget)) {
             box->PasteText(ToQString(Text(step, 1)));
-        else if (auto* pane = qobject_cast<QPlainTextEdit*>(widget))
-            pane->insertPlainText(ToQString(Text(step, 1)));
-        else
+        } else if (auto* pane = qobject_cast<QPlainTextEdit*>(widget)) {
+            // The pane's context menu pastes what the clipboard holds.
+            QApplication::clipboard()->setText(ToQString(Text(step, 1)));
+            pane->paste();
+        } else {
             Fail("cannot paste into " + step.args[0].value);
+        }
+    } else if (verb == "commit" || verb == "preedit") {
+        QWidget* widget = Require(step, 0);
+        widget->setFocus(Qt::OtherFocusReason);
+        const QString text = ToQString(Text(step, 1));
+        if (verb == "preedit")
+            SendInputMethod(widget, text, QString());
+        else if (step.args.size() > 2)
+            SendInputMethod(widget, QString(), text, Number(step, 2), Number(step, 3));
+        else
+            SendInputMethod(widget, QString(), text);
     } else if (verb == "set") {
         QWidget* widget = Require(step, 0);
         if (auto* box = qobject_cast<EditBox*>(widget))
@@ -382,6 +432,8 @@ void ScenarioRunner::Perform(const Step& step) {
         Expect("selection ",
                std::to_string(Number(step, 1)) + " " + std::to_string(Number(step, 2)),
                std::to_string(start) + " " + std::to_string(length));
+    } else if (verb == "expect-preedit") {
+        Expect("composition ", Text(step, 1), ToBytes(Composition(Require(step, 0))));
     } else if (verb == "expect-caret-visible") {
         Expect("caret visible ", step.args.at(1).value, YesNo(CaretVisible(Require(step, 0))));
     } else if (verb == "expect-color") {
