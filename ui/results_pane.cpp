@@ -159,7 +159,11 @@ int SelectionEndAfterWrite(int end, int from, int to, int written) {
 } // namespace
 
 void ResultsPane::WriteAsTool(int from, int to, const QString& text) {
-    const QTextCursor before = textCursor();
+    // Read now: a cursor follows the document's changes.
+    const QTextCursor user = textCursor();
+    const bool selects = user.hasSelection();
+    const int anchorBefore = user.anchor();
+    const int positionBefore = user.position();
     // Writing with the history off ends it, as setting the whole text does.
     document()->setUndoRedoEnabled(false);
     QTextCursor cursor(document());
@@ -167,11 +171,11 @@ void ResultsPane::WriteAsTool(int from, int to, const QString& text) {
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     cursor.insertText(text);
     document()->setUndoRedoEnabled(true);
-    if (!before.hasSelection())
+    if (!selects)
         return;
     const auto written = static_cast<int>(text.size());
-    const int anchor = SelectionEndAfterWrite(before.anchor(), from, to, written);
-    const int position = SelectionEndAfterWrite(before.position(), from, to, written);
+    const int anchor = SelectionEndAfterWrite(anchorBefore, from, to, written);
+    const int position = SelectionEndAfterWrite(positionBefore, from, to, written);
     QTextCursor after = textCursor();
     if (after.anchor() == anchor && after.position() == position)
         return;
