@@ -1,6 +1,7 @@
 #include "ui/edit_box.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <functional>
 #include <gtest/gtest.h>
@@ -284,6 +285,81 @@ TEST_F(EditBoxTest, LargeEditsAreUndoneAndRedoneWhole) {
         EXPECT_EQ(box.cursorPosition(), editedCaret);
         EXPECT_EQ(seen.size(), 3U);
     }
+}
+
+void Commit(QWidget* box, const QString& committed, int replaceFrom = 0, int replaceLength = 0) {
+    QInputMethodEvent event(QString(), {});
+    event.setCommitString(committed, replaceFrom, replaceLength);
+    QApplication::sendEvent(box, &event);
+}
+
+// An input method's commit into a box holding `before`, with `selected` characters selected
+// from `caret`, and what the box then holds and where its caret stands.
+struct CommitRow {
+    const char* what;
+    int limit;
+    bool upper;
+    const char* before;
+    int caret;
+    int selected;
+    const char16_t* committed;
+    int replaceFrom;
+    int replaceLength;
+    const char* after;
+    int caretAfter;
+};
+
+const CommitRow kCommitRows[] = {
+    {"at the caret", 0, false, "ab", 1, 0, u"x", 0, 0, "axb", 2},
+    {"over the character before the caret", 0, false, "ab", 2, 0, u"X", -1, 1, "aX", 2},
+    {"over the character after the caret", 0, false, "abc", 1, 0, u"XY", 0, 1, "aXYc", 3},
+    {"a range and no text deletes", 0, false, "abc", 1, 0, u"", 0, 1, "ac", 1},
+    {"a range from before the start", 0, false, "abc", 1, 0, u"X", -3, 2, "Xc", 1},
+    {"a range past the end", 0, false, "abc", 2, 0, u"X", 0, 5, "abX", 3},
+    {"over the selection", 0, false, "abcd", 1, 2, u"X", 0, 0, "aXd", 2},
+    {"the selection, then the range", 0, false, "abcd", 2, 2, u"Q", -1, 1, "aQ", 2},
+    {"up to the limit", 7, false, "123456", 6, 0, u"78", 0, 0, "1234567", 7},
+    {"a full box", 3, false, "abc", 3, 0, u"d", 0, 0, "abc", 3},
+    {"a full box, one replaced", 3, false, "abc", 3, 0, u"de", -1, 1, "abd", 3},
+    {"the limit over the selection", 4, false, "abcd", 0, 2, u"xyz", 0, 0, "xycd", 2},
+    {"upper case", 0, true, "", 0, 0, u"\u00e9a", 0, 0, "\xc9\x41", 2},
+    {"the code page", 0, false, "", 0, 0, u"\u03a9\u20ac", 0, 0, "?\x80", 2},
+};
+
+// A commit is typing: the range it names is replaced, and it goes in up to the limit in the
+// code page and case of the box.
+TEST_F(EditBoxTest, AnInputMethodsCommitReplacesItsRangeUpToTheLimit) {
+    for (const auto& row : kCommitRows) {
+        SCOPED_TRACE(row.what);
+        EditBox committed(nullptr, "committed");
+        committed.SetLengthLimit(row.limit);
+        committed.SetUpperCase(row.upper);
+        committed.Assign(row.before);
+        committed.setSelection(row.caret, row.selected);
+        Commit(&committed, QString::fromUtf16(row.committed), row.replaceFrom, row.replaceLength);
+        EXPECT_EQ(committed.Bytes(), row.after);
+        EXPECT_EQ(committed.cursorPosition(), row.caretAfter);
+    }
+}
+
+// A commit is the key press of a dead key or compose sequence: it runs the key-down handlers
+// before the change handler, and is undone as typing is.
+TEST_F(EditBoxTest, AnInputMethodsCommitIsAKeyPress) {
+    std::vector<std::string> order;
+    QObject::connect(&box, &EditBox::keyPressed, &box, [&] { order.push_back("key"); });
+    QObject::connect(&box, &EditBox::changed, &box, [&] { order.push_back("change"); });
+    Commit(&box, QStringLiteral("\u00e9"));
+    EXPECT_EQ(order, (std::vector<std::string>{"key", "change"}));
+    EXPECT_EQ(box.Bytes(), "\xe9");
+    box.Undo();
+    EXPECT_EQ(box.Bytes(), "");
+
+    EditBox readOnly(nullptr, "readOnly");
+    readOnly.Assign("ab");
+    readOnly.setReadOnly(true);
+    readOnly.setCursorPosition(2);
+    Commit(&readOnly, QStringLiteral("X"), -1, 1);
+    EXPECT_EQ(readOnly.Bytes(), "ab");
 }
 
 TEST(ErrorBox, AddsAFullStopAfterCharactersThatSortAfterIt) {

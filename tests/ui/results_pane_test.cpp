@@ -368,5 +368,85 @@ TEST(ResultsPane, KeepsTheCaretInViewWhileTyping) {
     }
 }
 
+// The tools' writes are no edits of the user's: after each, Ctrl+Z and Ctrl+Shift+Z change
+// nothing, the user's typing before it included.
+TEST(ResultsPane, AToolsWriteEndsTheUndoHistory) {
+    const std::pair<const char*, Step> writes[] = {
+        {"clear", kClear},
+        {"add", Add("x")},
+        {"replace", Replace(0, "x")},
+        {"set", Set("x")},
+        {"append", [](ResultsPane& pane) { pane.AppendText("x"); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        ResultsPane pane(nullptr);
+        pane.SetText("a\r\nb");
+        pane.moveCursor(QTextCursor::End);
+        Type(u'c')(pane);
+        write(pane);
+        const std::string written = pane.GetText();
+        for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                                      Qt::ControlModifier | Qt::ShiftModifier}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, modifiers);
+            QApplication::sendEvent(&pane, &press);
+            EXPECT_EQ(pane.GetText(), written);
+        }
+        // The user's own typing after it is undone as before.
+        pane.moveCursor(QTextCursor::End);
+        Type(u'd')(pane);
+        pane.undo();
+        EXPECT_EQ(pane.GetText(), written);
+    }
+}
+
+// A tool's write at or after an end of the user's selection leaves the selection as it was, so
+// Find Next, which starts after the selection, finds the tool's output.
+TEST(ResultsPane, AToolsWriteDoesNotStretchTheSelection) {
+    scenario::RecordingServices services;
+    ResultsPane pane(nullptr);
+    pane.SetText("abc");
+    Select(1, 3)(pane);
+    pane.AddLine("abc");
+    EXPECT_EQ(pane.textCursor().anchor(), 1);
+    EXPECT_EQ(pane.textCursor().position(), 3);
+    pane.FindNext(QStringLiteral("abc"), services);
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(pane.textCursor().selectionStart(), 4);
+
+    // Selected backwards, up to the start of the line a tool then rewrites.
+    pane.SetText("a\r\nb\r\nc");
+    Select(2, 0)(pane);
+    pane.ReplaceLine(1, "xyz");
+    EXPECT_EQ(pane.textCursor().anchor(), 2);
+    EXPECT_EQ(pane.textCursor().position(), 0);
+    // A selection reaching past the line moves with the text behind it.
+    Select(0, 7)(pane);
+    pane.ReplaceLine(1, "b");
+    EXPECT_EQ(pane.textCursor().selectedText(), QStringLiteral("a\u2029b\u2029c"));
+}
+
+// The scroll bars are always shown, and greyed out while there is nothing to scroll.
+TEST(ResultsPane, ScrollBarsAreDisabledWhileNotNeeded) {
+    ResultsPane pane(nullptr);
+    pane.resize(300, 200);
+    pane.show();
+    const auto enabled = [&pane] {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pane.horizontalScrollBar()->isVisible());
+        EXPECT_TRUE(pane.verticalScrollBar()->isVisible());
+        return std::pair{pane.horizontalScrollBar()->isEnabled(),
+                         pane.verticalScrollBar()->isEnabled()};
+    };
+    EXPECT_EQ(enabled(), std::pair(false, false));
+    pane.SetText(std::string(200, '0'));
+    EXPECT_EQ(enabled(), std::pair(true, false));
+    for (int n = 0; n < 40; ++n)
+        pane.AddLine("1");
+    EXPECT_EQ(enabled(), std::pair(true, true));
+    pane.Clear();
+    EXPECT_EQ(enabled(), std::pair(false, false));
+}
+
 } // namespace
 } // namespace kelvo
