@@ -114,20 +114,23 @@ void EditBox::CommitText(const QString& committed, int replaceFrom, int replaceL
         return;
     const QString fitted = UpperIfSet(FitToCodePage(CutAtNul(committed)));
     AsUserEdit([&] {
-        const bool replacesRange = replaceFrom != 0 || replaceLength > 0;
-        // As in Qt's line edit, the selection goes first and the range is the caret's after it.
-        if (hasSelectedText() && replacesRange)
-            del();
-        const auto length = static_cast<int>(text().size());
-        int from = std::clamp(cursorPosition() + replaceFrom, 0, length);
-        int removed = std::clamp(replaceLength, 0, length - from);
-        if (hasSelectedText()) {
-            from = selectionStart();
-            removed = static_cast<int>(selectedText().size());
-        }
+        // As in Qt's line edit, the selection goes first and the range counts from the caret
+        // where the selection started.
+        const auto selected = static_cast<int>(selectedText().size());
+        const int caretBefore = selected > 0 ? selectionStart() : cursorPosition();
+        const int start = std::max(0, caretBefore + replaceFrom);
+        if (selected > 0 && (start > caretBefore || start + replaceLength < caretBefore))
+            del(); // a range apart from the selection: two removals
+        const int caret = hasSelectedText() ? selectionStart() : cursorPosition();
+        const int gone = hasSelectedText() ? selected : 0;
+        const auto rest = static_cast<int>(text().size()) - gone;
+        const int from = std::clamp(caret + replaceFrom, 0, rest);
+        const int to = std::clamp(from + std::max(replaceLength, 0), from, rest);
+        // The range and the selection meet at the caret, and are removed as one.
+        const int removed = to - from + gone;
         // Typed one by one, the characters past the limit would each be refused.
         const qsizetype room = lengthLimit_ > 0
-                                   ? std::max<qsizetype>(0, lengthLimit_ - (length - removed))
+                                   ? std::max<qsizetype>(0, lengthLimit_ - (rest - (to - from)))
                                    : fitted.size();
         const QString inserted = fitted.left(room);
         if (inserted.isEmpty() && removed == 0)

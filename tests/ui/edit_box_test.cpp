@@ -318,6 +318,8 @@ const CommitRow kCommitRows[] = {
     {"a range past the end", 0, false, "abc", 2, 0, u"X", 0, 5, "abX", 3},
     {"over the selection", 0, false, "abcd", 1, 2, u"X", 0, 0, "aXd", 2},
     {"the selection, then the range", 0, false, "abcd", 2, 2, u"Q", -1, 1, "aQ", 2},
+    {"the selection, then a range before it", 0, false, "abcd", 3, 1, u"X", -3, 1, "Xbc", 1},
+    {"the selection, then a range after it", 0, false, "abcd", 0, 1, u"X", 1, 1, "bXd", 2},
     {"up to the limit", 7, false, "123456", 6, 0, u"78", 0, 0, "1234567", 7},
     {"a full box", 3, false, "abc", 3, 0, u"d", 0, 0, "abc", 3},
     {"a full box, one replaced", 3, false, "abc", 3, 0, u"de", -1, 1, "abd", 3},
@@ -353,6 +355,13 @@ TEST_F(EditBoxTest, AnInputMethodsCommitIsAKeyPress) {
     EXPECT_EQ(box.Bytes(), "\xe9");
     box.Undo();
     EXPECT_EQ(box.Bytes(), "");
+
+    // Over the selection and the character before it, still one change.
+    box.Assign("abcd");
+    box.setSelection(2, 2);
+    seen.clear();
+    Commit(&box, QStringLiteral("Q"), -1, 1);
+    EXPECT_EQ(seen, (std::vector<Seen>{{"aQ", 2}}));
 
     EditBox readOnly(nullptr, "readOnly");
     readOnly.Assign("ab");
