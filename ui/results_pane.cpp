@@ -210,18 +210,23 @@ void ResultsPane::FindNext(const QString& findText, PlatformServices& services) 
 }
 
 void ResultsPane::TypeText(const QString& typed, int replaceFrom, int replaceLength) {
-    if (replaceFrom != 0 || replaceLength > 0) {
-        // As in Qt's own editors, the selection goes first and the range is the caret's after it.
+    if (replaceFrom == 0 && replaceLength <= 0) {
+        insertPlainText(FitToCodePage(typed));
+    } else {
+        // As in Qt's own editors, the selection goes first and the range is the caret's after
+        // it; the whole commit is one step of the undo history.
         QTextCursor range = textCursor();
+        range.beginEditBlock();
         range.removeSelectedText();
         const int end = document()->characterCount() - 1;
         const int from = std::clamp(range.position() + replaceFrom, 0, end);
         range.setPosition(from);
         range.setPosition(std::min(from + std::max(replaceLength, 0), end),
                           QTextCursor::KeepAnchor);
+        range.insertText(FitToCodePage(typed));
+        range.endEditBlock();
         setTextCursor(range);
     }
-    insertPlainText(FitToCodePage(typed));
     // Word wrap is off: a long line scrolls so that the user sees where they type or paste.
     ensureCursorVisible();
 }

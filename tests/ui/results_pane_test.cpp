@@ -368,6 +368,27 @@ TEST(ResultsPane, KeepsTheCaretInViewWhileTyping) {
     }
 }
 
+// A commit that names a range replaces it, after the selection, as one step of the history.
+TEST(ResultsPane, ACommitReplacesTheRangeItNames) {
+    ResultsPane pane(nullptr);
+    pane.SetText("abc");
+    pane.moveCursor(QTextCursor::End);
+    QInputMethodEvent before(QString(), {});
+    before.setCommitString(QStringLiteral("X"), -1, 1);
+    QApplication::sendEvent(&pane, &before);
+    EXPECT_EQ(pane.GetText(), "abX");
+    EXPECT_EQ(pane.textCursor().position(), 3);
+
+    Select(1, 2)(pane);
+    QInputMethodEvent withSelection(QString(), {});
+    withSelection.setCommitString(QStringLiteral("\u00e9Y"), -1, 1);
+    QApplication::sendEvent(&pane, &withSelection);
+    EXPECT_EQ(pane.GetText(), "\xe9YX");
+    EXPECT_EQ(pane.textCursor().position(), 2);
+    pane.undo();
+    EXPECT_EQ(pane.GetText(), "abX");
+}
+
 // The tools' writes are no edits of the user's: after each, Ctrl+Z and Ctrl+Shift+Z change
 // nothing, the user's typing before it included.
 TEST(ResultsPane, AToolsWriteEndsTheUndoHistory) {
