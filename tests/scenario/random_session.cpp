@@ -14,8 +14,8 @@
 #include "app/application_look.h"
 #include "app/heap_tuning.h"
 #include "core/checksum_panel/panel_checksums.h"
-#include "core/hex_text.h"
 #include "core/digit_filters.h"
+#include "core/hex_text.h"
 #include "core/number_text.h"
 #include "core/pixel_codes.h"
 #include "scenario_runner.h"
@@ -157,8 +157,21 @@ class Session {
                     Make("select", {Word(target), Word("0"), Word("100000000")}),
                     Make("key", {Word(target), Word("Backspace")})};
         }
-        if (roll < 30)
+        if (roll < 27)
             return {Make("type", {Word(Pick(boxes_)), Text(RandomBytes(8))})};
+        if (roll < 30) {
+            // A dead key or compose sequence, at times over the characters before the caret,
+            // and at times with a composition shown first.
+            const std::string& box = Pick(boxes_);
+            std::vector<Step> steps;
+            if (random_() % 2 == 0)
+                steps.push_back(Make("preedit", {Word(box), Text(RandomBytes(2))}));
+            const int from = -static_cast<int>(random_() % 3);
+            steps.push_back(
+                Make("commit", {Word(box), Text(RandomBytes(1 + random_() % 3)),
+                                Word(std::to_string(from)), Word(std::to_string(random_() % 3))}));
+            return steps;
+        }
         if (roll < 42)
             return {Make("key", {Word(Pick(boxes_)), Word(kKeys[random_() % std::size(kKeys)])})};
         if (roll < 50)
