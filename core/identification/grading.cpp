@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
+#include <random>
 #include <set>
 #include <utility>
 
+#include "core/crc/crc_feed.h"
+#include "core/gf2/gf2_poly.h"
 #include "core/identification/matching.h"
 
 namespace kelvo {
@@ -18,16 +23,156 @@ bool FieldInside(const Framing& narrow, const Framing& wide) {
            narrow.checksumBytes < wide.checksumBytes;
 }
 
+// Whether `wide`'s field holds `narrow`'s: the same field, or part of it from the same end.
+bool FieldHolds(const Framing& wide, const Framing& narrow) {
+    return wide == narrow || FieldInside(narrow, wide);
+}
+
+// Whether the bytes of `wide`'s field outside `narrow`'s differ between frames. Of the bytes they
+// share, the bits above the narrower width are zero in every frame wherever the narrower fits.
+bool ExtraFieldBytesVary(std::span<const Frame> frames, const Framing& narrow,
+                         const Framing& wide) {
+    const int perByte = wide.encoding == FieldEncoding::HexText ? 2 : 1;
+    const int extra = perByte * (wide.checksumBytes - narrow.checksumBytes);
+    if (extra == 0)
+        return false;
+    std::optional<std::vector<std::uint8_t>> first;
+    for (const Frame& frame : frames) {
+        const auto size = static_cast<int>(frame.bytes.size());
+        const int from = wide.position == ChecksumPosition::Start
+                             ? wide.skipStart + perByte * narrow.checksumBytes
+                             : size - wide.skipEnd - perByte * wide.checksumBytes;
+        if (from < 0 || from + extra > size)
+            return true;
+        const auto begin = frame.bytes.begin() + from;
+        std::vector<std::uint8_t> bytes(begin, begin + extra);
+        if (first && *first != bytes)
+            return true;
+        first = std::move(bytes);
+    }
+    return false;
+}
+
+// The checksum field's value the answer gives for these covered bytes.
+std::uint64_t ValueOf(const IdentifiedChecksum& answer, std::span<const std::uint8_t> covered) {
+    return answer.family == ChecksumFamily::Crc
+               ? Low64(ComputeFedCrc(answer.crc, answer.feed, covered))
+               : ComputeChecksum(answer.arithmetic, covered);
+}
+
+// Messages of the lengths the frames cover under this framing, a few of each (of eight lengths
+// at most), from a fixed seed so that the answers do not change from run to run.
+std::vector<std::vector<std::uint8_t>> MessagesLike(std::span<const Frame> frames,
+                                                    const Framing& framing) {
+    std::set<std::size_t> lengths;
+    for (const Frame& frame : frames) {
+        if (const std::optional<SplitFrame> split = Split(frame, framing))
+            lengths.insert(split->covered.size());
+        if (lengths.size() == 8)
+            break;
+    }
+    std::mt19937_64 random(0x6B656C766F);
+    std::vector<std::vector<std::uint8_t>> messages;
+    for (const std::size_t length : lengths) {
+        for (int i = 0; i < 4; ++i) {
+            std::vector<std::uint8_t> message(length);
+            for (std::uint8_t& byte : message)
+                byte = static_cast<std::uint8_t>(random());
+            messages.push_back(std::move(message));
+        }
+    }
+    return messages;
+}
+
+// Whether both give the same field for every message of those lengths, as far as a few random
+// ones tell: XOR-8 and the CRC of x^8 + 1 do.
+bool SameFunction(const IdentifiedChecksum& a, const IdentifiedChecksum& b,
+                  std::span<const std::vector<std::uint8_t>> messages) {
+    if (!(a.framing == b.framing))
+        return false;
+    return std::all_of(messages.begin(), messages.end(), [&](const auto& message) {
+        return ValueOf(a, message) == ValueOf(b, message);
+    });
+}
+
+// The same answer at the other end: frames that start with a copy of their checksum (Intel HEX
+// records, whose bytes sum to zero) fit it at both ends.
+bool Echo(const IdentifiedChecksum& first, const IdentifiedChecksum& other) {
+    const ChecksumPosition a = first.framing.position;
+    const ChecksumPosition b = other.framing.position;
+    return a != b && a != ChecksumPosition::Apart && b != ChecksumPosition::Apart;
+}
+
+// A CRC outside the catalogue whose init and xorout the frames decide only together.
+bool PairsOpen(const IdentifiedChecksum& answer) {
+    return answer.family == ChecksumFamily::Crc && answer.crc.name.empty() &&
+           !answer.initSteps.empty() && !answer.pairsEquivalent;
+}
+
+// The one length the frames cover under this framing, or 0 when they have several.
+std::size_t OneCoveredLength(std::span<const Frame> frames, const Framing& framing) {
+    std::set<std::size_t> lengths;
+    for (const Frame& frame : frames)
+        if (const std::optional<SplitFrame> split = Split(frame, framing))
+            lengths.insert(split->covered.size());
+    return lengths.size() == 1 ? *lengths.begin() : 0;
+}
+
+void MarkOneLength(IdentifiedChecksum& answer, std::span<const Frame> frames) {
+    if (PairsOpen(answer) && answer.undecided == Undecided::No) {
+        answer.undecided = Undecided::OneLength;
+        answer.holdsForLength = OneCoveredLength(frames, answer.framing);
+    }
+    for (IdentifiedChecksum& narrow : answer.alsoHolds)
+        MarkOneLength(narrow, frames);
+}
+
 } // namespace
+
+int InformativeFrames(std::span<const Frame> frames, const Framing& framing, int distinctFrames) {
+    constexpr int kEnoughIndependent = 256;
+    std::optional<Gf2Poly> first;
+    // The differences reduced so far, by degree.
+    std::map<int, Gf2Poly> basis;
+    int rank = 0;
+    for (const Frame& frame : frames) {
+        if (rank + 1 >= distinctFrames || rank >= kEnoughIndependent)
+            break;
+        const std::optional<SplitFrame> split = Split(frame, framing);
+        if (!split)
+            continue;
+        Gf2Poly data = Gf2Poly::FromBytes(split->covered, false);
+        if (!first) {
+            first = std::move(data);
+            continue;
+        }
+        data ^= *first;
+        while (!data.IsZero()) {
+            const auto pivot = basis.find(data.Degree());
+            if (pivot == basis.end()) {
+                const int degree = data.Degree();
+                basis.emplace(degree, std::move(data));
+                ++rank;
+                break;
+            }
+            data ^= pivot->second;
+        }
+    }
+    if (rank >= kEnoughIndependent)
+        return distinctFrames;
+    return std::min(distinctFrames, 1 + rank);
+}
 
 int BitsPerFrame(int width, int checksumBytes) {
     return std::min(8 * checksumBytes, width);
 }
 
 int RedundancyBits(const Candidate& candidate, const Evidence& evidence,
-                   const IdentifyOptions& options) {
-    const int seen =
-        BitsPerFrame(candidate.Width(), candidate.framing.checksumBytes) * evidence.distinctFrames;
+                   const IdentifyOptions& options, int informativeFrames) {
+    const int evidenceWidth =
+        candidate.evidenceWidth > 0 ? candidate.evidenceWidth : candidate.Width();
+    const int seen = BitsPerFrame(evidenceWidth, candidate.framing.checksumBytes) *
+                     std::min(informativeFrames, evidence.distinctFrames);
     double chosen = evidence.framingBits;
     if (candidate.arithmetic) {
         chosen += evidence.arithmeticBits;
@@ -74,10 +219,45 @@ bool DividesWider(const Candidate& narrow, const Candidate& wide) {
     return (GeneratorOf(wide.crc.model) % GeneratorOf(narrow.crc.model)).IsZero();
 }
 
+void MarkUnevidencedMultiples(std::vector<Candidate>& ranked, std::span<const Frame> frames,
+                              std::size_t limit) {
+    for (std::size_t w = 0; w < std::min(limit, ranked.size()); ++w) {
+        Candidate& wide = ranked[w];
+        if (wide.arithmetic)
+            continue;
+        for (const Candidate& narrow : ranked) {
+            if (&narrow == &wide || narrow.arithmetic || narrow.feed != wide.feed ||
+                narrow.Width() >= wide.Width() ||
+                (wide.evidenceWidth > 0 && narrow.Width() >= wide.evidenceWidth) ||
+                !FieldHolds(wide.framing, narrow.framing) || !DividesWider(narrow, wide) ||
+                ExtraFieldBytesVary(frames, narrow.framing, wide.framing))
+                continue;
+            wide.evidenceWidth = narrow.Width();
+            wide.multipleOfNarrower = true;
+        }
+    }
+}
+
 void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit) {
     std::vector<std::size_t> alone;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         Candidate& narrow = candidates[i];
+        if (narrow.multipleOfNarrower) {
+            // Here `narrow` is the wider CRC, listed under the narrower one it is a multiple of.
+            for (const std::size_t n : alone) {
+                Candidate& divisor = candidates[n];
+                if (divisor.Width() < narrow.Width() &&
+                    FieldHolds(narrow.framing, divisor.framing) && narrow.feed == divisor.feed &&
+                    DividesWider(divisor, narrow)) {
+                    narrow.implied = true;
+                    divisor.alsoHolds.push_back(i);
+                    break;
+                }
+            }
+            if (!narrow.implied && alone.size() < limit)
+                alone.push_back(i);
+            continue;
+        }
         for (const std::size_t w : alone) {
             Candidate& wide = candidates[w];
             if (wide.redundancyBits > narrow.redundancyBits &&
@@ -93,6 +273,53 @@ void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit) {
     }
 }
 
+void DecideAnswers(Identification& result, std::span<const Frame> frames,
+                   const Evidence& evidence) {
+    for (IdentifiedChecksum& answer : result.found) {
+        MarkOneLength(answer, frames);
+        // A wider multiple fits too: the frames tell them apart only by the field's bits beyond
+        // this width, zero in every frame, which the wider one gives at random.
+        for (const IdentifiedChecksum& wide : answer.alsoHolds) {
+            const int againstWide =
+                (wide.width - answer.width) *
+                InformativeFrames(frames, answer.framing, evidence.distinctFrames);
+            if (wide.multipleOfNarrower && againstWide < kConfirmingRedundancyBits &&
+                answer.undecided == Undecided::No)
+                answer.undecided = Undecided::WiderMultiple;
+        }
+    }
+    if (result.found.empty())
+        return;
+    IdentifiedChecksum& first = result.found.front();
+    std::vector<std::vector<std::uint8_t>> messages;
+    for (std::size_t i = 1; i < result.found.size(); ++i) {
+        IdentifiedChecksum& other = result.found[i];
+        if (other.redundancyBits < kConfirmingRedundancyBits ||
+            other.undecided == Undecided::Implied)
+            continue;
+        if (Echo(first, other)) {
+            other.undecided = Undecided::Implied;
+            continue;
+        }
+        if (messages.empty())
+            messages = MessagesLike(frames, first.framing);
+        if (SameFunction(first, other, messages))
+            continue;
+        if (first.undecided == Undecided::No)
+            first.undecided = Undecided::Rivals;
+        if (other.undecided == Undecided::No)
+            other.undecided = Undecided::Rivals;
+    }
+}
+
+int FramesAgainstWiderMultiple(const IdentifiedChecksum& answer) {
+    int spare = 0;
+    for (const IdentifiedChecksum& wide : answer.alsoHolds)
+        if (wide.multipleOfNarrower && (spare == 0 || wide.width - answer.width < spare))
+            spare = wide.width - answer.width;
+    return spare > 0 ? (kConfirmingRedundancyBits + spare - 1) / spare : 0;
+}
+
 IdentificationAdvice AdviceFor(const Identification& result, const Evidence& evidence) {
     if (evidence.distinctFrames < 2)
         return IdentificationAdvice::Copies;
@@ -102,10 +329,14 @@ IdentificationAdvice AdviceFor(const Identification& result, const Evidence& evi
         return result.polynomialOpen ? IdentificationAdvice::PolynomialOpen
                                      : IdentificationAdvice::None;
     const IdentifiedChecksum& best = result.found.front();
-    if (!Confirmed(best))
+    if (best.redundancyBits < kConfirmingRedundancyBits)
         return IdentificationAdvice::MoreFrames;
-    if (result.found.size() > 1 && Confirmed(result.found[1]))
-        return IdentificationAdvice::SeveralConfirmed;
+    if (best.undecided == Undecided::OneLength)
+        return IdentificationAdvice::InitOpen;
+    if (best.undecided == Undecided::WiderMultiple)
+        return IdentificationAdvice::WiderMultiple;
+    if (best.undecided != Undecided::No)
+        return IdentificationAdvice::Rivals;
     if (!best.initSteps.empty() && !best.pairsEquivalent)
         return IdentificationAdvice::InitOpen;
     return IdentificationAdvice::None;
