@@ -173,6 +173,12 @@ std::string AdviceText(const Identification& result) {
                "every frame, do not yet rule it out: " +
                std::to_string(result.moreFrames) + " more frame" +
                (result.moreFrames == 1 ? "" : "s") + " would, or show the wider one the device's.";
+    case IdentificationAdvice::NarrowerDivisor:
+        return "Not confirmed: a narrower CRC listed under the first answer, whose polynomial "
+               "divides its own, fits nearly as surely, and the first answer's bits beyond it "
+               "could fit by chance: " +
+               std::to_string(result.moreFrames) + " more frame" +
+               (result.moreFrames == 1 ? "" : "s") + " would decide between them.";
     case IdentificationAdvice::Rivals:
         return "Not confirmed: other answers fit these frames as surely and give other checksums "
                "of other messages; give frames with other contents to tell them apart.";

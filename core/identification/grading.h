@@ -78,6 +78,10 @@ void DecideAnswers(Identification& result, std::span<const Frame> frames, const 
 // beyond its width a frame gives 16 in 16 frames.
 [[nodiscard]] int FramesAgainstWiderMultiple(const IdentifiedChecksum& answer);
 
+// How many more frames give this answer 16 bits beyond each narrower CRC under it whose
+// polynomial divides its own.
+[[nodiscard]] int FramesBeyondNarrowerDivisor(const IdentifiedChecksum& answer);
+
 // What would decide between the answers listed, or confirm them.
 [[nodiscard]] IdentificationAdvice AdviceFor(const Identification& result,
                                              const Evidence& evidence);

@@ -288,6 +288,8 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
         result.moreFrames =
             (kConfirmingRedundancyBits - best.redundancyBits + perFrame - 1) / perFrame;
     }
+    if (result.advice == IdentificationAdvice::NarrowerDivisor)
+        result.moreFrames = FramesBeyondNarrowerDivisor(result.found.front());
     if (result.advice == IdentificationAdvice::WiderMultiple)
         result.moreFrames = std::max(1, FramesAgainstWiderMultiple(result.found.front()) -
                                             InformativeFrames(frames, result.found.front().framing,

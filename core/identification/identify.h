@@ -23,6 +23,10 @@ enum class Undecided {
     // beyond this width, zero in every frame, are too few to rule it out (a wider true CRC
     // leaves d such bits zero in k frames with a probability of 2^-(d k), above 2^-16).
     WiderMultiple,
+    // A narrower CRC whose polynomial divides this one's is listed under it, and this one's bits
+    // beyond it are too few to tell it from a chance fit around that narrower CRC: its
+    // redundancy less the narrower one's is below kConfirmingRedundancyBits.
+    NarrowerDivisor,
     // A CRC outside the catalogue from frames of one length: they decide its init and xorout only
     // together, so it holds for messages of that length only.
     OneLength,
@@ -135,6 +139,9 @@ enum class IdentificationAdvice {
     // A wider multiple of the likeliest CRC fits too (Undecided::WiderMultiple): `moreFrames`
     // more frames would rule it out, or show it the device's.
     WiderMultiple,
+    // The likeliest answer explains too few bits beyond a narrower CRC under it whose polynomial
+    // divides its own (Undecided::NarrowerDivisor): `moreFrames` more frames would decide.
+    NarrowerDivisor,
     // Frames of one length fix init and xorout only together: a catalogued CRC's pair is the
     // catalogue's; a CRC outside it holds for messages of that length only.
     InitOpen,
@@ -160,7 +167,8 @@ struct Identification {
     // answers listed imply them (Solving::UnlessSure).
     bool narrowed = false;
     IdentificationAdvice advice = IdentificationAdvice::None;
-    // With MoreFrames or WiderMultiple: how many more frames would confirm the likeliest answer.
+    // With MoreFrames, WiderMultiple or NarrowerDivisor: how many more frames would confirm the
+    // likeliest answer.
     int moreFrames = 0;
 };
 
