@@ -234,6 +234,40 @@ std::vector<Frame> DisjointBitFrames() {
     return frames;
 }
 
+std::vector<Frame> HexFrames(const std::vector<std::string>& texts) {
+    std::vector<Frame> frames;
+    for (const std::string& text : texts) {
+        ByteVector bytes;
+        for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+            bytes.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+        frames.push_back({bytes, {}});
+    }
+    return frames;
+}
+
+// Four frames of a reflected CRC-24 (poly CE711F): a CRC-24 of another polynomial, sharing
+// factors with it, fits them with 17 bits of redundancy beside the true one's 15.
+std::vector<Frame> SharedFactorFrames() {
+    return HexFrames(
+        {"C77F6E5307D8AD9FF6F05526F542AF91D0", "87B2AB02A64A1F6A",
+         "A8F155124BACA20EC8E42C26243E0AB1559282D8AD09FB4889412E880A2D5E8D4BF7526BB0591822268E2F31"
+         "B635AC07F78DE68DEB",
+         "F019C826F0465E8DEA87ECF4C8EA78C373F8DAD64F6900050BEB49065FDA397DF05CA4547AA62E239E7AD074"
+         "727256571A3A8BD04EDF18011A97575349160AE9"});
+}
+
+// Four frames of a reflected CRC-24 (poly EB3E39): a 32-bit CRC over its field and the byte
+// before, its polynomial a multiple of the true one's, fits them by chance in its 8 bits more.
+std::vector<Frame> WiderOverTheByteBeforeFrames() {
+    return HexFrames(
+        {"CEC410A67AB21EF5117AC8D3DFCF256411E8F574CDA94C8B82E4F0D38B43AED8A20F494CAAE2CDD2C0A0A844",
+         "F810203EBF17717562D331849188C7D2EABBCD14421BF56CF802D70AD78C9C1210023055DE60C59985F9EC88"
+         "19D540E3577A",
+         "AD721F5362EFEA67678CD01B6712F144D65D4BFF27B64BAA00B5549C7C377D3F9ECE0A3A94BED11F252D16AF"
+         "02DA9D5CB9",
+         "56D55AF1B1372D9F8AB8D8"});
+}
+
 std::vector<Frame> ZeroFrames(const std::vector<int>& lengths) {
     std::vector<Frame> frames;
     for (const int length : lengths)
@@ -247,6 +281,10 @@ TEST(ChecksumIdentification, FramesThatDecideNothingConfirmNothing) {
          IdentificationAdvice::Rivals},
         {"bytes that share no bit: sum and XOR alike", DisjointBitFrames(), WithCatalogue(),
          IdentificationAdvice::Rivals},
+        {"a chance fit that shares factors with the device's polynomial", SharedFactorFrames(),
+         WithCatalogue(), IdentificationAdvice::Rivals},
+        {"a wider CRC over the byte before a CRC-24's field", WiderOverTheByteBeforeFrames(),
+         WithCatalogue(), IdentificationAdvice::NarrowerDivisor},
         {"a custom CRC from frames of one length",
          CrcFrames(kArc, {10, 10, 10, 10, 10}, true, true),
          {},
