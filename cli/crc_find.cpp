@@ -324,8 +324,9 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
         "DATA:CHECKSUM; frames may differ in length. With --text, each FRAME is a line of a text "
         "protocol whose checksum may also be written in hex digits at its end. With no FRAME, "
         "one frame a line from standard input. Each answer says how many bits of the checksums "
-        "it was not fitted to (its redundancy); the first is confirmed from 16 bits on when no "
-        "other answer listed gives other checksums and the frames decide its init and xorout. "
+        "it was not fitted to (its redundancy); the first is confirmed from 16 bits on when the "
+        "frames also tell it from the other answers and, for a CRC outside the catalogue, "
+        "decide its init and xorout. "
         "Exit status 1 when nothing fits, with what was tried, or when the first answer is not "
         "confirmed.");
     auto options = std::make_shared<FindOptions>();
