@@ -65,23 +65,6 @@ void MarkUnevidencedMultiples(std::vector<Candidate>& ranked, std::span<const Fr
 // under the narrower CRC it is a multiple of.
 void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit);
 
-// Which of the listed answers the frames decide: only the first can be confirmed, and only when
-// no other answer as sure (kConfirmingRedundancyBits) gives other checksums for messages of the
-// frames' lengths; the same checksum at the other end of the frames is an echo of it. A CRC
-// outside the catalogue whose init and xorout the frames leave open holds for their one length.
-// A CRC with a wider multiple under it is decided only once the field's bits beyond its width,
-// zero in every frame, make 16 bits against the wider one (a wider true CRC leaves them zero in
-// k frames with a probability of 2^-(bits k)).
-void DecideAnswers(Identification& result, std::span<const Frame> frames, const Evidence& evidence);
-
-// How many frames in all rule out the narrowest wider multiple listed under this CRC: one bit
-// beyond its width a frame gives 16 in 16 frames.
-[[nodiscard]] int FramesAgainstWiderMultiple(const IdentifiedChecksum& answer);
-
-// How many more frames give this answer 16 bits beyond each narrower CRC under it whose
-// polynomial divides its own.
-[[nodiscard]] int FramesBeyondNarrowerDivisor(const IdentifiedChecksum& answer);
-
 // What would decide between the answers listed, or confirm them.
 [[nodiscard]] IdentificationAdvice AdviceFor(const Identification& result,
                                              const Evidence& evidence);

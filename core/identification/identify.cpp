@@ -15,6 +15,7 @@
 #include "core/gf2/gcd_memo.h"
 #include "core/gf2/gf2_poly.h"
 #include "core/identification/candidate.h"
+#include "core/identification/decision.h"
 #include "core/identification/grading.h"
 #include "core/identification/matching.h"
 #include "core/identification/presentation.h"
