@@ -56,6 +56,9 @@ std::string ProbabilityText(int bits) {
 }
 
 std::string Because(const IdentifiedChecksum& narrow) {
+    if (narrow.multipleOfNarrower)
+        return "its polynomial is a multiple of this CRC's, and its field's bits beyond this "
+               "CRC's width are the same in every frame: the frames give no evidence for them";
     return narrow.dividesWider
                ? "its polynomial divides the wider CRC's, over the bytes before its field"
                : "its checksum field lies inside the wider answer's";
@@ -90,6 +93,9 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     object["redundancy_bits"] = found.redundancyBits;
     object["p_random"] = ProbabilityText(found.redundancyBits);
     object["confidence"] = Confirmed(found) ? "confirmed" : "possible";
+    object["holds_for_length"] = found.undecided == Undecided::OneLength && found.holdsForLength > 0
+                                     ? nlohmann::ordered_json(found.holdsForLength)
+                                     : none;
     // Every answer has every key: null (or an empty list) where it does not apply.
     const auto boxes = isCrc ? PanelBoxesFor(found.crc) : std::nullopt;
     object["panel_init"] = boxes ? nlohmann::ordered_json(boxes->init) : none;
@@ -161,10 +167,30 @@ std::string AdviceText(const Identification& result) {
                (result.moreFrames == 1 ? "" : "s") +
                " of other lengths would confirm the first answer, or show it a coincidence." +
                unsolved;
-    case IdentificationAdvice::SeveralConfirmed:
-        return "More than one answer is confirmed: they agree on every frame given and may agree "
-               "on every message.";
+    case IdentificationAdvice::WiderMultiple:
+        return "Not confirmed: a wider CRC whose polynomial is a multiple of the first one's fits "
+               "too (listed under it), and its field's bits beyond the first one's width, zero in "
+               "every frame, do not yet rule it out: " +
+               std::to_string(result.moreFrames) + " more frame" +
+               (result.moreFrames == 1 ? "" : "s") + " would, or show the wider one the device's.";
+    case IdentificationAdvice::NarrowerDivisor:
+        return "Not confirmed: a narrower CRC listed under the first answer, whose polynomial "
+               "divides its own, fits nearly as surely, and the first answer's bits beyond it "
+               "could fit by chance: " +
+               std::to_string(result.moreFrames) + " more frame" +
+               (result.moreFrames == 1 ? "" : "s") + " would decide between them.";
+    case IdentificationAdvice::Rivals:
+        return "Not confirmed: other answers fit these frames as surely and give other checksums "
+               "of other messages; give frames with other contents to tell them apart.";
     case IdentificationAdvice::InitOpen:
+        if (!Confirmed(result.found.front())) {
+            const std::size_t length = result.found.front().holdsForLength;
+            return "Not confirmed: frames of one length decide this CRC's init and xorout only "
+                   "together, so it holds for " +
+                   (length > 0 ? std::to_string(length) + "-byte messages"
+                               : std::string("messages of the frames' lengths")) +
+                   " only; give a frame of another length to decide them.";
+        }
         return "Frames of one length decide init and xorout only together: one more frame of "
                "another length decides them.";
     }
@@ -298,8 +324,11 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
         "DATA:CHECKSUM; frames may differ in length. With --text, each FRAME is a line of a text "
         "protocol whose checksum may also be written in hex digits at its end. With no FRAME, "
         "one frame a line from standard input. Each answer says how many bits of the checksums "
-        "it was not fitted to (its redundancy); it is confirmed from 16 bits on. Exit status 1 "
-        "when nothing fits, with what was tried, or when the first answer is not confirmed.");
+        "it was not fitted to (its redundancy); the first is confirmed from 16 bits on when the "
+        "frames also tell it from the other answers and, for a CRC outside the catalogue, "
+        "decide its init and xorout. "
+        "Exit status 1 when nothing fits, with what was tried, or when the first answer is not "
+        "confirmed.");
     auto options = std::make_shared<FindOptions>();
     CLI::App& app = *command.app;
     app.add_option("FRAME", options->frames, "A frame as hex bytes (\"-\": standard input)")

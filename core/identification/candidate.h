@@ -33,6 +33,11 @@ struct Candidate {
     // Narrower answers that hold because this one does, by index.
     std::vector<std::size_t> alsoHolds{};
     bool implied = false;
+    // A CRC whose polynomial is a multiple of a narrower answer's over the same field, where the
+    // frames never vary the field's bits beyond the narrower width: only that many bits of each
+    // frame's field are evidence for it (0: all of its width).
+    int evidenceWidth = 0;
+    bool multipleOfNarrower = false;
 
     [[nodiscard]] int Width() const { return arithmetic ? arithmetic->width : crc.model.width; }
 };

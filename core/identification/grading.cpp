@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
+#include "core/gf2/gf2_poly.h"
 #include "core/identification/matching.h"
 
 namespace kelvo {
@@ -18,16 +21,82 @@ bool FieldInside(const Framing& narrow, const Framing& wide) {
            narrow.checksumBytes < wide.checksumBytes;
 }
 
+// Whether `wide`'s field holds `narrow`'s: the same field, or part of it from the same end.
+bool FieldHolds(const Framing& wide, const Framing& narrow) {
+    return wide == narrow || FieldInside(narrow, wide);
+}
+
+// Whether the bytes of `wide`'s field outside `narrow`'s differ between frames. Of the bytes they
+// share, the bits above the narrower width are zero in every frame wherever the narrower fits.
+bool ExtraFieldBytesVary(std::span<const Frame> frames, const Framing& narrow,
+                         const Framing& wide) {
+    const int perByte = wide.encoding == FieldEncoding::HexText ? 2 : 1;
+    const int extra = perByte * (wide.checksumBytes - narrow.checksumBytes);
+    if (extra == 0)
+        return false;
+    std::optional<std::vector<std::uint8_t>> first;
+    for (const Frame& frame : frames) {
+        const auto size = static_cast<int>(frame.bytes.size());
+        const int from = wide.position == ChecksumPosition::Start
+                             ? wide.skipStart + perByte * narrow.checksumBytes
+                             : size - wide.skipEnd - perByte * wide.checksumBytes;
+        if (from < 0 || from + extra > size)
+            return true;
+        const auto begin = frame.bytes.begin() + from;
+        std::vector<std::uint8_t> bytes(begin, begin + extra);
+        if (first && *first != bytes)
+            return true;
+        first = std::move(bytes);
+    }
+    return false;
+}
+
 } // namespace
+
+int InformativeFrames(std::span<const Frame> frames, const Framing& framing, int distinctFrames) {
+    constexpr int kEnoughIndependent = 256;
+    std::optional<Gf2Poly> first;
+    // The differences reduced so far, by degree.
+    std::map<int, Gf2Poly> basis;
+    int rank = 0;
+    for (const Frame& frame : frames) {
+        if (rank + 1 >= distinctFrames || rank >= kEnoughIndependent)
+            break;
+        const std::optional<SplitFrame> split = Split(frame, framing);
+        if (!split)
+            continue;
+        Gf2Poly data = Gf2Poly::FromBytes(split->covered, false);
+        if (!first) {
+            first = std::move(data);
+            continue;
+        }
+        data ^= *first;
+        while (!data.IsZero()) {
+            const auto pivot = basis.find(data.Degree());
+            if (pivot == basis.end()) {
+                const int degree = data.Degree();
+                basis.emplace(degree, std::move(data));
+                ++rank;
+                break;
+            }
+            data ^= pivot->second;
+        }
+    }
+    if (rank >= kEnoughIndependent)
+        return distinctFrames;
+    return std::min(distinctFrames, 1 + rank);
+}
 
 int BitsPerFrame(int width, int checksumBytes) {
     return std::min(8 * checksumBytes, width);
 }
 
 int RedundancyBits(const Candidate& candidate, const Evidence& evidence,
-                   const IdentifyOptions& options) {
-    const int seen =
-        BitsPerFrame(candidate.Width(), candidate.framing.checksumBytes) * evidence.distinctFrames;
+                   const IdentifyOptions& options, int informativeFrames) {
+    const int evidenceWidth =
+        candidate.evidenceWidth > 0 ? candidate.evidenceWidth : candidate.Width();
+    const int seen = BitsPerFrame(evidenceWidth, candidate.framing.checksumBytes) *
+                     std::min(informativeFrames, evidence.distinctFrames);
     double chosen = evidence.framingBits;
     if (candidate.arithmetic) {
         chosen += evidence.arithmeticBits;
@@ -74,10 +143,45 @@ bool DividesWider(const Candidate& narrow, const Candidate& wide) {
     return (GeneratorOf(wide.crc.model) % GeneratorOf(narrow.crc.model)).IsZero();
 }
 
+void MarkUnevidencedMultiples(std::vector<Candidate>& ranked, std::span<const Frame> frames,
+                              std::size_t limit) {
+    for (std::size_t w = 0; w < std::min(limit, ranked.size()); ++w) {
+        Candidate& wide = ranked[w];
+        if (wide.arithmetic)
+            continue;
+        for (const Candidate& narrow : ranked) {
+            if (&narrow == &wide || narrow.arithmetic || narrow.feed != wide.feed ||
+                narrow.Width() >= wide.Width() ||
+                (wide.evidenceWidth > 0 && narrow.Width() >= wide.evidenceWidth) ||
+                !FieldHolds(wide.framing, narrow.framing) || !DividesWider(narrow, wide) ||
+                ExtraFieldBytesVary(frames, narrow.framing, wide.framing))
+                continue;
+            wide.evidenceWidth = narrow.Width();
+            wide.multipleOfNarrower = true;
+        }
+    }
+}
+
 void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit) {
     std::vector<std::size_t> alone;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         Candidate& narrow = candidates[i];
+        if (narrow.multipleOfNarrower) {
+            // Here `narrow` is the wider CRC, listed under the narrower one it is a multiple of.
+            for (const std::size_t n : alone) {
+                Candidate& divisor = candidates[n];
+                if (divisor.Width() < narrow.Width() &&
+                    FieldHolds(narrow.framing, divisor.framing) && narrow.feed == divisor.feed &&
+                    DividesWider(divisor, narrow)) {
+                    narrow.implied = true;
+                    divisor.alsoHolds.push_back(i);
+                    break;
+                }
+            }
+            if (!narrow.implied && alone.size() < limit)
+                alone.push_back(i);
+            continue;
+        }
         for (const std::size_t w : alone) {
             Candidate& wide = candidates[w];
             if (wide.redundancyBits > narrow.redundancyBits &&
@@ -102,10 +206,16 @@ IdentificationAdvice AdviceFor(const Identification& result, const Evidence& evi
         return result.polynomialOpen ? IdentificationAdvice::PolynomialOpen
                                      : IdentificationAdvice::None;
     const IdentifiedChecksum& best = result.found.front();
-    if (!Confirmed(best))
+    if (best.redundancyBits < kConfirmingRedundancyBits)
         return IdentificationAdvice::MoreFrames;
-    if (result.found.size() > 1 && Confirmed(result.found[1]))
-        return IdentificationAdvice::SeveralConfirmed;
+    if (best.undecided == Undecided::OneLength)
+        return IdentificationAdvice::InitOpen;
+    if (best.undecided == Undecided::WiderMultiple)
+        return IdentificationAdvice::WiderMultiple;
+    if (best.undecided == Undecided::NarrowerDivisor)
+        return IdentificationAdvice::NarrowerDivisor;
+    if (best.undecided != Undecided::No)
+        return IdentificationAdvice::Rivals;
     if (!best.initSteps.empty() && !best.pairsEquivalent)
         return IdentificationAdvice::InitOpen;
     return IdentificationAdvice::None;

@@ -25,9 +25,26 @@ struct Evidence {
     double arithmeticBits = 0;
 };
 
-// The bits of the frames' checksums the answer was not fitted to.
+// How many of the frames carry evidence under this framing: one, and one more for each whose
+// covered bytes (as a message polynomial, so that leading zero bytes change nothing) are no sum
+// of the others' differences from the first. The checksums of any linear checksum are affine in
+// those bytes, so a frame whose data the others already span can only repeat what every checksum
+// with the same affine part predicts (all-zero frames fit every one with init 0). Past 256
+// independent frames the rest count as they are. At most `distinctFrames`.
+[[nodiscard]] int InformativeFrames(std::span<const Frame> frames, const Framing& framing,
+                                    int distinctFrames);
+
+// The bits of the frames' checksums the answer was not fitted to, in `informativeFrames` frames.
 [[nodiscard]] int RedundancyBits(const Candidate& candidate, const Evidence& evidence,
-                                 const IdentifyOptions& options);
+                                 const IdentifyOptions& options, int informativeFrames);
+
+// Marks each CRC among the first `limit` whose polynomial is a multiple of a narrower answer's
+// over the same field (or part of it, from the same end) when the field's bits beyond the
+// narrower width are the same in every frame: they are no evidence for it, so it counts only the
+// narrower one's bits (`evidenceWidth`) and is listed under it, never confirmed. Where those bits
+// vary, as CRC-64/ECMA-182's over CRC-16/UMTS's field, the wider one stands.
+void MarkUnevidencedMultiples(std::vector<Candidate>& ranked, std::span<const Frame> frames,
+                              std::size_t limit);
 
 // The evidence of these frames, searched in this many framings and feeds.
 [[nodiscard]] Evidence EvidenceOf(std::span<const Frame> frames, std::size_t framings,
@@ -44,7 +61,8 @@ struct Evidence {
 // Puts each answer that checks part of a surer answer's field under that answer. Only the
 // first `limit` answers that stand alone are looked at as wider ones. A wider answer that is not
 // confirmed takes only the CRCs its polynomial implies: another narrower one may be the true
-// answer and the wider one a coincidence.
+// answer and the wider one a coincidence. A multiple marked by MarkUnevidencedMultiples goes
+// under the narrower CRC it is a multiple of.
 void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit);
 
 // What would decide between the answers listed, or confirm them.

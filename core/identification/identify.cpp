@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/crc/crc_feed.h"
 #include "core/gf2/gcd_memo.h"
 #include "core/gf2/gf2_poly.h"
 #include "core/identification/candidate.h"
+#include "core/identification/decision.h"
 #include "core/identification/grading.h"
 #include "core/identification/matching.h"
 #include "core/identification/presentation.h"
@@ -166,10 +169,32 @@ Search Ranked(std::vector<FramingFindings> findings, std::span<const Frame> fram
     Search search{Join(findings, tried), EvidenceOf(frames, tried, options.catalogue)};
     std::vector<Candidate>& candidates = search.gathered.candidates;
     MergeSolvedIntoCatalogued(candidates);
+    // Frames that carry evidence, by framing: the answers of a framing share them.
+    std::vector<std::pair<Framing, int>> informative;
+    const auto redundancy = [&](const Candidate& candidate) {
+        auto known = std::find_if(informative.begin(), informative.end(), [&](const auto& entry) {
+            return entry.first == candidate.framing;
+        });
+        if (known == informative.end()) {
+            informative.emplace_back(
+                candidate.framing,
+                InformativeFrames(frames, candidate.framing, search.evidence.distinctFrames));
+            known = std::prev(informative.end());
+        }
+        return RedundancyBits(candidate, search.evidence, options, known->second);
+    };
+    const auto rank = [&] {
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
+    };
     for (Candidate& candidate : candidates)
-        candidate.redundancyBits = RedundancyBits(candidate, search.evidence, options);
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
+        candidate.redundancyBits = redundancy(candidate);
+    rank();
+    MarkUnevidencedMultiples(candidates, frames, options.limit);
+    for (Candidate& candidate : candidates)
+        if (candidate.multipleOfNarrower)
+            candidate.redundancyBits = redundancy(candidate);
+    rank();
     return search;
 }
 
@@ -246,14 +271,17 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
         IdentifiedChecksum found = Present(candidate);
         for (const std::size_t i : candidate.alsoHolds) {
             const bool divides = DividesWider(candidates[i], candidate);
+            const bool multiple = candidates[i].multipleOfNarrower;
             if (found.alsoHolds.size() == options.limit ||
-                (!divides && candidates[i].redundancyBits < kConfirmingRedundancyBits))
+                (!divides && !multiple && candidates[i].redundancyBits < kConfirmingRedundancyBits))
                 continue;
             found.alsoHolds.push_back(Present(candidates[i]));
             found.alsoHolds.back().dividesWider = divides;
+            found.alsoHolds.back().multipleOfNarrower = multiple;
         }
         result.found.push_back(std::move(found));
     }
+    DecideAnswers(result, frames, evidence);
     result.advice = AdviceFor(result, evidence);
     if (result.advice == IdentificationAdvice::MoreFrames) {
         const IdentifiedChecksum& best = result.found.front();
@@ -261,6 +289,12 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
         result.moreFrames =
             (kConfirmingRedundancyBits - best.redundancyBits + perFrame - 1) / perFrame;
     }
+    if (result.advice == IdentificationAdvice::NarrowerDivisor)
+        result.moreFrames = FramesBeyondNarrowerDivisor(result.found.front());
+    if (result.advice == IdentificationAdvice::WiderMultiple)
+        result.moreFrames = std::max(1, FramesAgainstWiderMultiple(result.found.front()) -
+                                            InformativeFrames(frames, result.found.front().framing,
+                                                              evidence.distinctFrames));
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,6 +12,29 @@
 #include "core/identification/framing.h"
 
 namespace kelvo {
+
+// What keeps an answer from being confirmed, however many bits it was not fitted to.
+enum class Undecided {
+    No,
+    // Another answer fits the frames as surely and gives other checksums for other messages of
+    // their lengths: the frames do not tell which of them the device uses.
+    Rivals,
+    // A wider CRC whose polynomial is a multiple of this one's fits too, and the field's bits
+    // beyond this width, zero in every frame, are too few to rule it out (a wider true CRC
+    // leaves d such bits zero in k frames with a probability of 2^-(d k), above 2^-16).
+    WiderMultiple,
+    // A narrower CRC whose polynomial divides this one's is listed under it, and this one's bits
+    // beyond it are too few to tell it from a chance fit around that narrower CRC: its
+    // redundancy less the narrower one's is below kConfirmingRedundancyBits.
+    NarrowerDivisor,
+    // A CRC outside the catalogue from frames of one length: they decide its init and xorout only
+    // together, so it holds for messages of that length only.
+    OneLength,
+    // It holds because a likelier answer does: a wider CRC whose polynomial is a multiple of the
+    // narrower one's, with the field's bits beyond the narrower width the same in every frame, or
+    // the same checksum at the other end of frames that start with a copy of it.
+    Implied,
+};
 
 // One checksum that reproduces every frame.
 struct IdentifiedChecksum {
@@ -43,6 +67,12 @@ struct IdentifiedChecksum {
     // For an answer in alsoHolds: its polynomial divides the wider one's (else its field merely
     // lies inside the wider one's).
     bool dividesWider = false;
+    // For an answer in alsoHolds: it is the wider one, its polynomial a multiple of this one's,
+    // and the frames never vary the field's bits beyond this one's width.
+    bool multipleOfNarrower = false;
+    Undecided undecided = Undecided::No;
+    // With Undecided::OneLength: the length of the messages it holds for.
+    std::size_t holdsForLength = 0;
 };
 
 // Answers with at least this redundancy are confirmed; below it they are only possible.
@@ -50,8 +80,10 @@ inline constexpr int kConfirmingRedundancyBits = 16;
 // An answer confirmed by this many bits leaves other answers no room: those listed beside it need
 // 16 bits less, which a CRC fits by chance with a probability below 2^-48.
 inline constexpr int kSureRedundancyBits = 64;
+// Confirmed: not fitted by chance, and decided by the frames.
 [[nodiscard]] inline bool Confirmed(const IdentifiedChecksum& checksum) {
-    return checksum.redundancyBits >= kConfirmingRedundancyBits;
+    return checksum.redundancyBits >= kConfirmingRedundancyBits &&
+           checksum.undecided == Undecided::No;
 }
 
 struct IdentifyOptions {
@@ -101,18 +133,27 @@ enum class IdentificationAdvice {
     TooLongToFactor,
     // The likeliest answer is only possible: `moreFrames` more frames would confirm it.
     MoreFrames,
-    // More than one answer is confirmed; they agree on every frame given.
-    SeveralConfirmed,
-    // Frames of one length fix init and xorout only together.
+    // Answers that give other checksums of other messages fit as surely: the frames do not tell
+    // them apart.
+    Rivals,
+    // A wider multiple of the likeliest CRC fits too (Undecided::WiderMultiple): `moreFrames`
+    // more frames would rule it out, or show it the device's.
+    WiderMultiple,
+    // The likeliest answer explains too few bits beyond a narrower CRC under it whose polynomial
+    // divides its own (Undecided::NarrowerDivisor): `moreFrames` more frames would decide.
+    NarrowerDivisor,
+    // Frames of one length fix init and xorout only together: a catalogued CRC's pair is the
+    // catalogue's; a CRC outside it holds for messages of that length only.
     InitOpen,
 };
 
 struct Identification {
     // Likeliest first: the most redundancy; then named checksums, a CRC that fills its bytes, at
-    // the end, covering all. Once the first is confirmed, answers with 16 bits less redundancy
-    // (2^16 times less likely) are counted but not listed; of those that hold because a wider
-    // one does, only the confirmed ones and those whose polynomial divides the wider one's are
-    // listed under it.
+    // the end, covering all. Only the first can be confirmed, and only when no answer that gives
+    // other checksums of other messages fits as surely. Once it is, answers with 16 bits less
+    // redundancy (2^16 times less likely) are counted but not listed; of those that hold because a
+    // wider one does, only the confirmed ones and those whose polynomial divides the wider one's
+    // are listed under it.
     std::vector<IdentifiedChecksum> found;
     // How many answers fit, listed or not.
     std::size_t total = 0;
@@ -126,7 +167,8 @@ struct Identification {
     // answers listed imply them (Solving::UnlessSure).
     bool narrowed = false;
     IdentificationAdvice advice = IdentificationAdvice::None;
-    // With MoreFrames: how many frames of other lengths would confirm the likeliest answer.
+    // With MoreFrames, WiderMultiple or NarrowerDivisor: how many more frames would confirm the
+    // likeliest answer.
     int moreFrames = 0;
 };
 

@@ -16,6 +16,9 @@ IdentifiedChecksum Present(const Candidate& candidate) {
     found.framing = candidate.framing;
     found.redundancyBits = candidate.redundancyBits;
     found.width = candidate.Width();
+    // Its bits beyond a narrower CRC's width were the same in every frame: no evidence for them.
+    if (candidate.multipleOfNarrower)
+        found.undecided = Undecided::Implied;
     if (candidate.arithmetic) {
         found.family = candidate.arithmetic->family;
         found.arithmetic = *candidate.arithmetic;

@@ -24,12 +24,20 @@ using namespace frame_sets;
 // search says a third frame decides, and with it finds the model. A catalogued model needs no
 // factoring and is confirmed by the two.
 TEST(ChecksumIdentification, LongFramesOfOneLength) {
+    // Listed, or under a narrower CRC its polynomial is a multiple of when the bits beyond that
+    // one's width are zero in every frame.
     const auto lists = [](const Identification& result, const CrcModel& model) {
+        const auto is = [&](const IdentifiedChecksum& found) {
+            return found.family == ChecksumFamily::Crc && found.crc.width == model.width &&
+                   found.crc.poly == model.poly && found.crc.refin == model.refin &&
+                   found.crc.refout == model.refout;
+        };
         return std::any_of(
             result.found.begin(), result.found.end(), [&](const IdentifiedChecksum& found) {
-                return found.family == ChecksumFamily::Crc && found.crc.width == model.width &&
-                       found.crc.poly == model.poly && found.crc.refin == model.refin &&
-                       found.crc.refout == model.refout;
+                return is(found) || std::any_of(found.alsoHolds.begin(), found.alsoHolds.end(),
+                                                [&](const IdentifiedChecksum& wide) {
+                                                    return wide.multipleOfNarrower && is(wide);
+                                                });
             });
     };
     for (const CrcModel& narrow : {Model(16, 0x2F15, 0x1D0F, false, false, 0),

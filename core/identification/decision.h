@@ -1,0 +1,30 @@
+#pragma once
+
+#include <span>
+
+#include "core/identification/framing.h"
+#include "core/identification/grading.h"
+#include "core/identification/identify.h"
+
+namespace kelvo {
+
+// Which of the listed answers the frames decide. Only the first can be confirmed, and not while
+// another answer listed beside it gives other checksums for frames like the given ones with
+// random contents (Undecided::Rivals); the same checksum at the other end of the frames is an
+// echo of it (Undecided::Implied). A CRC outside the catalogue whose init and xorout the frames
+// leave open holds for their one length (Undecided::OneLength). A CRC with a wider multiple under
+// it is decided only once the field's bits beyond its width, zero in every frame, make 16 bits
+// against the wider one, as a wider true CRC leaves d of them zero in k frames with a
+// probability of 2^-(d k) (Undecided::WiderMultiple); a CRC with a narrower divisor under it only
+// once its redundancy exceeds the narrower one's by 16 bits (Undecided::NarrowerDivisor).
+void DecideAnswers(Identification& result, std::span<const Frame> frames, const Evidence& evidence);
+
+// How many frames in all rule out the narrowest wider multiple listed under this CRC: one bit
+// beyond its width a frame gives 16 in 16 frames.
+[[nodiscard]] int FramesAgainstWiderMultiple(const IdentifiedChecksum& answer);
+
+// How many more frames give this answer 16 bits beyond each narrower CRC under it whose
+// polynomial divides its own.
+[[nodiscard]] int FramesBeyondNarrowerDivisor(const IdentifiedChecksum& answer);
+
+} // namespace kelvo
