@@ -8,6 +8,7 @@
 #include "cli/image_commands.h"
 #include "cli/image_inputs.h"
 #include "core/crc/crc_code.h"
+#include "core/hex_text.h"
 #include "core/image/image_check.h"
 #include "core/image/image_file.h"
 #include "core/image/image_operations.h"
@@ -222,6 +223,15 @@ void CheckRecordForm(const ConvertOptions& options, ImageFormat format) {
            " holds no data to write";
 }
 
+// An S0 header as info shows it: printable ASCII as it is, any other byte and the backslash as
+// \xHH, so that the text is one line, ASCII and read back unambiguously.
+[[nodiscard]] std::string ShownHeader(std::string_view header) {
+    std::string shown;
+    for (const char c : header)
+        shown += c == '\\' ? EscapedByte(static_cast<std::uint8_t>(c)) : ShownCharacter(c);
+    return shown;
+}
+
 void RunInfo(Session& session, const InputOptions& options, bool json) {
     Guarded(session, [&] {
         const Image image = ReadInputs(options);
@@ -239,6 +249,10 @@ void RunInfo(Session& session, const InputOptions& options, bool json) {
             results.Text("start", FormatAddress(*image.start));
         else
             results.Structured("start", nullptr); // JSON has the key in every outcome
+        if (!image.header.empty())
+            results.Text("header", ShownHeader(image.header));
+        else
+            results.Structured("header", nullptr);
         Report(session, json, results, std::nullopt);
     });
 }
@@ -371,8 +385,9 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
         return [parent, own = own.json] { return *parent || *own; };
     };
 
-    const Command info = AddCommand(image, "info", "The ranges, size, gaps and start address",
-                                    "  $ kelvo image info app.hex\n");
+    const Command info =
+        AddCommand(image, "info", "The ranges, size, gaps, start address and S0 header",
+                   "  $ kelvo image info app.hex\n");
     auto infoInput = std::make_shared<InputOptions>();
     AddInputOptions(*info.app, *infoInput);
     info.app->callback(

@@ -24,18 +24,33 @@ void RunDump(Session& session, const DumpArguments& arguments, bool json) {
             if (image.Empty())
                 throw ImageError("no data in " + FormatRange(*arguments.range));
         }
-        // Line by line, so that a large image is never held as text.
+        // Line by line into a piece of about a megabyte, so that a large image is never held as
+        // text and the stream is not called for each of millions of lines.
+        std::string piece;
+        const auto hand = [&](bool always) {
+            if (always || piece.size() >= (std::size_t{1} << 20)) {
+                session.out << piece;
+                piece.clear();
+            }
+        };
         if (json) {
-            session.out << "{\"lines\":[";
+            piece = "{\"lines\":[";
             bool first = true;
             HexDump(image, [&](std::string_view line) {
-                session.out << (first ? "" : ",") << nlohmann::json(line).dump();
+                piece += first ? "" : ",";
+                piece += nlohmann::json(line).dump();
                 first = false;
+                hand(false);
             });
-            session.out << "]}\n";
+            piece += "]}\n";
         } else {
-            HexDump(image, [&](std::string_view line) { session.out << line << '\n'; });
+            HexDump(image, [&](std::string_view line) {
+                piece += line;
+                piece += '\n';
+                hand(false);
+            });
         }
+        hand(true);
         session.out.flush();
     });
 }

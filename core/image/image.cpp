@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include <sys/mman.h>
@@ -11,13 +12,20 @@
 
 namespace kelvo {
 
+void AppendBytes(SegmentBytes& to, std::span<const std::uint8_t> bytes) {
+    const std::size_t held = to.size();
+    to.resize(held + bytes.size());
+    if (!bytes.empty())
+        std::memcpy(to.data() + held, bytes.data(), bytes.size());
+}
+
 Image::Image(std::vector<Segment> sorted) {
     for (Segment& segment : sorted) {
         if (segment.bytes.empty())
             continue;
         if (!segments_.empty() && segments_.back().End() == segment.address) {
             SegmentBytes& joined = segments_.back().bytes;
-            joined.insert(joined.end(), segment.bytes.begin(), segment.bytes.end());
+            AppendBytes(joined, segment.bytes);
         } else {
             segments_.push_back(std::move(segment));
         }
@@ -87,7 +95,7 @@ void Image::Overwrite(Address address, std::span<const std::uint8_t> bytes) {
             after == segments_.end() ||
             (last != std::numeric_limits<Address>::max() && after->address > last + 1);
         if (address == segment.End() && address != 0 && nextClear) {
-            segment.bytes.insert(segment.bytes.end(), bytes.begin(), bytes.end());
+            AppendBytes(segment.bytes, bytes);
             return;
         }
     }
@@ -125,7 +133,7 @@ void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
     // A run ending at the last address has End() 0: data at 0 does not continue it.
     if (!runs_.empty() && runs_.back().End() == address && address != 0) {
         SegmentBytes& run = runs_.back().bytes;
-        run.insert(run.end(), bytes.begin(), bytes.end());
+        AppendBytes(run, bytes);
         if (run.size() > populated_)
             TakePagesAhead(run);
         return;
@@ -134,7 +142,7 @@ void ImageBuilder::Add(Address address, std::span<const std::uint8_t> bytes) {
     run.address = address;
     if (runs_.empty())
         run.bytes.reserve(expected_);
-    run.bytes.assign(bytes.begin(), bytes.end());
+    AppendBytes(run.bytes, bytes);
     runs_.push_back(std::move(run));
     populated_ = 0;
 }
@@ -183,8 +191,7 @@ void MoveBytes(SegmentBytes& from, SegmentBytes& to) {
     std::uintptr_t released = (start + page) & ~(page - 1);
     for (std::size_t at = 0; at < from.size(); at += kStep) {
         const std::size_t size = std::min(kStep, from.size() - at);
-        const auto first = from.begin() + static_cast<std::ptrdiff_t>(at);
-        to.insert(to.end(), first, first + static_cast<std::ptrdiff_t>(size));
+        AppendBytes(to, std::span<const std::uint8_t>(from).subspan(at, size));
         const std::uintptr_t copied = (start + at + size) & ~(page - 1);
         if (copied > released) {
             madvise(reinterpret_cast<void*>(released), copied - released, MADV_DONTNEED);
@@ -265,10 +272,8 @@ Image ImageBuilder::Build() {
         }
         if (runEnd > lastEnd) {
             owners.emplace_back(lastEnd + 1, run.source);
-            last.bytes.insert(last.bytes.end(),
-                              run.bytes.begin() +
-                                  static_cast<std::ptrdiff_t>(lastEnd + 1 - run.address),
-                              run.bytes.end());
+            AppendBytes(last.bytes, std::span<const std::uint8_t>(run.bytes).subspan(
+                                        static_cast<std::size_t>(lastEnd + 1 - run.address)));
         }
     }
     runs_.clear();

@@ -43,6 +43,10 @@ template <class T> struct UninitializedAllocator : std::allocator<T> {
 
 using SegmentBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
 
+// Appends `bytes` to `to` by memcpy: the vector's insert constructs byte by byte through the
+// allocator, which is slow for the millions of records and the megabytes joined per image.
+void AppendBytes(SegmentBytes& to, std::span<const std::uint8_t> bytes);
+
 // Bytes from `address` on, without a gap.
 struct Segment {
     Address address = 0;

@@ -282,8 +282,6 @@ ImageCheck ParseImageCheck(std::string_view text) {
     const Parsed<std::uint64_t> parsedAt = ReadNumber(*at);
     if (!parsedAt.value)
         throw ImageCheckError("at=" + *at + ": " + parsedAt.problem);
-    if (*parsedAt.value > ~Address{0} - 16)
-        throw ImageCheckError("at=" + *at + ": expected an address");
     // As for the other values, the last address itself is left free.
     if (*parsedAt.value > ~Address{0} - static_cast<Address>(check.ValueBytes()))
         throw ImageCheckError("at=" + *at + ": the " + std::to_string(check.ValueBytes()) +

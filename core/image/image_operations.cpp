@@ -198,8 +198,7 @@ Image Fill(Image image, std::uint8_t byte, std::optional<AddressRange> range) {
             if (pieces[i].bytes.empty())
                 block.bytes.resize(lasts[i - first] - blockStart + 1, byte);
             else
-                block.bytes.insert(block.bytes.end(), pieces[i].bytes.begin(),
-                                   pieces[i].bytes.end());
+                AppendBytes(block.bytes, pieces[i].bytes);
             SegmentBytes().swap(pieces[i].bytes);
         }
         joined.push_back(std::move(block));

@@ -312,13 +312,81 @@ TEST_F(AgreesWithSrecCat, OverItsOwnInput) {
               5);
 }
 
+// The lines of a hex dump holding bytes, each as "ADDRESS" and sixteen slots " XX" or "   ",
+// then the ASCII column without the blanks after it: kelvo's "0xADDRESS  XX XX ... |ASCII|"
+// (a wider blank after the eighth byte) and srec_cat's "ADDRESS: XX XX ... #ASCII" alike. A byte
+// from 0x80 on is '.' in the ASCII column: srec_cat shows the character of its low seven bits.
+std::vector<std::string> DumpLines(const std::string& text, bool kelvo) {
+    std::vector<std::string> lines;
+    std::istringstream input(text);
+    for (std::string line; std::getline(input, line);) {
+        if (kelvo && line.rfind("0x", 0) != 0)
+            continue; // the gap and start lines srec_cat has not
+        const std::size_t addressEnd = line.find_first_of(" :");
+        const std::size_t asciiAt = line.find(kelvo ? '|' : '#');
+        EXPECT_NE(asciiAt, std::string::npos) << line;
+        if (asciiAt == std::string::npos)
+            continue;
+        const std::uint64_t address =
+            std::stoull(line.substr(kelvo ? 2 : 0, addressEnd), nullptr, 16);
+        std::string canonical = FormatAddress(address);
+        for (std::size_t i = 0; i < 16; ++i) {
+            const std::size_t at =
+                kelvo ? addressEnd + 2 + 3 * i + (i >= 8 ? 1 : 0) : addressEnd + 2 + 3 * i;
+            canonical += ' ' + (at + 2 <= asciiAt ? line.substr(at, 2) : std::string("  "));
+        }
+        std::string ascii = line.substr(asciiAt + 1);
+        if (kelvo && !ascii.empty() && ascii.back() == '|')
+            ascii.pop_back();
+        ascii.resize(std::max<std::size_t>(ascii.size(), 16), ' ');
+        for (std::size_t i = 0; i < 16; ++i) {
+            const std::string slot = canonical.substr(canonical.size() - 3 * (16 - i) + 1, 2);
+            if (slot != "  " && std::stoul(slot, nullptr, 16) >= 0x80)
+                ascii[i] = '.';
+        }
+        canonical += " " + ascii.substr(0, ascii.find_last_not_of(' ') + 1);
+        lines.push_back(canonical);
+    }
+    return lines;
+}
+
+// kelvo image dump and srec_cat's -hex-dump show the same bytes at the same places of the same
+// lines, with the same ASCII column: over the whole input and over a range cutting lines and
+// words, with random bytes of every value.
+TEST_F(AgreesWithSrecCat, DumpsAsSrecCatHexDump) {
+    struct Row {
+        std::vector<std::string> kelvo;
+        std::vector<std::string> srecCat;
+    };
+    const Row rows[] = {
+        {{}, {}},
+        {{"--range", "0x1003-0x1904"}, {"-crop", "0x1003", "0x1905"}},
+        {{"--range", "0x17F9-0x1FFF"}, {"-crop", "0x17F9", "0x2000"}},
+    };
+    for (const Row& row : rows) {
+        std::string kelvo = std::string(KELVO_CLI) + " image dump " + Path("in.hex");
+        for (const std::string& argument : row.kelvo)
+            kelvo += " " + argument;
+        ASSERT_EQ(RunProgram({"sh", "-c", kelvo + " > " + Path("kelvo.dump")}).status, 0);
+        std::vector<std::string> srecCat{"srec_cat", Path("in.hex"), "-intel"};
+        srecCat.insert(srecCat.end(), row.srecCat.begin(), row.srecCat.end());
+        srecCat.insert(srecCat.end(), {"-o", Path("srec_cat.dump"), "-hex-dump"});
+        ASSERT_EQ(RunProgram(srecCat).status, 0);
+        const std::vector<std::string> ours = DumpLines(Contents(Path("kelvo.dump")), true);
+        EXPECT_FALSE(ours.empty()) << kelvo;
+        EXPECT_EQ(ours, DumpLines(Contents(Path("srec_cat.dump")), false)) << kelvo;
+    }
+}
+
 // How records are written: kelvo's options against srec_cat's output options. Where the two
 // lay records out alike the texts must be the same byte for byte; otherwise (srec_cat starts a
 // record of 255 bytes at an address it rounds, and writes a 16-bit Intel HEX start address in
 // the end record) the images read back, their start addresses and the longest record must agree.
 struct RecordForm {
     const char* name;
-    const char* input; // "hex" or "srec": in.hex, or in.srec with the header "boot v1"
+    // "hex", "srec" or "started": in.hex, in.srec with the header "boot v1", or in.hex with the
+    // start address 0x1100
+    const char* input;
     std::vector<std::string> kelvo;
     std::vector<std::string> srecCatFilters;
     std::vector<std::string> srecCatOutput; // after "-o FILE -intel" or "-motorola"
@@ -421,6 +489,24 @@ const RecordForm kRecordForms[] = {
      "srec",
      true,
      16},
+    // An input's start address dropped: no start address record (srec_cat's S-records end
+    // without an end record, kelvo's with S9 0000, which reads as none).
+    {"IhexNoStart",
+     "started",
+     {"--no-start"},
+     {},
+     {"-disable=exec-start-address", "-obs=16"},
+     "hex",
+     false,
+     16},
+    {"SrecNoStart",
+     "started",
+     {"--no-start", "--address-size", "16", "--header", "app"},
+     {},
+     {"-disable=exec-start-address", "-address-length=2", "-header", "app", "-obs=16"},
+     "srec",
+     false,
+     16},
     // --start is not moved by --offset; srec_cat's start address is set after its filters too.
     {"StartAfterOffset",
      "hex",
@@ -461,6 +547,13 @@ TEST_P(WritesRecordsAsSrecCat, TheSameRecords) {
                               "-header", "boot v1"})
                       .status,
                   0);
+    } else if (std::string_view(form.input) == "started") {
+        input = Path("started.hex");
+        ASSERT_EQ(RunProgram({"srec_cat", Path("in.hex"), "-intel", "-o", input, "-intel",
+                              "-execution-start-address", "0x1100"})
+                      .status,
+                  0);
+        ASSERT_TRUE(ReadImageFile({input, ImageFormat::IntelHex, 0}, {}).start);
     }
     const ImageFormat format = KelvoFormat(form.output);
     const std::string ours = Path(std::string("kelvo.") + form.output);
