@@ -72,6 +72,21 @@ time_frames() { # label count length width equal|different [options...]
     rm -f "$file"
 }
 
+time_noise() { # label count length [options...]: random bytes in place of a checksum
+    local label=$1 count=$2 length=$3 file
+    shift 3
+    file=$(mktemp)
+    for ((run = 0; run < long_runs; run++)); do
+        "$bench" frames "$count" "$length" 32 noise "$((run + 1))" > "$file"
+        local start end
+        start=$(date +%s%N)
+        "$kelvo" crc find "$@" - < "$file" > /dev/null 2>&1 || true
+        end=$(date +%s%N)
+        echo $(((end - start) / 1000))
+    done | median | sed "s/^/$label: median /; s/$/ us/"
+    rm -f "$file"
+}
+
 time_frames "32-bit CRC, 4 frames of ~1 KB" 4 1024 32 different
 time_frames "32-bit CRC, 4 frames of ~4 KB" 4 4096 32 different
 time_frames "32-bit CRC, 4 frames of ~16 KB" 4 16384 32 different
@@ -79,6 +94,11 @@ time_frames "32-bit CRC, 4 frames of ~64 KB" 4 65536 32 different
 time_frames "16-bit CRC, 2 frames of 4 KB of one length" 2 4096 16 equal
 time_frames "32-bit CRC, 1000 frames of ~40 bytes" 1000 40 32 different
 time_frames "32-bit CRC, 4 frames of ~300 bytes, --uncovered 16" 4 300 32 different --uncovered 16
+# A catalogued CRC on long frames, a custom one on longer, and noise.
+time_frames "CRC-16/MODBUS, 2 frames of 4 KB of one length" 2 4096 CRC-16/MODBUS equal
+time_frames "CRC-16/MODBUS, 4 frames of ~64 KB" 4 65536 CRC-16/MODBUS different
+time_frames "32-bit CRC, 4 frames of ~256 KB" 4 262144 32 different
+time_noise "Noise, 4 frames of ~4 KB, --uncovered 16" 4 4096 --uncovered 16
 # Frames of random files of the given sizes, each with the check value that CHECK prints for it
 # appended, one frame a line in FILE.
 appended_frames() { # file check sizes...
