@@ -44,6 +44,33 @@ void AppendProductRows(const WordModulus& modulus, std::uint64_t factor, std::ui
     }
 }
 
+// The solutions init of init * factor_k = target_k (mod P), the equations given as
+// (factor_k, target_k): the rows of an equation are added while those before leave init open;
+// once they fix it, each further equation is checked with one product. Nothing when none fits.
+std::optional<LinearSolution>
+SolveInit(const WordModulus& modulus,
+          const std::vector<std::pair<std::uint64_t, std::uint64_t>>& equations) {
+    Gf2Elimination elimination;
+    std::vector<std::pair<std::uint64_t, bool>> rows;
+    std::optional<std::uint64_t> fixed;
+    for (const auto& [factor, target] : equations) {
+        if (fixed) {
+            if (modulus.Multiply(*fixed, factor) != target)
+                return std::nullopt;
+            continue;
+        }
+        rows.clear();
+        AppendProductRows(modulus, factor, target, rows);
+        for (const auto& [mask, rhs] : rows) {
+            if (elimination.Add(mask, rhs ? 1 : 0) != 0)
+                return std::nullopt;
+        }
+        if (elimination.Rows().size() == static_cast<std::size_t>(modulus.width))
+            fixed = SolutionOf(elimination, modulus.width).particular;
+    }
+    return SolutionOf(elimination, modulus.width);
+}
+
 // The samples as polynomials A = M x^width + c, where c is the register the stored CRC came
 // from before the final XOR: A = init x^(8n) + xorout' (mod P).
 std::vector<Gf2Poly> Augmented(std::span<const CrcSample> samples, int width, bool refin,
@@ -174,10 +201,10 @@ class CommonFactor {
     // Whether one init gives every frame's difference from frame 0 modulo the gcd c,
     // differences_[i] = init shifts_[i] (mod c): then every multiple is a multiple of c too.
     [[nodiscard]] bool OneInitFitsAll() const {
-        std::vector<std::pair<std::uint64_t, bool>> rows;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> equations;
         for (std::size_t i = 0; i < shifts_.size(); ++i)
-            AppendProductRows(*modulus_, shifts_[i], differences_[i], rows);
-        return SolveRows(rows, modulus_->width).has_value();
+            equations.emplace_back(shifts_[i], differences_[i]);
+        return SolveInit(*modulus_, equations).has_value();
     }
 
     const std::vector<Gf2Poly>& augmented_;
@@ -212,18 +239,10 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
         shifts.push_back(modulus.PowerOfX(8 * std::uint64_t{samples[i].message.size()}));
     }
     // Subtracting frame 0 leaves init (t_i - t_0) = a_i - a_0.
-    std::vector<std::pair<std::uint64_t, bool>> rows;
-    for (std::size_t i = 1; i < samples.size(); ++i) {
-        const std::uint64_t factor = shifts[i] ^ shifts[0];
-        const std::uint64_t target = residues[i] ^ residues[0];
-        if (factor == 0) {
-            if (target != 0)
-                return std::nullopt;
-            continue;
-        }
-        AppendProductRows(modulus, factor, target, rows);
-    }
-    const std::optional<LinearSolution> init = SolveRows(rows, width);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> equations;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        equations.emplace_back(shifts[i] ^ shifts[0], residues[i] ^ residues[0]);
+    const std::optional<LinearSolution> init = SolveInit(modulus, equations);
     if (!init)
         return std::nullopt;
     const auto registerToOutput = [&](std::uint64_t value) {
