@@ -267,6 +267,21 @@ constexpr int kLongestFactored = 1 << 16;
 
 } // namespace
 
+std::size_t MultiplesFormed(std::span<const std::size_t> lengths) {
+    // As SolveCrc pairs them: frame j with frame 0 when of one length, else with each earlier
+    // frame of another length than frame 0.
+    std::size_t multiples = 0;
+    std::size_t otherLength = 0;
+    for (std::size_t j = 1; j < lengths.size(); ++j) {
+        if (lengths[j] == lengths[0]) {
+            ++multiples;
+            continue;
+        }
+        multiples += otherLength++;
+    }
+    return multiples;
+}
+
 std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> samples,
                                                 const Gf2Poly& generator, bool refin, bool refout) {
     const int width = generator.Degree();
