@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -224,16 +225,31 @@ std::optional<std::vector<Gf2Poly>> SureNarrowing(std::span<const Candidate> ran
     return ImpliedPolynomials(ranked);
 }
 
+// The most init steps a CRC solved for can leave open. They are the inits with
+// init (t_i - t_0) = 0 modulo P for every frame i, t_i = x^(8 n_i): the multiples of P over
+// gcd(P, t_1 - t_0, ...). As P has no factor x and gcd(x^a - 1, x^b - 1) = x^gcd(a, b) - 1,
+// that gcd divides x^(8d) - 1, d the gcd of the frames' length differences: at most 8d steps,
+// in every framing, since a framing takes as many bytes from each frame.
+int MostOpenSteps(std::span<const Frame> frames, int width) {
+    std::size_t d = 0;
+    for (const Frame& frame : frames) {
+        const std::size_t n = frame.bytes.size();
+        const std::size_t n0 = frames[0].bytes.size();
+        d = std::gcd(d, n > n0 ? n - n0 : n0 - n);
+    }
+    return d == 0 ? width : static_cast<int>(std::min<std::size_t>(8 * d, width));
+}
+
 // The most redundancy a CRC solved for in this framing could have: of any width the field
-// allows, with init fixed by the frames or wholly open.
-int MostSolvedRedundancy(const Framing& framing, const Evidence& evidence,
-                         const IdentifyOptions& options) {
+// allows, with as many init steps open as the frames' lengths allow, or none.
+int MostSolvedRedundancy(const Framing& framing, std::span<const Frame> frames,
+                         const Evidence& evidence, const IdentifyOptions& options) {
     int most = std::numeric_limits<int>::min();
     for (const int width : WidthsFor(framing.checksumBytes, options)) {
         Candidate solved;
         solved.framing = framing;
         solved.crc.model.width = width;
-        for (const int steps : {0, width}) {
+        for (const int steps : {0, MostOpenSteps(frames, width)}) {
             solved.crc.initSteps.assign(static_cast<std::size_t>(steps), 0);
             most = std::max(most, RedundancyBits(solved, evidence, options));
         }
@@ -280,7 +296,7 @@ std::optional<std::vector<Gf2Poly>> RoomlessNarrowing(std::span<const Candidate>
         const int least = framing.checksumBytes < widestField
                               ? std::min(leastListed, kConfirmingRedundancyBits)
                               : leastListed;
-        if (MostSolvedRedundancy(framing, evidence, options) >= least)
+        if (MostSolvedRedundancy(framing, frames, evidence, options) >= least)
             return std::nullopt;
     }
     return ImpliedPolynomials(ranked);
@@ -312,7 +328,7 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
         const std::vector<Candidate>& ranked = first.gathered.candidates;
         if (longFrames)
             crcs.within = SureNarrowing(ranked);
-        if (!crcs.within)
+        if (!crcs.within && solvingCostly)
             crcs.within = RoomlessNarrowing(ranked, first.evidence, frames, framings, options);
         result.narrowed = crcs.within.has_value();
     }

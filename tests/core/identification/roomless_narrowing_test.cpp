@@ -66,6 +66,14 @@ TEST(ChecksumIdentification, RoomlessNarrowingListsWhatTheWholeSearchLists) {
         {"CRC-64/ECMA-182, two frames of one length",
          Frames("CRC-64/ECMA-182", {1100, 1100}, true, true), true},
         {"SUM-32, three frames", SumFrames({1024, 1100, 1200}), true},
+        // Lengths 101 and 203 bytes apart fix init for any polynomial: three frames leave an
+        // unknown CRC of any width too little evidence.
+        {"CRC-16/MODBUS, three frames", Frames("CRC-16/MODBUS", {1100, 1201, 1303}, true, false),
+         true},
+        // Lengths 8 bytes apart can leave a CRC of up to 64 bits init wholly open, and so more
+        // evidence: the whole search.
+        {"CRC-16/MODBUS, three frames 8 bytes apart",
+         Frames("CRC-16/MODBUS", {1100, 1108, 1116}, true, false), false},
         // Two frames of other lengths leave every polynomial open: nothing is solved for in the
         // whole search either, so a catalogued CRC gets no open init steps from it.
         {"CRC-16/MODBUS, two frames", Frames("CRC-16/MODBUS", {1100, 1301}, true, false), false},
