@@ -25,6 +25,23 @@ struct WordModulus {
     }
 };
 
+// x^n modulo P for each n, each distinct n raised once: many frames have few lengths.
+std::vector<std::uint64_t> PowersOfX(const WordModulus& modulus,
+                                     const std::vector<std::uint64_t>& exponents) {
+    std::vector<std::uint64_t> distinct = exponents;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<std::uint64_t> powers;
+    for (const std::uint64_t n : distinct)
+        powers.push_back(modulus.PowerOfX(n));
+    std::vector<std::uint64_t> result;
+    for (const std::uint64_t n : exponents) {
+        const auto at = std::lower_bound(distinct.begin(), distinct.end(), n) - distinct.begin();
+        result.push_back(powers[static_cast<std::size_t>(at)]);
+    }
+    return result;
+}
+
 // The rows of init * factor = target (mod P) over the bits of init, one for each bit of the
 // product: column b of the map init -> init * factor is x^b * factor.
 void AppendProductRows(const WordModulus& modulus, std::uint64_t factor, std::uint64_t target,
@@ -190,10 +207,10 @@ class CommonFactor {
             WordModulus{common_.Low64() & static_cast<std::uint64_t>(CrcMask(degree)), degree};
         differences_.clear();
         shifts_.clear();
-        const std::uint64_t t0 = modulus_->PowerOfX(bits_[0]);
+        const std::vector<std::uint64_t> powers = PowersOfX(*modulus_, bits_);
         for (std::size_t i = 0; i < residues_.size(); ++i) {
             differences_.push_back((residues_[i] ^ residues_[0]).Low64());
-            shifts_.push_back(modulus_->PowerOfX(bits_[i]) ^ t0);
+            shifts_.push_back(powers[i] ^ powers[0]);
         }
         complete_ = OneInitFitsAll();
     }
@@ -233,11 +250,12 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
     const std::uint64_t poly = generator.Low64() & static_cast<std::uint64_t>(CrcMask(width));
     const WordModulus modulus{poly, width};
     std::vector<std::uint64_t> residues;
-    std::vector<std::uint64_t> shifts;
+    std::vector<std::uint64_t> bits;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         residues.push_back((augmented[i] % generator).Low64());
-        shifts.push_back(modulus.PowerOfX(8 * std::uint64_t{samples[i].message.size()}));
+        bits.push_back(8 * std::uint64_t{samples[i].message.size()});
     }
+    const std::vector<std::uint64_t> shifts = PowersOfX(modulus, bits);
     // Subtracting frame 0 leaves init (t_i - t_0) = a_i - a_0.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> equations;
     for (std::size_t i = 1; i < samples.size(); ++i)
