@@ -5,9 +5,10 @@
 // once; and a long property run: the true model must be among the answers and every answer must
 // reproduce every frame.
 //   kelvo-identification-bench [cases] [seed]
-//   kelvo-identification-bench frames COUNT LENGTH WIDTH [equal] [seed]
+//   kelvo-identification-bench frames COUNT LENGTH WIDTH|MODEL [equal|noise] [seed]
 //     prints COUNT frames of about LENGTH bytes (all of it with `equal`), one a line in hex,
-//     with a random WIDTH-bit CRC at the end, for timing the whole `kelvo crc find -`.
+//     with a random WIDTH-bit CRC (or the catalogue's MODEL, such as CRC-16/MODBUS) at the end,
+//     or with `noise` random bytes in its place, for timing the whole `kelvo crc find -`.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -73,21 +74,21 @@ std::uint8_t MixedByte(std::mt19937_64& random) {
     return static_cast<std::uint8_t>((z ^ (z >> 31)) >> 56);
 }
 
-// `count` frames of `length` bytes, or of lengths within an eighth of it, the CRC big-endian at
-// the end.
-Case LongCase(std::mt19937_64& random, int width, int count, std::size_t length, bool equal) {
+// `count` frames of `length` bytes, or of lengths within an eighth of it, the CRC of `model`
+// big-endian at the end, or random bytes there (`noise`).
+Case LongCase(std::mt19937_64& random, const CrcModel& model, int count, std::size_t length,
+              bool equal, bool noise = false) {
     Case c;
-    const CrcValue mask = CrcMask(width);
-    c.model = MakeCrcModel(width, (random() & mask) | 1, random() & mask, (random() & 1) != 0,
-                           (random() & 1) != 0, random() & mask);
-    const int bytes = (width + 7) / 8;
+    c.model = model;
+    const int bytes = (model.width + 7) / 8;
     for (int f = 0; f < count; ++f) {
         const std::size_t spread = length / 8 + 1;
         const std::size_t size = equal ? length : length - spread + random() % (2 * spread);
         std::vector<std::uint8_t> frame(size);
         for (auto& byte : frame)
             byte = MixedByte(random);
-        const auto crc = static_cast<std::uint64_t>(kelvo::ComputeCrc(c.model, frame));
+        const auto crc = noise ? static_cast<std::uint64_t>(random())
+                               : static_cast<std::uint64_t>(kelvo::ComputeCrc(c.model, frame));
         for (int i = bytes - 1; i >= 0; --i)
             frame.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
         c.frames.push_back({std::move(frame), {}});
@@ -95,15 +96,33 @@ Case LongCase(std::mt19937_64& random, int width, int count, std::size_t length,
     return c;
 }
 
+CrcModel RandomModel(std::mt19937_64& random, int width) {
+    const CrcValue mask = CrcMask(width);
+    return MakeCrcModel(width, (random() & mask) | 1, random() & mask, (random() & 1) != 0,
+                        (random() & 1) != 0, random() & mask);
+}
+
+Case LongCase(std::mt19937_64& random, int width, int count, std::size_t length, bool equal) {
+    const CrcModel model = RandomModel(random, width);
+    return LongCase(random, model, count, length, equal);
+}
+
 int PrintFrames(int argc, char* argv[]) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s frames COUNT LENGTH WIDTH [equal] [seed]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s frames COUNT LENGTH WIDTH|MODEL [equal|noise] [seed]\n",
+                     argv[0]);
         return 2;
     }
-    const bool equal = argc > 5 && std::string_view(argv[5]) == "equal";
+    const std::string_view kind = argc > 5 ? argv[5] : "";
     std::mt19937_64 random(argc > 6 ? std::strtoull(argv[6], nullptr, 10) : 20261213);
-    const Case c = LongCase(random, std::atoi(argv[4]), std::atoi(argv[2]),
-                            std::strtoull(argv[3], nullptr, 10), equal);
+    const CrcModel* named = FindModel(argv[4]);
+    if (named == nullptr && std::atoi(argv[4]) < 1) {
+        std::fprintf(stderr, "no such width or model: %s\n", argv[4]);
+        return 2;
+    }
+    const CrcModel model = named != nullptr ? *named : RandomModel(random, std::atoi(argv[4]));
+    const Case c = LongCase(random, model, std::atoi(argv[2]), std::strtoull(argv[3], nullptr, 10),
+                            kind == "equal", kind == "noise");
     for (const Frame& frame : c.frames) {
         for (const std::uint8_t byte : frame.bytes)
             std::printf("%02X", byte);

@@ -6,12 +6,14 @@
 # Then long and many frames, made by kelvo-identification-bench with a random model and read
 # from standard input (a frame of 64 KB is longer than one argument may be): medians of LONG_RUNS.
 #   bench/identification_process.sh [kelvo] [runs] [bench] [long-runs]
+# KELVO_BENCH_ONLY=REGEX times only the cases whose label matches (grep -E).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kelvo=${1:-build/cli/kelvo}
 runs=${2:-11}
 bench=${3:-build/bench/kelvo-identification-bench}
 long_runs=${4:-3}
+wanted() { [ -z "${KELVO_BENCH_ONLY:-}" ] || grep -Eq -- "$KELVO_BENCH_ONLY" <<< "$1"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 hex() { od -An -tx1 -N"$1" /dev/urandom | tr -d ' \n'; }
 # The check value's bytes from `kelvo crc --json`.
@@ -53,13 +55,16 @@ time_find() { # width header options...
 }
 
 for width in 16 32 64; do
-    echo "$width-bit CRC, 4 frames: median $(time_find "$width" 0) us"
+    label="$width-bit CRC, 4 frames"
+    if wanted "$label"; then echo "$label: median $(time_find "$width" 0) us"; fi
 done
-echo "32-bit CRC, changing header byte, --uncovered 8: median $(time_find 32 1 --uncovered 8) us"
+label="32-bit CRC, changing header byte, --uncovered 8"
+if wanted "$label"; then echo "$label: median $(time_find 32 1 --uncovered 8) us"; fi
 
 time_frames() { # label count length width equal|different [options...]
     local label=$1 count=$2 length=$3 width=$4 kind=$5 file
     shift 5
+    wanted "$label" || return 0
     file=$(mktemp)
     for ((run = 0; run < long_runs; run++)); do
         "$bench" frames "$count" "$length" "$width" "$kind" "$((run + 1))" > "$file"
@@ -68,7 +73,23 @@ time_frames() { # label count length width equal|different [options...]
         [ -n "$("$kelvo" crc find "$@" - < "$file" 2> /dev/null)" ] || echo "nothing listed: $label" >&2
         end=$(date +%s%N)
         echo $(((end - start) / 1000))
-    done | median | sed "s/^/$label: median /; s/$/ us/"
+    done | median | sed "s|^|$label: median |; s/$/ us/"
+    rm -f "$file"
+}
+
+time_noise() { # label count length [options...]: random bytes in place of a checksum
+    local label=$1 count=$2 length=$3 file
+    shift 3
+    wanted "$label" || return 0
+    file=$(mktemp)
+    for ((run = 0; run < long_runs; run++)); do
+        "$bench" frames "$count" "$length" 32 noise "$((run + 1))" > "$file"
+        local start end
+        start=$(date +%s%N)
+        "$kelvo" crc find "$@" - < "$file" > /dev/null 2>&1 || true
+        end=$(date +%s%N)
+        echo $(((end - start) / 1000))
+    done | median | sed "s|^|$label: median |; s/$/ us/"
     rm -f "$file"
 }
 
@@ -79,6 +100,11 @@ time_frames "32-bit CRC, 4 frames of ~64 KB" 4 65536 32 different
 time_frames "16-bit CRC, 2 frames of 4 KB of one length" 2 4096 16 equal
 time_frames "32-bit CRC, 1000 frames of ~40 bytes" 1000 40 32 different
 time_frames "32-bit CRC, 4 frames of ~300 bytes, --uncovered 16" 4 300 32 different --uncovered 16
+# A catalogued CRC on long frames, a custom one on longer, and noise.
+time_frames "CRC-16/MODBUS, 2 frames of 4 KB of one length" 2 4096 CRC-16/MODBUS equal
+time_frames "CRC-16/MODBUS, 4 frames of ~64 KB" 4 65536 CRC-16/MODBUS different
+time_frames "32-bit CRC, 4 frames of ~256 KB" 4 262144 32 different
+time_noise "Noise, 4 frames of ~4 KB, --uncovered 16" 4 4096 --uncovered 16
 # Frames of random files of the given sizes, each with the check value that CHECK prints for it
 # appended, one frame a line in FILE.
 appended_frames() { # file check sizes...
@@ -95,6 +121,7 @@ appended_frames() { # file check sizes...
 time_named() { # label name file [options...]
     local label=$1 name=$2 file=$3
     shift 3
+    wanted "$label" || return 0
     for ((run = 0; run < long_runs; run++)); do
         local start end
         start=$(date +%s%N)

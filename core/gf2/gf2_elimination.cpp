@@ -43,6 +43,10 @@ std::optional<LinearSolution> SolveRows(const std::vector<std::pair<std::uint64_
         if (elimination.Add(mask, rhs ? 1 : 0) != 0)
             return std::nullopt;
     }
+    return SolutionOf(elimination, unknowns);
+}
+
+LinearSolution SolutionOf(const Gf2Elimination& elimination, int unknowns) {
     LinearSolution solution;
     std::uint64_t pivots = 0;
     for (const Gf2Elimination::Row& row : elimination.Rows()) {

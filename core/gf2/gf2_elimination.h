@@ -44,4 +44,8 @@ struct LinearSolution {
 [[nodiscard]] std::optional<LinearSolution>
 SolveRows(const std::vector<std::pair<std::uint64_t, bool>>& rows, int unknowns);
 
+// The same solutions of rows kept in `elimination` with their right-hand sides as partners (0 or
+// 1), all of them consistent.
+[[nodiscard]] LinearSolution SolutionOf(const Gf2Elimination& elimination, int unknowns);
+
 } // namespace kelvo

@@ -25,6 +25,23 @@ struct WordModulus {
     }
 };
 
+// x^n modulo P for each n, each distinct n raised once: many frames have few lengths.
+std::vector<std::uint64_t> PowersOfX(const WordModulus& modulus,
+                                     const std::vector<std::uint64_t>& exponents) {
+    std::vector<std::uint64_t> distinct = exponents;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    std::vector<std::uint64_t> powers;
+    for (const std::uint64_t n : distinct)
+        powers.push_back(modulus.PowerOfX(n));
+    std::vector<std::uint64_t> result;
+    for (const std::uint64_t n : exponents) {
+        const auto at = std::lower_bound(distinct.begin(), distinct.end(), n) - distinct.begin();
+        result.push_back(powers[static_cast<std::size_t>(at)]);
+    }
+    return result;
+}
+
 // The rows of init * factor = target (mod P) over the bits of init, one for each bit of the
 // product: column b of the map init -> init * factor is x^b * factor.
 void AppendProductRows(const WordModulus& modulus, std::uint64_t factor, std::uint64_t target,
@@ -42,6 +59,33 @@ void AppendProductRows(const WordModulus& modulus, std::uint64_t factor, std::ui
             row |= ((columns[static_cast<std::size_t>(b)] >> bit) & 1) << b;
         rows.emplace_back(row, ((target >> bit) & 1) != 0);
     }
+}
+
+// The solutions init of init * factor_k = target_k (mod P), the equations given as
+// (factor_k, target_k): the rows of an equation are added while those before leave init open;
+// once they fix it, each further equation is checked with one product. Nothing when none fits.
+std::optional<LinearSolution>
+SolveInit(const WordModulus& modulus,
+          const std::vector<std::pair<std::uint64_t, std::uint64_t>>& equations) {
+    Gf2Elimination elimination;
+    std::vector<std::pair<std::uint64_t, bool>> rows;
+    std::optional<std::uint64_t> fixed;
+    for (const auto& [factor, target] : equations) {
+        if (fixed) {
+            if (modulus.Multiply(*fixed, factor) != target)
+                return std::nullopt;
+            continue;
+        }
+        rows.clear();
+        AppendProductRows(modulus, factor, target, rows);
+        for (const auto& [mask, rhs] : rows) {
+            if (elimination.Add(mask, rhs ? 1 : 0) != 0)
+                return std::nullopt;
+        }
+        if (elimination.Rows().size() == static_cast<std::size_t>(modulus.width))
+            fixed = SolutionOf(elimination, modulus.width).particular;
+    }
+    return SolutionOf(elimination, modulus.width);
 }
 
 // The samples as polynomials A = M x^width + c, where c is the register the stored CRC came
@@ -163,10 +207,10 @@ class CommonFactor {
             WordModulus{common_.Low64() & static_cast<std::uint64_t>(CrcMask(degree)), degree};
         differences_.clear();
         shifts_.clear();
-        const std::uint64_t t0 = modulus_->PowerOfX(bits_[0]);
+        const std::vector<std::uint64_t> powers = PowersOfX(*modulus_, bits_);
         for (std::size_t i = 0; i < residues_.size(); ++i) {
             differences_.push_back((residues_[i] ^ residues_[0]).Low64());
-            shifts_.push_back(modulus_->PowerOfX(bits_[i]) ^ t0);
+            shifts_.push_back(powers[i] ^ powers[0]);
         }
         complete_ = OneInitFitsAll();
     }
@@ -174,10 +218,10 @@ class CommonFactor {
     // Whether one init gives every frame's difference from frame 0 modulo the gcd c,
     // differences_[i] = init shifts_[i] (mod c): then every multiple is a multiple of c too.
     [[nodiscard]] bool OneInitFitsAll() const {
-        std::vector<std::pair<std::uint64_t, bool>> rows;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> equations;
         for (std::size_t i = 0; i < shifts_.size(); ++i)
-            AppendProductRows(*modulus_, shifts_[i], differences_[i], rows);
-        return SolveRows(rows, modulus_->width).has_value();
+            equations.emplace_back(shifts_[i], differences_[i]);
+        return SolveInit(*modulus_, equations).has_value();
     }
 
     const std::vector<Gf2Poly>& augmented_;
@@ -206,24 +250,17 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
     const std::uint64_t poly = generator.Low64() & static_cast<std::uint64_t>(CrcMask(width));
     const WordModulus modulus{poly, width};
     std::vector<std::uint64_t> residues;
-    std::vector<std::uint64_t> shifts;
+    std::vector<std::uint64_t> bits;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         residues.push_back((augmented[i] % generator).Low64());
-        shifts.push_back(modulus.PowerOfX(8 * std::uint64_t{samples[i].message.size()}));
+        bits.push_back(8 * std::uint64_t{samples[i].message.size()});
     }
+    const std::vector<std::uint64_t> shifts = PowersOfX(modulus, bits);
     // Subtracting frame 0 leaves init (t_i - t_0) = a_i - a_0.
-    std::vector<std::pair<std::uint64_t, bool>> rows;
-    for (std::size_t i = 1; i < samples.size(); ++i) {
-        const std::uint64_t factor = shifts[i] ^ shifts[0];
-        const std::uint64_t target = residues[i] ^ residues[0];
-        if (factor == 0) {
-            if (target != 0)
-                return std::nullopt;
-            continue;
-        }
-        AppendProductRows(modulus, factor, target, rows);
-    }
-    const std::optional<LinearSolution> init = SolveRows(rows, width);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> equations;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        equations.emplace_back(shifts[i] ^ shifts[0], residues[i] ^ residues[0]);
+    const std::optional<LinearSolution> init = SolveInit(modulus, equations);
     if (!init)
         return std::nullopt;
     const auto registerToOutput = [&](std::uint64_t value) {
@@ -247,6 +284,21 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
 constexpr int kLongestFactored = 1 << 16;
 
 } // namespace
+
+std::size_t MultiplesFormed(std::span<const std::size_t> lengths) {
+    // As SolveCrc pairs them: frame j with frame 0 when of one length, else with each earlier
+    // frame of another length than frame 0.
+    std::size_t multiples = 0;
+    std::size_t otherLength = 0;
+    for (std::size_t j = 1; j < lengths.size(); ++j) {
+        if (lengths[j] == lengths[0]) {
+            ++multiples;
+            continue;
+        }
+        multiples += otherLength++;
+    }
+    return multiples;
+}
 
 std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> samples,
                                                 const Gf2Poly& generator, bool refin, bool refout) {

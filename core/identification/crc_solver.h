@@ -47,6 +47,11 @@ struct CrcSolution {
 [[nodiscard]] CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin,
                                    bool refout, std::size_t limit, GcdMemo* gcds = nullptr);
 
+// How many multiples of the polynomial SolveCrc can form from samples of these lengths, in the
+// order it pairs them: 0 leaves the polynomial open; a single one, longer than 2^16 bits, is left
+// unfactored for widths above kFactoredAtAnyLength.
+[[nodiscard]] std::size_t MultiplesFormed(std::span<const std::size_t> lengths);
+
 // The CRC of this generator polynomial (its degree the width, 1 to 64) and bit order that gives
 // each sample's stored CRC, with the steps of init and xorout the samples leave open as SolveCrc
 // gives them; nothing when no init and xorout give every sample's CRC.

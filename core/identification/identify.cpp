@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "core/gf2/gcd_memo.h"
 #include "core/gf2/gf2_poly.h"
 #include "core/identification/candidate.h"
+#include "core/identification/crc_solver.h"
 #include "core/identification/decision.h"
 #include "core/identification/grading.h"
 #include "core/identification/matching.h"
@@ -23,6 +25,11 @@
 
 namespace kelvo {
 namespace {
+
+// From this frame length on, the search tries the catalogue and the other checksums before
+// solving, to see whether they leave any room for other CRCs (bench/README.md, "Checksum
+// search", the figures of 2 x 4 KB of CRC-16/MODBUS).
+constexpr std::size_t kCostlySolvingBytes = 1024;
 
 // Which CRCs a search of the framings solves for.
 struct CrcSearch {
@@ -66,6 +73,14 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
                 gathered.candidates.end(),
                 begin + static_cast<std::ptrdiff_t>(feed == 0 ? 0 : named->feedEnds[feed - 1]),
                 begin + static_cast<std::ptrdiff_t>(named->feedEnds[feed]));
+            // Solving all, the catalogued CRCs take their init steps from the solved ones, as
+            // when they are tried in the same pass.
+            for (std::size_t i = first;
+                 i < gathered.candidates.size() && crcs.solve && !crcs.within; ++i) {
+                gathered.candidates[i].crc.initSteps.clear();
+                gathered.candidates[i].crc.xoroutSteps.clear();
+                gathered.candidates[i].pairsEquivalent = false;
+            }
         } else {
             if (asTheyAre)
                 MatchArithmetic(split, framing, options, gathered);
@@ -198,13 +213,10 @@ Search Ranked(std::vector<FramingFindings> findings, std::span<const Frame> fram
     return search;
 }
 
-// When the likeliest answer of the catalogue and the other checksums is confirmed by
-// kSureRedundancyBits or more: the polynomials of the CRCs that the answers to be listed imply,
-// a catalogued CRC's own and XOR-8's x^8 + 1 (the XOR of the bytes is the message modulo it).
-std::optional<std::vector<Gf2Poly>> SureNarrowing(std::span<const Candidate> ranked) {
-    if (ranked.empty() || (!ranked.front().catalogued && !ranked.front().arithmetic) ||
-        ranked.front().redundancyBits < kSureRedundancyBits)
-        return std::nullopt;
+// The polynomials of the CRCs that the answers to be listed imply, the likeliest answer being
+// confirmed: a catalogued CRC's own and XOR-8's x^8 + 1 (the XOR of the bytes is the message
+// modulo it).
+std::vector<Gf2Poly> ImpliedPolynomials(std::span<const Candidate> ranked) {
     std::vector<Gf2Poly> polynomials;
     const auto add = [&](const Gf2Poly& polynomial) {
         if (std::find(polynomials.begin(), polynomials.end(), polynomial) == polynomials.end())
@@ -223,6 +235,98 @@ std::optional<std::vector<Gf2Poly>> SureNarrowing(std::span<const Candidate> ran
     return polynomials;
 }
 
+// Whether the likeliest answer of the catalogue and the other checksums is confirmed by at
+// least this many bits.
+bool BestConfirmedBy(std::span<const Candidate> ranked, int bits) {
+    return !ranked.empty() && (ranked.front().catalogued || ranked.front().arithmetic) &&
+           ranked.front().redundancyBits >= bits;
+}
+
+// When that answer is confirmed by kSureRedundancyBits or more: the polynomials its rivals
+// imply (any other CRC beside it would fit by a chance below 2^-48).
+std::optional<std::vector<Gf2Poly>> SureNarrowing(std::span<const Candidate> ranked) {
+    if (!BestConfirmedBy(ranked, kSureRedundancyBits))
+        return std::nullopt;
+    return ImpliedPolynomials(ranked);
+}
+
+// The most init steps a CRC solved for can leave open. They are the inits with
+// init (t_i - t_0) = 0 modulo P for every frame i, t_i = x^(8 n_i): the multiples of P over
+// gcd(P, t_1 - t_0, ...). As P has no factor x and gcd(x^a - 1, x^b - 1) = x^gcd(a, b) - 1,
+// that gcd divides x^(8d) - 1, d the gcd of the frames' length differences: at most 8d steps,
+// in every framing, since a framing takes as many bytes from each frame.
+int MostOpenSteps(std::span<const Frame> frames, int width) {
+    std::size_t d = 0;
+    for (const Frame& frame : frames) {
+        const std::size_t n = frame.bytes.size();
+        const std::size_t n0 = frames[0].bytes.size();
+        d = std::gcd(d, n > n0 ? n - n0 : n0 - n);
+    }
+    return d == 0 ? width : static_cast<int>(std::min<std::size_t>(8 * d, width));
+}
+
+// The most redundancy a CRC solved for in this framing could have: of any width the field
+// allows, with as many init steps open as the frames' lengths allow, or none.
+int MostSolvedRedundancy(const Framing& framing, std::span<const Frame> frames,
+                         const Evidence& evidence, const IdentifyOptions& options) {
+    int most = std::numeric_limits<int>::min();
+    for (const int width : WidthsFor(framing.checksumBytes, options)) {
+        Candidate solved;
+        solved.framing = framing;
+        solved.crc.model.width = width;
+        for (const int steps : {0, MostOpenSteps(frames, width)}) {
+            solved.crc.initSteps.assign(static_cast<std::size_t>(steps), 0);
+            most = std::max(most, RedundancyBits(solved, evidence, options));
+        }
+    }
+    return most;
+}
+
+// Whether solving for the CRCs the answers imply finds exactly those the whole search finds
+// among them: the frames are distinct and give the solver multiples of every polynomial that it
+// factors for every width (no single one too long for the wider CRCs).
+bool ImpliedSolvedAlike(std::span<const Frame> frames, const Evidence& evidence) {
+    if (evidence.distinctFrames != static_cast<int>(frames.size()))
+        return false;
+    std::vector<std::size_t> lengths;
+    std::size_t longest = 0;
+    for (const Frame& frame : frames) {
+        lengths.push_back(frame.bytes.size());
+        longest = std::max(longest, frame.bytes.size());
+    }
+    const std::size_t multiples = MultiplesFormed(lengths);
+    return multiples > 1 || (multiples == 1 && 8 * longest + 64 <= std::size_t{1} << 16);
+}
+
+// When that answer is confirmed and no CRC solved for in any framing could be listed beside it
+// or under a wider answer, having too little evidence for its free parameters: the polynomials
+// of the CRCs the listed answers imply, which are all the search needs to solve for. The
+// answers listed are those of the whole search.
+std::optional<std::vector<Gf2Poly>> RoomlessNarrowing(std::span<const Candidate> ranked,
+                                                      const Evidence& evidence,
+                                                      std::span<const Frame> frames,
+                                                      std::span<const Framing> framings,
+                                                      const IdentifyOptions& options) {
+    if (!BestConfirmedBy(ranked, kConfirmingRedundancyBits) ||
+        !ImpliedSolvedAlike(frames, evidence))
+        return std::nullopt;
+    const int leastListed = ranked.front().redundancyBits - kConfirmingRedundancyBits;
+    int widestField = 0;
+    for (const Candidate& candidate : ranked) {
+        if (candidate.redundancyBits >= leastListed)
+            widestField = std::max(widestField, candidate.framing.checksumBytes);
+    }
+    for (const Framing& framing : framings) {
+        // Under a wider answer, a narrower CRC is shown from 16 bits on.
+        const int least = framing.checksumBytes < widestField
+                              ? std::min(leastListed, kConfirmingRedundancyBits)
+                              : leastListed;
+        if (MostSolvedRedundancy(framing, frames, evidence, options) >= least)
+            return std::nullopt;
+    }
+    return ImpliedPolynomials(ranked);
+}
+
 } // namespace
 
 Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOptions& options) {
@@ -233,18 +337,28 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
     const bool longFrames = std::any_of(frames.begin(), frames.end(), [&](const Frame& frame) {
         return frame.bytes.size() >= options.longFrameBytes;
     });
+    // Solving costs more than the catalogue from this length on; below it the whole search runs
+    // (bench/README.md, "Checksum search").
+    const bool solvingCostly = std::any_of(frames.begin(), frames.end(), [&](const Frame& frame) {
+        return frame.bytes.size() >= kCostlySolvingBytes;
+    });
     CrcSearch crcs;
     crcs.solve = options.solving != Solving::None;
     std::vector<FramingFindings> named;
-    if (options.solving == Solving::UnlessSure && longFrames) {
+    if (options.solving == Solving::UnlessSure && (longFrames || solvingCostly)) {
         // The catalogue and the other checksums first: when they leave no room, only the CRCs
         // their answers imply are solved for.
         named = SearchFramings(frames, framings, options, {false, std::nullopt});
-        crcs.within = SureNarrowing(Ranked(named, frames, options).gathered.candidates);
+        const Search first = Ranked(named, frames, options);
+        const std::vector<Candidate>& ranked = first.gathered.candidates;
+        if (longFrames)
+            crcs.within = SureNarrowing(ranked);
+        if (!crcs.within && solvingCostly)
+            crcs.within = RoomlessNarrowing(ranked, first.evidence, frames, framings, options);
         result.narrowed = crcs.within.has_value();
     }
     Search search =
-        Ranked(SearchFramings(frames, framings, options, crcs, result.narrowed ? &named : nullptr),
+        Ranked(SearchFramings(frames, framings, options, crcs, named.empty() ? nullptr : &named),
                frames, options);
     Gathered& gathered = search.gathered;
     const Evidence& evidence = search.evidence;

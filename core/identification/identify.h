@@ -102,7 +102,9 @@ struct IdentifyOptions {
         // catalogued CRC's own, x^8 + 1 beside XOR-8), as a narrower CRC over part of the field
         // does. Any other fits by a chance below 2^-48 and could not be listed beside them;
         // narrower ones that hold only for these frames, through other factors their multiples
-        // share, are not listed under them.
+        // share, are not listed under them. The same from a frame of 1 KB on when that answer is
+        // confirmed and no framing leaves a solved CRC the evidence to be listed: then the
+        // answers listed are exactly those of All.
         UnlessSure,
         // None: the catalogue's CRCs and the other checksums only.
         None,
