@@ -275,8 +275,8 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
     }
     if (result.narrowed)
         session.err << "note: the frames are long and " << NameOf(result.found.front())
-                    << " is sure (redundancy " << result.found.front().redundancyBits
-                    << " bits): CRCs were solved for only where the answers imply them; "
+                    << " fits them with redundancy " << result.found.front().redundancyBits
+                    << " bits: CRCs were solved for only where the answers imply them; "
                        "--solve-all solves for all, which is slow on long frames\n";
     if (!advice.empty()) {
         session.err << "advice: ";

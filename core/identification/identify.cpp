@@ -270,13 +270,14 @@ int MostOpenSteps(std::span<const Frame> frames, int width) {
 int MostSolvedRedundancy(const Framing& framing, std::span<const Frame> frames,
                          const Evidence& evidence, const IdentifyOptions& options) {
     int most = std::numeric_limits<int>::min();
+    const int informative = InformativeFrames(frames, framing, evidence.distinctFrames);
     for (const int width : WidthsFor(framing.checksumBytes, options)) {
         Candidate solved;
         solved.framing = framing;
         solved.crc.model.width = width;
         for (const int steps : {0, MostOpenSteps(frames, width)}) {
             solved.crc.initSteps.assign(static_cast<std::size_t>(steps), 0);
-            most = std::max(most, RedundancyBits(solved, evidence, options));
+            most = std::max(most, RedundancyBits(solved, evidence, options, informative));
         }
     }
     return most;
