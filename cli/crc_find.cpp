@@ -178,7 +178,8 @@ std::string Tried(const FindOptions& options) {
         (options.catalogueOnly
              ? "the catalogue's CRCs of every width " + widths
              : "CRCs of every width " + widths + " with either bit order in and out") +
-        ", sums, XOR, Fletcher, Adler-32 and the Contact ID digit; the checksum at either end in "
+        ", sums (also ones'-complement sums), XOR, Fletcher, Adler-32 and the Contact ID digit; "
+        "the checksum at either end in "
         "either byte order";
     if (options.uncovered > 0)
         tried +=
@@ -287,7 +288,8 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
     const Command command = AddCommand(
         crc, "find",
         "Which checksum a device uses, from a few frames: a CRC of any width 1 to 64 and bit "
-        "order, or a sum, XOR, Fletcher, Adler-32, Intel HEX or Contact ID",
+        "order, or a sum (also with end-around carry: the Internet and LIN checksums), XOR, "
+        "Fletcher, Adler-32, Intel HEX or Contact ID",
         "  $ kelvo crc find 48656C6C6F8289D1F7 0102030405060708090A0BE6BE2282 "
         "4B656C766F2043616C63756C61746F72ED576A01 00FF00FF00FF4FBD3CE8\n"
         "  CRC-32/ISO-HDLC family=crc width=32 poly=04C11DB7 init=FFFFFFFF refin=true "

@@ -26,5 +26,56 @@ TEST(ContactIdDigit, IsThatOfTheWholeSum) {
     }
 }
 
+// Known answers: RFC 1071's numerical example (section 3: the words 0001 F203 F4F5 F6F7 sum to
+// 2DDF0, DDF2 with the carry added back; the byte-swapped sum of little-endian words, F2DD), an
+// IPv4 header (its checksum B1E6 is the inverse), a LIN frame's protected identifier and data
+// (worked by hand: 4A+55 = 9F, +93 = 133 -> 33, +E5 = 118 -> 19, inverted E6), and 32-bit words.
+struct OnesSumRow {
+    const char* name;
+    std::vector<std::uint8_t> message;
+    int width;
+    DataFeed words;
+    std::uint32_t sum;
+};
+
+TEST(OnesComplementSum, AddsTheCarriesBackIn) {
+    const OnesSumRow kRows[] = {
+        {"RFC 1071", {0x00, 0x01, 0xF2, 0x03, 0xF4, 0xF5, 0xF6, 0xF7}, 16, DataFeed::Be16, 0xDDF2},
+        {"RFC 1071, little-endian words",
+         {0x00, 0x01, 0xF2, 0x03, 0xF4, 0xF5, 0xF6, 0xF7},
+         16,
+         DataFeed::Le16,
+         0xF2DD},
+        {"IPv4 header",
+         {0x45, 0x00, 0x00, 0x3C, 0x1C, 0x46, 0x40, 0x00, 0x40, 0x06,
+          0x00, 0x00, 0xAC, 0x10, 0x0A, 0x63, 0xAC, 0x10, 0x0A, 0x0C},
+         16,
+         DataFeed::Be16,
+         0xFFFF - 0xB1E6},
+        {"odd length, padded", {0x01, 0x02, 0x03}, 16, DataFeed::Be16, 0x0402},
+        {"LIN", {0x4A, 0x55, 0x93, 0xE5}, 8, DataFeed::Bytes, 0xFF - 0xE6},
+        {"32-bit words", {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x02}, 32, DataFeed::Be32, 2},
+        {"32-bit little-endian words",
+         {0xFE, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00},
+         32,
+         DataFeed::Le32,
+         2},
+        {"all ones stays all ones", {0xFF, 0xFF, 0xFF}, 8, DataFeed::Bytes, 0xFF},
+    };
+    for (const OnesSumRow& row : kRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(OnesComplementSum(row.message, row.width, row.words), row.sum);
+    }
+}
+
+// u-blox UBX messages' checksums over class, id, length and payload: UBX-CFG-RATE polled
+// (B5 62 06 08 00 00 0E 30) and set to 1 Hz (... E8 03 01 00 01 00 01 39).
+TEST(Fletcher8, GivesUbxChecksums) {
+    EXPECT_EQ(Fletcher8(std::vector<std::uint8_t>{0x06, 0x08, 0x00, 0x00}), 0x0E30);
+    EXPECT_EQ(Fletcher8(std::vector<std::uint8_t>{0x06, 0x08, 0x06, 0x00, 0xE8, 0x03, 0x01, 0x00,
+                                                  0x01, 0x00}),
+              0x0139);
+}
+
 } // namespace
 } // namespace kelvo

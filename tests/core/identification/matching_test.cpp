@@ -25,6 +25,9 @@ std::uint64_t ByteSum(const ByteVector& m) {
         sum += byte;
     return sum;
 }
+std::uint64_t OnesModulo(std::uint64_t sum, std::uint64_t allOnes) {
+    return sum == 0 ? 0 : sum % allOnes == 0 ? allOnes : sum % allOnes;
+}
 const OtherRow kOtherRows[] = {
     {"SUM-8", 1, [](const ByteVector& m) { return ByteSum(m) % 256; }},
     {"INTEL-HEX", 1, [](const ByteVector& m) { return (256 - ByteSum(m) % 256) % 256; }},
@@ -79,6 +82,34 @@ const OtherRow kOtherRows[] = {
              b = (b + a) % 65521;
          }
          return b * 65536 + a;
+     }},
+    // The ones'-complement sums as RFC 1071 defines them: the whole sum taken modulo 2^W - 1,
+    // where a non-zero multiple of it is written as all ones rather than zero.
+    {"ONES-SUM-8/INVERTED", 1,
+     [](const ByteVector& m) { return 0xFF - OnesModulo(ByteSum(m), 0xFF); }},
+    {"ONES-SUM-16/BE-WORDS", 2,
+     [](const ByteVector& m) {
+         std::uint64_t sum = 0;
+         for (std::size_t i = 0; i < m.size(); i += 2)
+             sum += std::uint64_t{m[i]} * 256 + (i + 1 < m.size() ? m[i + 1] : 0);
+         return OnesModulo(sum, 0xFFFF);
+     }},
+    {"ONES-SUM-32/LE32-WORDS/INVERTED", 4,
+     [](const ByteVector& m) {
+         std::uint64_t sum = 0;
+         for (std::size_t i = 0; i < m.size(); ++i)
+             sum += std::uint64_t{m[i]} << (8 * (i % 4));
+         return 0xFFFFFFFF - OnesModulo(sum, 0xFFFFFFFF);
+     }},
+    {"FLETCHER-8", 2,
+     [](const ByteVector& m) {
+         std::uint64_t a = 0;
+         std::uint64_t b = 0;
+         for (const std::uint8_t byte : m) {
+             a = (a + byte) % 256;
+             b = (b + a) % 256;
+         }
+         return a * 256 + b;
      }},
     {"CONTACT-ID", 1,
      [](const ByteVector& m) {
