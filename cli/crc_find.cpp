@@ -22,6 +22,7 @@ struct FindOptions {
     bool text = false;
     std::vector<int> widths;
     int uncovered = 0;
+    std::optional<std::int64_t> at;
     bool catalogueOnly = false;
     bool solveAll = false;
     std::string code;
@@ -35,6 +36,8 @@ const char* PositionName(ChecksumPosition position) {
         return "start";
     case ChecksumPosition::Apart:
         return "apart";
+    case ChecksumPosition::Inside:
+        return "inside";
     }
     return "";
 }
@@ -82,6 +85,11 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     object["byte_order"] = found.framing.order == ByteOrder::Big ? "big" : "little";
     object["skip_start"] = found.framing.skipStart;
     object["skip_end"] = found.framing.skipEnd;
+    const bool inside = found.framing.position == ChecksumPosition::Inside;
+    object["offset"] = inside ? nlohmann::ordered_json(found.framing.offset) : none;
+    object["field"] = !inside                                      ? none
+                      : found.framing.cover == FieldCover::LeftOut ? "left_out"
+                                                                   : "zero";
     object["encoding"] = found.framing.encoding == FieldEncoding::HexText ? "hex_text" : "binary";
     object["separator"] =
         found.framing.separator
@@ -178,13 +186,17 @@ std::string Tried(const FindOptions& options) {
         (options.catalogueOnly
              ? "the catalogue's CRCs of every width " + widths
              : "CRCs of every width " + widths + " with either bit order in and out") +
-        ", sums (also ones'-complement sums), XOR, Fletcher, Adler-32 and the Contact ID digit; "
-        "the checksum at either end in "
-        "either byte order";
+        ", sums (also ones'-complement sums), XOR, Fletcher, Adler-32 and the Contact ID digit; ";
+    if (options.at)
+        return tried + "the checksum at offset " + std::to_string(*options.at) +
+               (*options.at < 0 ? " from the end" : "") +
+               " in either byte order, its field left out or taken as zero";
+    tried += "the checksum at either end in either byte order";
     if (options.uncovered > 0)
         tried +=
             ", with up to " + std::to_string(options.uncovered) + " uncovered bytes at each end";
-    return tried;
+    return tried + ", and the checksums other than CRCs at every offset of frames up to " +
+           std::to_string(kEveryOffsetBytes) + " bytes";
 }
 
 void RunFind(Session& session, const FindOptions& options, bool json) {
@@ -196,6 +208,21 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
     IdentifyOptions search;
     search.widths = options.widths;
     search.uncovered = options.uncovered;
+    if (options.at) {
+        // Every frame must hold the field's first byte at the offset.
+        for (const Frame& frame : frames) {
+            if (frame.checksum)
+                throw CLI::ValidationError(
+                    "--at",
+                    "the frames give their checksum apart (DATA:CHECKSUM), not at an offset");
+            const auto size = static_cast<std::int64_t>(frame.bytes.size());
+            if (*options.at >= size || -*options.at > size)
+                throw CLI::ValidationError("--at", "offset " + std::to_string(*options.at) +
+                                                       " is past a frame of " +
+                                                       std::to_string(size) + " bytes");
+        }
+        search.fieldAt = static_cast<int>(*options.at);
+    }
     search.solving = options.catalogueOnly ? IdentifyOptions::Solving::None
                      : options.solveAll    ? IdentifyOptions::Solving::All
                                            : IdentifyOptions::Solving::UnlessSure;
@@ -306,18 +333,26 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
     CLI::App& app = *command.app;
     app.add_option("FRAME", options->frames, "A frame as hex bytes (\"-\": standard input)")
         ->type_name("");
-    app.add_flag("--text", options->text,
-                 "Frames are lines of text (an NMEA sentence, say), not hex bytes");
+    CLI::Option* text = app.add_flag(
+        "--text", options->text, "Frames are lines of text (an NMEA sentence, say), not hex bytes");
     app.add_option("--width", options->widths, "Only checksums of this width (repeatable)")
         ->transform(NumberRule())
         ->check(CLI::Range(1, 64))
         ->allow_extra_args(false)
         ->type_name("W");
-    app.add_option("--uncovered", options->uncovered,
-                   "Up to N bytes at each end of a frame outside what the checksum covers")
-        ->transform(NumberRule())
-        ->check(CLI::Range(0, 16))
-        ->type_name("N");
+    CLI::Option* uncovered =
+        app.add_option("--uncovered", options->uncovered,
+                       "Up to N bytes at each end of a frame outside what the checksum covers")
+            ->transform(NumberRule())
+            ->check(CLI::Range(0, 16))
+            ->type_name("N");
+    app.add_option("--at", options->at,
+                   "The checksum field starts OFFSET bytes into each frame (from its end when "
+                   "negative), covered left out or as zero; needed for frames over 1 KiB")
+        ->transform(OffsetRule())
+        ->excludes(uncovered)
+        ->excludes(text)
+        ->type_name("OFFSET");
     CLI::Option* catalogueOnly =
         app.add_flag("--catalogue", options->catalogueOnly,
                      "Only the catalogue's CRCs, not CRCs solved for: fast on long frames");

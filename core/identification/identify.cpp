@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -45,13 +46,33 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
                               WordFeeds& wordFeeds, GcdMemo& gcds) {
     FramingFindings findings;
     std::vector<SplitFrame> splits;
-    for (const Frame& frame : frames) {
-        const std::optional<SplitFrame> split = Split(frame, framing);
+    std::vector<std::vector<std::uint8_t>> copies(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::optional<SplitFrame> split = Split(frames[i], framing, copies[i]);
         if (!split)
             return findings;
         splits.push_back(*split);
     }
     Gathered& gathered = findings.gathered;
+    const bool inside = framing.position == ChecksumPosition::Inside;
+    // At every offset of a frame the other checksums alone are tried: solving for CRCs there
+    // would take minutes. --at names the offset, where everything is tried.
+    if (inside && !options.fieldAt) {
+        MatchArithmetic(splits, framing, options, gathered);
+        findings.feedEnds.push_back(gathered.candidates.size());
+        ++findings.tried;
+        return findings;
+    }
+    // The catalogue trial remembers CRCs by where the bytes lie, and the copies go with this
+    // framing.
+    struct Forget {
+        CatalogueTrial& catalogue;
+        bool copied;
+        ~Forget() {
+            if (copied)
+                catalogue.ForgetRemembered();
+        }
+    } forget{catalogue, inside};
     // One feed's candidates: the other checksums (of the bytes as they are) and catalogued CRCs,
     // then the CRCs solved for.
     const auto searchFeed = [&](std::span<const SplitFrame> split, bool asTheyAre) {
@@ -160,9 +181,10 @@ struct Search {
     Evidence evidence;
 };
 
+// `triedBefore`: the framings and feeds an earlier search tried, which these answers pay for too.
 Search Ranked(std::vector<FramingFindings> findings, std::span<const Frame> frames,
-              const IdentifyOptions& options) {
-    std::size_t tried = 0;
+              const IdentifyOptions& options, std::size_t triedBefore = 0) {
+    std::size_t tried = triedBefore;
     Search search{Join(findings, tried), EvidenceOf(frames, tried, options.catalogue)};
     std::vector<Candidate>& candidates = search.gathered.candidates;
     MergeSolvedIntoCatalogued(candidates);
@@ -198,11 +220,32 @@ std::optional<std::vector<Gf2Poly>> SureNarrowing(std::span<const Candidate> ran
     return polynomials;
 }
 
+// When nothing at the frames' ends is confirmed, the field may lie inside them: the answers
+// there, which pay for the framings at the ends too, join those found at the ends.
+void AddFieldsInside(std::span<const Frame> frames, const IdentifyOptions& options,
+                     const CrcSearch& crcs, std::size_t triedAtEnds, Search& search) {
+    std::vector<Candidate>& candidates = search.gathered.candidates;
+    if (!candidates.empty() && candidates.front().redundancyBits >= kConfirmingRedundancyBits)
+        return;
+    const std::vector<Framing> inside = InsideFramingsFor(frames, std::nullopt);
+    if (inside.empty())
+        return;
+    Search more =
+        Ranked(SearchFramings(frames, inside, options, crcs), frames, options, triedAtEnds);
+    std::move(more.gathered.candidates.begin(), more.gathered.candidates.end(),
+              std::back_inserter(candidates));
+    search.gathered.truncated = search.gathered.truncated || more.gathered.truncated;
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
+}
+
 } // namespace
 
 Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOptions& options) {
     Identification result;
-    const std::vector<Framing> framings = FramingsFor(frames, options.uncovered);
+    const std::vector<Framing> framings = options.fieldAt
+                                              ? InsideFramingsFor(frames, options.fieldAt)
+                                              : FramingsFor(frames, options.uncovered);
     using Solving = IdentifyOptions::Solving;
     // The longest frame sets the length of the multiples, and so what solving costs.
     const bool longFrames = std::any_of(frames.begin(), frames.end(), [&](const Frame& frame) {
@@ -218,9 +261,14 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
         crcs.within = SureNarrowing(Ranked(named, frames, options).gathered.candidates);
         result.narrowed = crcs.within.has_value();
     }
-    Search search =
-        Ranked(SearchFramings(frames, framings, options, crcs, result.narrowed ? &named : nullptr),
-               frames, options);
+    std::vector<FramingFindings> findings =
+        SearchFramings(frames, framings, options, crcs, result.narrowed ? &named : nullptr);
+    std::size_t triedAtEnds = 0;
+    for (const FramingFindings& part : findings)
+        triedAtEnds += part.tried;
+    Search search = Ranked(std::move(findings), frames, options);
+    if (!options.fieldAt)
+        AddFieldsInside(frames, options, crcs, triedAtEnds, search);
     Gathered& gathered = search.gathered;
     const Evidence& evidence = search.evidence;
     std::vector<Candidate>& candidates = gathered.candidates;

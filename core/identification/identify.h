@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,6 +60,11 @@ struct IdentifyOptions {
     std::vector<int> widths;
     // How many leading and trailing bytes may lie outside what the checksum covers.
     int uncovered = 0;
+    // Where the checksum field lies among the bytes it covers, from the frame's start or, when
+    // negative, from its end: only there, where every checksum is tried. Without it, a frame up
+    // to kEveryOffsetBytes long has the other checksums tried at every offset when nothing at
+    // its ends is confirmed.
+    std::optional<int> fieldAt;
     // Which CRCs outside the catalogue are solved for. Solving the frames' multiples takes
     // seconds to minutes once frames are tens of kilobytes long; the catalogue, milliseconds.
     enum class Solving {

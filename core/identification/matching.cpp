@@ -76,6 +76,23 @@ bool WidthAsked(const IdentifyOptions& options, int width) {
            std::find(options.widths.begin(), options.widths.end(), width) != options.widths.end();
 }
 
+// Whether leaving the field out gives what taking it as zero does (said so, as RFC 1071 does): zero
+// bytes add nothing to a sum or XOR that reads them singly, nor zero words to one of words, where
+// the field fills whole words of every frame.
+bool ZeroFieldIsLeftOut(const ArithmeticChecksum& checksum, const Framing& framing,
+                        std::span<const SplitFrame> splits) {
+    const ChecksumFamily family = checksum.family;
+    if (family != ChecksumFamily::Sum && family != ChecksumFamily::Xor &&
+        family != ChecksumFamily::OnesSum && family != ChecksumFamily::IntelHex)
+        return false;
+    const auto word = static_cast<int>(DataFeedWordSize(checksum.words));
+    return framing.checksumBytes % word == 0 &&
+           std::all_of(splits.begin(), splits.end(), [&](const SplitFrame& split) {
+               const int size = static_cast<int>(split.covered.size()) + framing.checksumBytes;
+               return (framing.offset >= 0 ? framing.offset : size + framing.offset) % word == 0;
+           });
+}
+
 } // namespace
 
 std::vector<int> WidthsFor(int checksumBytes, const IdentifyOptions& options) {
@@ -147,6 +164,10 @@ void MatchArithmetic(std::span<const SplitFrame> splits, const Framing& framing,
         if ((checksum.width + 7) / 8 != framing.checksumBytes ||
             !WidthAsked(options, checksum.width))
             continue;
+        // The same answer as with the field taken as zero, which is tried too.
+        if (framing.position == ChecksumPosition::Inside && framing.cover == FieldCover::LeftOut &&
+            ZeroFieldIsLeftOut(checksum, framing, splits))
+            continue;
         if (ReproducesEvery(splits, [&](Bytes m) { return ComputeChecksum(checksum, m); })) {
             Candidate candidate;
             candidate.arithmetic = checksum;
@@ -191,6 +212,11 @@ void CatalogueTrial::Match(std::span<const SplitFrame> splits, const Framing& fr
         candidate.catalogued = true;
         gathered.candidates.push_back(std::move(candidate));
     }
+}
+
+void CatalogueTrial::ForgetRemembered() {
+    for (Model& model : models_)
+        model.known.clear();
 }
 
 bool CatalogueTrial::SameGroup(const CrcModel& a, const CrcModel& b) {

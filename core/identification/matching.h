@@ -43,6 +43,8 @@ class CatalogueTrial {
 
     void Match(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, Gathered& gathered);
+    // Forgets the CRCs remembered, once the bytes they were of are gone.
+    void ForgetRemembered();
 
   private:
     static bool SameGroup(const CrcModel& a, const CrcModel& b);
