@@ -1,5 +1,6 @@
 // Random frame sets through checksum identification: every answer must reproduce every frame under
-// its framing, and half of the inputs carry a CRC of a random model, which must be found.
+// its framing, and half of the inputs carry a CRC of a random model, which must be found, at
+// either end or at a field offset that the search is told.
 #include "core/identification/identify.h"
 
 #include <algorithm>
@@ -21,12 +22,25 @@ bool Reproduces(const IdentifiedChecksum& found, const Frame& frame) {
     const std::size_t end = bytes.size() - static_cast<std::size_t>(f.skipEnd);
     std::span<const std::uint8_t> covered;
     std::span<const std::uint8_t> field;
+    std::vector<std::uint8_t> rest;
     if (f.position == ChecksumPosition::Apart) {
         covered = bytes.subspan(begin, end - begin);
         field = *frame.checksum;
     } else if (f.position == ChecksumPosition::End) {
         covered = bytes.subspan(begin, end - k - begin);
         field = bytes.subspan(end - k, k);
+    } else if (f.position == ChecksumPosition::Inside) {
+        // The rest of the frame, the field taken out, or zeroed where it counts as zero.
+        const auto size = static_cast<std::ptrdiff_t>(bytes.size());
+        const std::ptrdiff_t at = f.offset >= 0 ? f.offset : size + f.offset;
+        if (at < 0 || at + static_cast<std::ptrdiff_t>(k) > size)
+            return false;
+        field = bytes.subspan(static_cast<std::size_t>(at), k);
+        rest.assign(bytes.begin(), bytes.begin() + at);
+        if (f.cover == FieldCover::Zero)
+            rest.insert(rest.end(), k, 0);
+        rest.insert(rest.end(), bytes.begin() + at + static_cast<std::ptrdiff_t>(k), bytes.end());
+        covered = rest;
     } else {
         field = bytes.subspan(begin, k);
         covered = bytes.subspan(begin + k, end - begin - k);
@@ -86,14 +100,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool plant = (shape & 4) != 0;
     const int frameCount = 2 + (shape >> 3) % 4;
     const int bytes = (model.width + 7) / 8;
+    // Half of the inputs name a field offset (--at): the CRC is planted there, over the frame
+    // with its field taken as zero or left out, and counted from the end when negative.
+    const auto place = input.Take<std::uint8_t>();
+    const bool at = (place & 1) != 0;
+    const bool zero = (place & 2) != 0;
+    const int offset = (place >> 2) % 16;
+    const bool fromEnd = (place & 0x40) != 0;
     std::vector<Frame> frames;
     for (int i = 0; i < frameCount; ++i) {
         const std::string text = input.Text(40);
         Frame frame{{text.begin(), text.end()}, {}};
+        const auto size = static_cast<int>(frame.bytes.size());
+        if (at && offset > size)
+            return 0;
+        // Where the field's first byte goes in the frame's bytes before it.
+        const int fieldAt = !at ? size : fromEnd ? size - offset : offset;
         if (plant) {
-            const auto crc = static_cast<std::uint64_t>(kelvo::reference::Crc(model, frame.bytes));
+            std::vector<std::uint8_t> covered = frame.bytes;
+            if (at && zero)
+                covered.insert(covered.begin() + fieldAt, static_cast<std::size_t>(bytes), 0);
+            const auto crc = static_cast<std::uint64_t>(kelvo::reference::Crc(model, covered));
+            std::vector<std::uint8_t> field;
             for (int b = bytes - 1; b >= 0; --b)
-                frame.bytes.push_back(static_cast<std::uint8_t>(crc >> (8 * b)));
+                field.push_back(static_cast<std::uint8_t>(crc >> (8 * b)));
+            frame.bytes.insert(frame.bytes.begin() + fieldAt, field.begin(), field.end());
         }
         if (frame.bytes.empty())
             return 0;
@@ -101,6 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     IdentifyOptions options;
     options.uncovered = (shape >> 6) % 2;
+    if (at)
+        options.fieldAt = fromEnd ? -(offset + bytes) : offset;
     // With the catalogue, the frames counted long, so that a sure catalogued CRC narrows the
     // solving; or with no CRC solved for at all.
     if ((shape & 0x20) != 0) {
