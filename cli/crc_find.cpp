@@ -11,8 +11,10 @@
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_model.h"
 #include "core/gf2/factoring.h"
+#include "core/identification/bit_frames.h"
 #include "core/identification/identify.h"
 #include "core/identification/presentation.h"
+#include "core/parse/bit_strings.h"
 
 namespace kelvo::cli {
 namespace {
@@ -20,6 +22,7 @@ namespace {
 struct FindOptions {
     std::vector<std::string> frames;
     bool text = false;
+    bool bits = false;
     std::vector<int> widths;
     int uncovered = 0;
     std::optional<std::int64_t> at;
@@ -80,7 +83,10 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     object["refin"] = isCrc ? nlohmann::ordered_json(found.crc.refin) : none;
     object["refout"] = isCrc ? nlohmann::ordered_json(found.crc.refout) : none;
     object["xorout"] = isCrc ? hex(found.crc.xorout) : none;
-    object["feed"] = isCrc ? nlohmann::ordered_json(std::string(DataFeedName(found.feed))) : none;
+    // A bit string has no bytes nor words to feed.
+    object["feed"] = isCrc && found.framing.encoding != FieldEncoding::Bits
+                         ? nlohmann::ordered_json(std::string(DataFeedName(found.feed)))
+                         : none;
     object["position"] = PositionName(found.framing.position);
     object["byte_order"] = found.framing.order == ByteOrder::Big ? "big" : "little";
     object["skip_start"] = found.framing.skipStart;
@@ -90,7 +96,9 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     object["field"] = !inside                                      ? none
                       : found.framing.cover == FieldCover::LeftOut ? "left_out"
                                                                    : "zero";
-    object["encoding"] = found.framing.encoding == FieldEncoding::HexText ? "hex_text" : "binary";
+    object["encoding"] = found.framing.encoding == FieldEncoding::HexText ? "hex_text"
+                         : found.framing.encoding == FieldEncoding::Bits  ? "bits"
+                                                                          : "binary";
     object["separator"] =
         found.framing.separator
             ? nlohmann::ordered_json(std::string(1, static_cast<char>(*found.framing.separator)))
@@ -187,6 +195,11 @@ std::string Tried(const FindOptions& options) {
              ? "the catalogue's CRCs of every width " + widths
              : "CRCs of every width " + widths + " with either bit order in and out") +
         ", sums (also ones'-complement sums), XOR, Fletcher, Adler-32 and the Contact ID digit; ";
+    if (options.bits)
+        return (options.catalogueOnly ? std::string("the catalogue's CRCs") : std::string("CRCs")) +
+               " of every width " + widths +
+               " over each bit string's first bits, the checksum in its last bits, most or least "
+               "significant bit first";
     if (options.at)
         return tried + "the checksum at offset " + std::to_string(*options.at) +
                (*options.at < 0 ? " from the end" : "") +
@@ -199,9 +212,28 @@ std::string Tried(const FindOptions& options) {
            std::to_string(kEveryOffsetBytes) + " bytes";
 }
 
+// The frames as bit strings: each FRAME, or line of standard input, binary digits.
+std::vector<BitString> ReadBitFrames(Session& session, const FindOptions& options) {
+    std::vector<BitString> frames;
+    for (const Frame& text : ReadTextFrames(session, options.frames)) {
+        Parsed<BitString> bits = ReadBitString(
+            std::string_view(reinterpret_cast<const char*>(text.bytes.data()), text.bytes.size()));
+        if (!bits.value)
+            throw CLI::ValidationError("FRAME", bits.problem);
+        if (bits.value->size() < 2)
+            throw CLI::ValidationError("FRAME", "a frame of one bit holds no message and checksum");
+        frames.push_back(std::move(*bits.value));
+    }
+    return frames;
+}
+
 void RunFind(Session& session, const FindOptions& options, bool json) {
-    const std::vector<Frame> frames = options.text ? ReadTextFrames(session, options.frames)
-                                                   : ReadFrames(session, options.frames);
+    std::vector<BitString> bitFrames;
+    if (options.bits)
+        bitFrames = ReadBitFrames(session, options);
+    const std::vector<Frame> frames = options.bits   ? std::vector<Frame>(bitFrames.size())
+                                      : options.text ? ReadTextFrames(session, options.frames)
+                                                     : ReadFrames(session, options.frames);
     // A frame fits countless checksums: only what frames have in common tells one.
     if (frames.size() == 1)
         throw CLI::ValidationError("FRAME", "two or more frames are needed; one was given");
@@ -227,7 +259,8 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
                      : options.solveAll    ? IdentifyOptions::Solving::All
                                            : IdentifyOptions::Solving::UnlessSure;
     search.catalogue = Catalogue();
-    const Identification result = IdentifyChecksum(frames, search);
+    const Identification result =
+        options.bits ? IdentifyBitChecksum(bitFrames, search) : IdentifyChecksum(frames, search);
     const std::string advice = AdviceText(result);
     if (!options.code.empty() && !json) {
         // One function a model, so that the output compiles as one file.
@@ -325,7 +358,8 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
         "encoding=binary redundancy_bits=116 p_random=1e-35 confidence=confirmed\n"
         "Each FRAME holds its checksum at one end, in either byte order, or is written "
         "DATA:CHECKSUM; frames may differ in length. With --text, each FRAME is a line of a text "
-        "protocol whose checksum may also be written in hex digits at its end. With no FRAME, "
+        "protocol whose checksum may also be written in hex digits at its end; with --bits, a "
+        "string of bits. With no FRAME, "
         "one frame a line from standard input. Each answer says how many bits of the checksums "
         "it was not fitted to (its redundancy); it is confirmed from 16 bits on. Exit status 1 "
         "when nothing fits, with what was tried, or when the first answer is not confirmed.");
@@ -346,13 +380,21 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
             ->transform(NumberRule())
             ->check(CLI::Range(0, 16))
             ->type_name("N");
-    app.add_option("--at", options->at,
-                   "The checksum field starts OFFSET bytes into each frame (from its end when "
-                   "negative), covered left out or as zero; needed for frames over 1 KiB")
-        ->transform(OffsetRule())
-        ->excludes(uncovered)
-        ->excludes(text)
-        ->type_name("OFFSET");
+    CLI::Option* at =
+        app.add_option("--at", options->at,
+                       "The checksum field starts OFFSET bytes into each frame (from its end when "
+                       "negative), covered left out or as zero; needed for frames over 1 KiB")
+            ->transform(OffsetRule())
+            ->excludes(uncovered)
+            ->excludes(text)
+            ->type_name("OFFSET");
+    CLI::Option* bits =
+        app.add_flag("--bits", options->bits,
+                     "Frames are bit strings: binary digits in the order sent, the checksum "
+                     "last (CAN's CRC-15, USB tokens' CRC-5)")
+            ->excludes(text)
+            ->excludes(uncovered)
+            ->excludes(at);
     CLI::Option* catalogueOnly =
         app.add_flag("--catalogue", options->catalogueOnly,
                      "Only the catalogue's CRCs, not CRCs solved for: fast on long frames");
@@ -363,6 +405,7 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
     app.add_option("--code", options->code,
                    "Print a C function for each CRC found (with --json: each answer's \"code\")")
         ->check(CLI::IsMember({"c"}))
+        ->excludes(bits)
         ->type_name("c");
     app.callback([&session, options, json = command.json, &crc] {
         // An option of crc written before "find" would otherwise be dropped without a word;

@@ -21,8 +21,8 @@ enum class ChecksumPosition { End, Start, Apart, Inside };
 // How a checksum inside what it covers counts its own field: left out, or as zero bytes.
 enum class FieldCover { LeftOut, Zero };
 // How the frame writes its checksum: as bytes, or as hex digits in ASCII (either case, most
-// significant digit first), as text protocols do.
-enum class FieldEncoding { Binary, HexText };
+// significant digit first), as text protocols do, or as the last bits of a bit string.
+enum class FieldEncoding { Binary, HexText, Bits };
 
 // Where the checksum sits: `skipStart` bytes at the frame's start and `skipEnd` at its end are
 // covered by nothing; the checksum lies between them, after the covered bytes (End) or before

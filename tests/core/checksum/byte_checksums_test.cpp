@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "core/checksum/bit_crc.h"
 #include "core/checksum/byte_checksums.h"
+#include "core/crc/crc_arith.h"
 
 namespace kelvo {
 namespace {
@@ -75,6 +78,33 @@ TEST(Fletcher8, GivesUbxChecksums) {
     EXPECT_EQ(Fletcher8(std::vector<std::uint8_t>{0x06, 0x08, 0x06, 0x00, 0xE8, 0x03, 0x01, 0x00,
                                                   0x01, 0x00}),
               0x0139);
+}
+
+// The bits of bytes, each byte's most or least significant bit first.
+std::vector<std::uint8_t> BitsOf(std::string_view bytes, bool mostFirst) {
+    std::vector<std::uint8_t> bits;
+    for (const char c : bytes)
+        for (int i = 0; i < 8; ++i)
+            bits.push_back(static_cast<std::uint8_t>(
+                (static_cast<unsigned char>(c) >> (mostFirst ? 7 - i : i)) & 1));
+    return bits;
+}
+
+CrcModel Catalogued(int width, std::uint64_t poly, std::uint64_t init, bool reflected,
+                    std::uint64_t xorout) {
+    return MakeCrcModel(width, poly, init, reflected, reflected, xorout);
+}
+
+// Known answers: the published check values (the CRC of "123456789") of CRC-15/CAN (059E) and
+// CRC-5/USB (19, its register reflected: 13), the bytes sent as a serial line sends them (CAN
+// most significant bit first, USB least); and a USB SETUP token to address 0, endpoint 0, sent
+// as 2D 00 10: its 11 zero bits, then the CRC field 01000 as the bytes carry it.
+TEST(CrcOfBits, IsTheSerialRegister) {
+    const CrcModel can = Catalogued(15, 0x4599, 0, false, 0);
+    const CrcModel usb = Catalogued(5, 0x05, 0x1F, true, 0x1F);
+    EXPECT_EQ(CrcOfBits(can, BitsOf("123456789", true)), CrcValue{0x059E});
+    EXPECT_EQ(CrcOfBits(usb, BitsOf("123456789", false)), ReflectBits(CrcValue{0x19}, 5));
+    EXPECT_EQ(CrcOfBits(usb, std::vector<std::uint8_t>(11, 0)), CrcValue{0b01000});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "core/crc/crc_engine.h"
 #include "core/crc/crc_feed.h"
+#include "core/identification/bit_frames.h"
 #include "core/identification/identify.h"
 #include "core/identification/presentation.h"
 #include "frame_sets.h"
@@ -161,6 +162,78 @@ TEST(ChecksumIdentification, FindsRandomModels) {
                             found.alsoHolds.size());
         }
         EXPECT_TRUE(trueModel);
+    }
+}
+
+// A serial CRC register by its definition: each bit, in the order sent, XORed into the top bit;
+// the result sent most significant bit first.
+std::uint64_t SerialCrc(int width, std::uint64_t poly, std::uint64_t init, std::uint64_t xorout,
+                        const BitString& bits) {
+    std::uint64_t reg = init;
+    for (const std::uint8_t bit : bits) {
+        const bool feedback = ((reg >> (width - 1)) & 1) != bit;
+        reg = (reg << 1) & ((std::uint64_t{2} << (width - 1)) - 1);
+        if (feedback)
+            reg ^= poly;
+    }
+    return reg ^ xorout;
+}
+
+// Random serial CRCs of width 3 to 32 over bit strings of random lengths, the checksum last and
+// most or least significant bit first. Where every message is as long modulo 8 bits the CRC is
+// solved for and found; every answer reproduces every frame by the definition above.
+TEST(ChecksumIdentification, FindsCrcsOfBitStrings) {
+    const std::uint64_t seed = TestSeed(20261216);
+    std::mt19937_64 random(seed);
+    for (int round = 0; round < 60; ++round) {
+        const int width = 3 + static_cast<int>(random() % 30);
+        const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+        const std::uint64_t poly = (random() & mask) | 1;
+        const std::uint64_t init = random() & mask;
+        const std::uint64_t xorout = random() & mask;
+        const bool mostFirst = (random() & 1) != 0;
+        const bool alike = round % 3 != 0;
+        const std::size_t residue = random() % 8;
+        std::vector<BitString> frames;
+        for (int f = 0; f < 5; ++f) {
+            std::size_t length = 8 + random() % 90;
+            if (alike)
+                length += (residue + 8 - length % 8) % 8;
+            BitString frame(length);
+            for (std::uint8_t& bit : frame)
+                bit = static_cast<std::uint8_t>(random() & 1);
+            const std::uint64_t crc = SerialCrc(width, poly, init, xorout, frame);
+            for (int i = 0; i < width; ++i)
+                frame.push_back(
+                    static_cast<std::uint8_t>((crc >> (mostFirst ? width - 1 - i : i)) & 1));
+            frames.push_back(std::move(frame));
+        }
+        SCOPED_TRACE("round " + std::to_string(round) + ", width " + std::to_string(width) +
+                     (alike ? ", lengths alike modulo 8" : ""));
+        IdentifyOptions options;
+        options.limit = SIZE_MAX;
+        const Identification result = IdentifyBitChecksum(frames, options);
+        bool found = false;
+        for (const IdentifiedChecksum& answer : result.found) {
+            ASSERT_EQ(answer.family, ChecksumFamily::Crc);
+            const int w = answer.crc.width;
+            const bool first = answer.framing.order == ByteOrder::Big;
+            for (const BitString& frame : frames) {
+                const BitString message(frame.begin(), frame.end() - w);
+                std::uint64_t value = 0;
+                for (int i = 0; i < w; ++i)
+                    value |= std::uint64_t{frame[message.size() + static_cast<std::size_t>(i)]}
+                             << (first ? w - 1 - i : i);
+                EXPECT_EQ(SerialCrc(w, static_cast<std::uint64_t>(answer.crc.poly),
+                                    static_cast<std::uint64_t>(answer.crc.init),
+                                    static_cast<std::uint64_t>(answer.crc.xorout), message),
+                          value);
+            }
+            found = found || (w == width && answer.crc.poly == poly && first == mostFirst);
+        }
+        if (alike) {
+            EXPECT_TRUE(found);
+        }
     }
 }
 
