@@ -1,6 +1,7 @@
 // Random frame sets through checksum identification: every answer must reproduce every frame under
 // its framing, and half of the inputs carry a CRC of a random model, which must be found, at
 // either end or at a field offset that the search is told.
+#include "core/identification/bit_frames.h"
 #include "core/identification/identify.h"
 
 #include <algorithm>
@@ -85,6 +86,81 @@ bool Reproduces(const IdentifiedChecksum& found, const Frame& frame) {
     return computed == value;
 }
 
+// A serial CRC register by its definition over bits in the order sent; a catalogued model's
+// xorout is written for its reflected register where it reflects it.
+std::uint64_t SerialCrc(const CrcModel& model, std::span<const std::uint8_t> bits) {
+    const int width = model.width;
+    const std::uint64_t mask = width == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+    auto reg = static_cast<std::uint64_t>(model.init);
+    for (const std::uint8_t bit : bits) {
+        const bool feedback = ((reg >> (width - 1)) & 1) != bit;
+        reg = (reg << 1) & mask;
+        if (feedback)
+            reg ^= static_cast<std::uint64_t>(model.poly);
+    }
+    auto xorout = static_cast<std::uint64_t>(model.xorout);
+    if (model.refout) {
+        std::uint64_t reflected = 0;
+        for (int i = 0; i < width; ++i)
+            reflected |= ((xorout >> i) & 1) << (width - 1 - i);
+        xorout = reflected;
+    }
+    return reg ^ xorout;
+}
+
+// Frames of bits (crc find --bits): a CRC planted in the last bits of half of them must be
+// found where every message is as long modulo 8 bits, and every answer reproduces every frame.
+void FuzzBitStrings(FuzzInput& input, const CrcModel& model, bool plant, int frameCount) {
+    std::vector<BitString> frames;
+    const auto residue = input.Take<std::uint8_t>();
+    const bool alike = (residue & 0x80) != 0;
+    for (int i = 0; i < frameCount; ++i) {
+        const std::string text = input.Text(12);
+        BitString frame;
+        for (const char c : text)
+            for (int b = 7; b >= 0; --b)
+                frame.push_back(
+                    static_cast<std::uint8_t>((static_cast<unsigned char>(c) >> b) & 1));
+        // Cut to a length of the residue modulo 8 that every frame shares, or any.
+        const std::size_t cut = alike ? residue % 8 : input.Take<std::uint8_t>() % 8;
+        if (frame.size() < 8)
+            return;
+        frame.resize(frame.size() - 8 + cut);
+        if (plant) {
+            const std::uint64_t crc = SerialCrc(model, frame);
+            for (int b = model.width - 1; b >= 0; --b)
+                frame.push_back(static_cast<std::uint8_t>((crc >> b) & 1));
+        }
+        if (frame.size() < 2)
+            return;
+        frames.push_back(std::move(frame));
+    }
+    IdentifyOptions options;
+    const Identification result = IdentifyBitChecksum(frames, options);
+    bool planted = false;
+    for (const IdentifiedChecksum& found : result.found) {
+        const int width = found.crc.width;
+        const bool mostFirst = found.framing.order == ByteOrder::Big;
+        for (const BitString& frame : frames) {
+            const std::size_t at = frame.size() - static_cast<std::size_t>(width);
+            std::uint64_t value = 0;
+            for (int i = 0; i < width; ++i)
+                value |= std::uint64_t{frame[at + static_cast<std::size_t>(i)]}
+                         << (mostFirst ? width - 1 - i : i);
+            if (found.family != ChecksumFamily::Crc ||
+                SerialCrc(found.crc, std::span(frame).first(at)) != value)
+                __builtin_trap();
+        }
+        planted = planted || (mostFirst && width == model.width && found.crc.poly == model.poly);
+    }
+    const bool longEnough = std::all_of(frames.begin(), frames.end(), [&](const BitString& f) {
+        return f.size() > static_cast<std::size_t>(model.width) + 8;
+    });
+    if (plant && alike && frameCount >= 3 && longEnough && model.width >= 3 && !result.truncated &&
+        !result.polynomialOpen && !planted)
+        __builtin_trap();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -107,6 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool zero = (place & 2) != 0;
     const int offset = (place >> 2) % 16;
     const bool fromEnd = (place & 0x40) != 0;
+    if ((place & 0x80) != 0) {
+        // Frames of bits take a model of serial form: refin and refout say nothing there.
+        FuzzBitStrings(input, MakeCrcModel(width, poly, init, false, false, xorout), plant,
+                       frameCount);
+        return 0;
+    }
     std::vector<Frame> frames;
     for (int i = 0; i < frameCount; ++i) {
         const std::string text = input.Text(40);
