@@ -96,6 +96,8 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     object["field"] = !inside                                      ? none
                       : found.framing.cover == FieldCover::LeftOut ? "left_out"
                                                                    : "zero";
+    object["bit_offset"] =
+        found.framing.partial ? nlohmann::ordered_json(found.framing.bitShift) : none;
     object["encoding"] = found.framing.encoding == FieldEncoding::HexText ? "hex_text"
                          : found.framing.encoding == FieldEncoding::Bits  ? "bits"
                                                                           : "binary";

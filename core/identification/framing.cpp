@@ -231,3 +231,30 @@ std::vector<Framing> InsideFramingsFor(std::span<const Frame> frames, std::optio
 }
 
 } // namespace kelvo
+
+namespace kelvo {
+
+std::vector<Framing> PartialFramingsFor(std::span<const Frame> frames, int uncovered) {
+    std::vector<Framing> framings;
+    if (frames.empty() || frames.front().checksum)
+        return framings;
+    for (const ChecksumPosition position : {ChecksumPosition::End, ChecksumPosition::Start}) {
+        for (int shift = 0; shift < 8; ++shift) {
+            for (int skipStart = 0; skipStart <= uncovered; ++skipStart) {
+                for (int skipEnd = 0; skipEnd <= uncovered; ++skipEnd) {
+                    Framing framing;
+                    framing.position = position;
+                    framing.checksumBytes = 1;
+                    framing.skipStart = skipStart;
+                    framing.skipEnd = skipEnd;
+                    framing.partial = true;
+                    framing.bitShift = shift;
+                    framings.push_back(framing);
+                }
+            }
+        }
+    }
+    return framings;
+}
+
+} // namespace kelvo

@@ -40,6 +40,12 @@ struct Framing {
     // end (-2: the last two bytes), and how the checksum counts it.
     int offset = 0;
     FieldCover cover = FieldCover::LeftOut;
+    // A CRC narrower than its one-byte field: its lowest bit is bit `bitShift` of the field, and
+    // the field's other bits are the same in every frame (an SD card command's CRC7, stored as
+    // crc << 1 | 1; a CRC-5 in the top or bottom bits of a byte). The field's value is whole in
+    // the split; the search takes the CRC's bits from it.
+    bool partial = false;
+    int bitShift = 0;
     friend bool operator==(const Framing&, const Framing&) = default;
 };
 
@@ -54,6 +60,10 @@ struct SplitFrame {
 // which the split's covered bytes then view.
 [[nodiscard]] std::optional<SplitFrame> Split(const Frame& frame, const Framing& framing,
                                               std::vector<std::uint8_t>& copy);
+
+// The framings of a CRC narrower than a one-byte field at either end, its lowest bit at each of
+// bits 0 to 7 of the field, with up to `uncovered` bytes at each end outside what it covers.
+[[nodiscard]] std::vector<Framing> PartialFramingsFor(std::span<const Frame> frames, int uncovered);
 
 // The longest frames whose every field offset is tried.
 inline constexpr std::size_t kEveryOffsetBytes = 1024;

@@ -63,6 +63,12 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
         ++findings.tried;
         return findings;
     }
+    if (framing.partial) {
+        MatchPartialCrcs(splits, framing, options, crcs.solve, catalogue, gcds, gathered);
+        findings.feedEnds.push_back(gathered.candidates.size());
+        ++findings.tried;
+        return findings;
+    }
     // The catalogue trial remembers CRCs by where the bytes lie, and the copies go with this
     // framing.
     struct Forget {
@@ -220,14 +226,17 @@ std::optional<std::vector<Gf2Poly>> SureNarrowing(std::span<const Candidate> ran
     return polynomials;
 }
 
-// When nothing at the frames' ends is confirmed, the field may lie inside them: the answers
-// there, which pay for the framings at the ends too, join those found at the ends.
+// When nothing at the frames' ends is confirmed, the field may lie inside them, or a CRC hold only
+// some bits of a byte at an end: the answers there, which pay for the framings at the ends too,
+// join those found at the ends.
 void AddFieldsInside(std::span<const Frame> frames, const IdentifyOptions& options,
                      const CrcSearch& crcs, std::size_t triedAtEnds, Search& search) {
     std::vector<Candidate>& candidates = search.gathered.candidates;
     if (!candidates.empty() && candidates.front().redundancyBits >= kConfirmingRedundancyBits)
         return;
-    const std::vector<Framing> inside = InsideFramingsFor(frames, std::nullopt);
+    std::vector<Framing> inside = InsideFramingsFor(frames, std::nullopt);
+    const std::vector<Framing> partial = PartialFramingsFor(frames, options.uncovered);
+    inside.insert(inside.end(), partial.begin(), partial.end());
     if (inside.empty())
         return;
     Search more =

@@ -158,6 +158,34 @@ void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
     }
 }
 
+void MatchPartialCrcs(std::span<const SplitFrame> splits, const Framing& framing,
+                      const IdentifyOptions& options, bool solve, CatalogueTrial& catalogue,
+                      GcdMemo& gcds, Gathered& gathered) {
+    const int shift = framing.bitShift;
+    const std::uint64_t below = (std::uint64_t{1} << shift) - 1;
+    const auto same = [&](auto part) {
+        return std::all_of(splits.begin(), splits.end(),
+                           [&](const SplitFrame& split) { return part(split) == part(splits[0]); });
+    };
+    if (!same([&](const SplitFrame& split) { return split.value & below; }))
+        return;
+    for (int width = 8 - shift; width >= 1; --width) {
+        const auto above = [&](const SplitFrame& split) { return split.value >> (shift + width); };
+        // With no bit set above or below, the whole-byte framing has this CRC already.
+        if (!WidthAsked(options, width) || !same(above) || (shift == 0 && above(splits[0]) == 0))
+            continue;
+        const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+        std::vector<SplitFrame> bits(splits.begin(), splits.end());
+        for (SplitFrame& split : bits)
+            split.value = (split.value >> shift) & mask;
+        IdentifyOptions one = options;
+        one.widths = {width};
+        catalogue.Match(bits, framing, one, gathered);
+        if (solve)
+            MatchCrcs(bits, framing, one, gcds, gathered);
+    }
+}
+
 void MatchArithmetic(std::span<const SplitFrame> splits, const Framing& framing,
                      const IdentifyOptions& options, Gathered& gathered) {
     for (const ArithmeticChecksum& checksum : ArithmeticChecksums()) {

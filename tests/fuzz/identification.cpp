@@ -80,6 +80,9 @@ bool Reproduces(const IdentifiedChecksum& found, const Frame& frame) {
             std::reverse(fed.begin() + static_cast<std::ptrdiff_t>(i),
                          fed.begin() + static_cast<std::ptrdiff_t>(i + word));
     }
+    // A CRC in some bits of its field: those bits of the value.
+    if (f.partial)
+        value = (value >> f.bitShift) & ((std::uint64_t{1} << found.crc.width) - 1);
     const auto computed = found.family == ChecksumFamily::Crc
                               ? static_cast<std::uint64_t>(kelvo::reference::Crc(found.crc, fed))
                               : ComputeChecksum(found.arithmetic, covered);

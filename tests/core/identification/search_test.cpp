@@ -85,6 +85,11 @@ std::pair<ByteVector, std::uint64_t> CoveredAndValue(const Frame& frame, const F
     return {covered, value};
 }
 
+// The value a CRC of this width holds in a framing's field: some of its bits when partial.
+std::uint64_t CrcBits(std::uint64_t value, const Framing& f, int width) {
+    return f.partial ? (value >> f.bitShift) & ((std::uint64_t{1} << width) - 1) : value;
+}
+
 // The bytes in the order a CRC register fed words takes them: each word's bytes turned round
 // where its order in memory is not the order the register takes (most significant byte first
 // unreflected, least significant first reflected).
@@ -146,7 +151,7 @@ TEST(ChecksumIdentification, FindsRandomModels) {
             for (const Frame& frame : frames) {
                 const auto [covered, value] = CoveredAndValue(frame, found.framing);
                 EXPECT_EQ(ReferenceCrc(found.crc, AsFed(covered, found.feed, found.crc.refin)),
-                          value);
+                          CrcBits(value, found.framing, found.crc.width));
             }
         };
         for (const IdentifiedChecksum& found : result.found) {
@@ -234,6 +239,51 @@ TEST(ChecksumIdentification, FindsCrcsOfBitStrings) {
         if (alike) {
             EXPECT_TRUE(found);
         }
+    }
+}
+
+// Random CRCs of 3 to 7 bits in some bits of a one-byte field at the frame's end, the field's
+// other bits random but the same in every frame (an SD card command's CRC7 is crc << 1 | 1): the
+// CRC is found with its bit offset, and every answer reproduces every frame.
+TEST(ChecksumIdentification, FindsCrcsInSomeBitsOfAByte) {
+    const std::uint64_t seed = TestSeed(20261217);
+    std::mt19937_64 random(seed);
+    for (int round = 0; round < 40; ++round) {
+        const int width = 3 + static_cast<int>(random() % 5);
+        const int shift = static_cast<int>(random() % static_cast<std::uint64_t>(9 - width));
+        const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+        const CrcModel model = Model(width, (random() & mask) | 1, random() & mask,
+                                     (random() & 1) != 0, (random() & 1) != 0, random() & mask);
+        // At least one bit of the byte's others set, or the byte is a whole-byte CRC's field.
+        const std::uint64_t others = (random() & ~(mask << shift) & 0xFF) | (shift > 0 ? 1 : 0x80);
+        std::vector<Frame> frames;
+        for (int f = 0; f < 8; ++f) {
+            ByteVector frame(4 + random() % 20);
+            for (std::uint8_t& byte : frame)
+                byte = static_cast<std::uint8_t>(random());
+            frame.push_back(
+                static_cast<std::uint8_t>(others | (ReferenceCrc(model, frame) << shift)));
+            frames.push_back({frame, {}});
+        }
+        SCOPED_TRACE("round " + std::to_string(round) + ", width " + std::to_string(width) +
+                     ", bit " + std::to_string(shift));
+        IdentifyOptions options;
+        options.limit = SIZE_MAX;
+        const Identification result = IdentifyChecksum(frames, options);
+        bool found = false;
+        for (const IdentifiedChecksum& answer : result.found) {
+            if (answer.family != ChecksumFamily::Crc || answer.feed != DataFeed::Bytes)
+                continue;
+            for (const Frame& frame : frames) {
+                const auto [covered, value] = CoveredAndValue(frame, answer.framing);
+                EXPECT_EQ(ReferenceCrc(answer.crc, covered),
+                          CrcBits(value, answer.framing, answer.crc.width));
+            }
+            found = found || (answer.framing.partial && answer.framing.bitShift == shift &&
+                              answer.crc.width == width && answer.crc.poly == model.poly &&
+                              answer.crc.refin == model.refin);
+        }
+        EXPECT_TRUE(found);
     }
 }
 
