@@ -310,6 +310,24 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
             session.err << '\n';
         }
     }
+    if (result.uncoveredTried > 0 || result.uncoveredAdvised > 0) {
+        const std::string shared = "the frames share their first " +
+                                   std::to_string(result.sharedStart) + " and last " +
+                                   std::to_string(result.sharedEnd) + " bytes";
+        const bool sure = !result.found.empty() && Confirmed(result.found.front());
+        if (result.uncoveredAdvised > 0)
+            session.err << "advice: nothing at the frames' ends is confirmed and " << shared
+                        << ": --uncovered " << result.uncoveredAdvised
+                        << " leaves a header or trailer out of what the checksum covers\n";
+        else if (sure)
+            session.err << "note: nothing at the frames' ends was confirmed and " << shared
+                        << ", so up to " << result.uncoveredTried
+                        << " bytes at each end were left uncovered, as --uncovered "
+                        << result.uncoveredTried << " does (skip_start, skip_end)\n";
+        else
+            session.err << "note: " << shared << "; leaving up to " << result.uncoveredTried
+                        << " bytes at each end uncovered confirmed nothing either\n";
+    }
     if (result.narrowed)
         session.err << "note: the frames are long and " << NameOf(result.found.front())
                     << " is sure (redundancy " << result.found.front().redundancyBits

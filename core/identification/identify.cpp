@@ -248,9 +248,69 @@ void AddFieldsInside(std::span<const Frame> frames, const IdentifyOptions& optio
                      [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
 }
 
+// How many bytes every frame has alike at its start (or its end), up to the shortest less one.
+int SharedBytes(std::span<const Frame> frames, bool atEnd) {
+    std::size_t shortest = frames.front().bytes.size();
+    for (const Frame& frame : frames)
+        shortest = std::min(shortest, frame.bytes.size());
+    const auto byteAt = [&](const Frame& frame, std::size_t i) {
+        return frame.bytes[atEnd ? frame.bytes.size() - 1 - i : i];
+    };
+    std::size_t shared = 0;
+    while (shared + 1 < shortest &&
+           std::all_of(frames.begin(), frames.end(), [&](const Frame& frame) {
+               return byteAt(frame, shared) == byteAt(frames.front(), shared);
+           }))
+        ++shared;
+    return static_cast<int>(shared);
+}
+
+// The most bytes at each end --uncovered takes.
+constexpr int kMostUncovered = 16;
+
+// The search with the options as given.
+Identification IdentifyAtTheEnds(std::span<const Frame> frames, const IdentifyOptions& options);
+
 } // namespace
 
 Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOptions& options) {
+    Identification result = IdentifyAtTheEnds(frames, options);
+    if (frames.empty() || frames.front().checksum || options.fieldAt ||
+        result.advice == IdentificationAdvice::Copies ||
+        (!result.found.empty() && Confirmed(result.found.front())))
+        return result;
+    // A header or trailer the frames share (XMODEM's start byte, HDLC's flags, the top bytes of
+    // a small size field) may lie outside what the checksum covers, with a byte or two beside it
+    // that changes (a block number, a length).
+    result.sharedStart = SharedBytes(frames, false);
+    result.sharedEnd = SharedBytes(frames, true);
+    const int uncovered =
+        std::min(kMostUncovered, std::max(result.sharedStart, result.sharedEnd) + 2);
+    if (std::max(result.sharedStart, result.sharedEnd) == 0 || uncovered <= options.uncovered)
+        return result;
+    const bool longFrames = std::any_of(frames.begin(), frames.end(), [&](const Frame& frame) {
+        return frame.bytes.size() >= options.longFrameBytes;
+    });
+    if (longFrames) {
+        result.uncoveredAdvised = uncovered;
+        return result;
+    }
+    IdentifyOptions wider = options;
+    wider.uncovered = uncovered;
+    Identification retried = IdentifyAtTheEnds(frames, wider);
+    if (retried.found.empty() || !Confirmed(retried.found.front())) {
+        result.uncoveredTried = uncovered;
+        return result;
+    }
+    retried.sharedStart = result.sharedStart;
+    retried.sharedEnd = result.sharedEnd;
+    retried.uncoveredTried = uncovered;
+    return retried;
+}
+
+namespace {
+
+Identification IdentifyAtTheEnds(std::span<const Frame> frames, const IdentifyOptions& options) {
     Identification result;
     const std::vector<Framing> framings = options.fieldAt
                                               ? InsideFramingsFor(frames, options.fieldAt)
@@ -320,5 +380,7 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
     }
     return result;
 }
+
+} // namespace
 
 } // namespace kelvo

@@ -132,6 +132,14 @@ struct Identification {
     // answers listed imply them (Solving::UnlessSure).
     bool narrowed = false;
     IdentificationAdvice advice = IdentificationAdvice::None;
+    // How many bytes every frame shares at its start and at its end. When nothing at the ends
+    // was confirmed and they share some, the search was run again leaving up to
+    // `uncoveredTried` bytes at each end uncovered (as IdentifyOptions::uncovered), and these
+    // are its answers; or, frames too long for that, `uncoveredAdvised` is that number.
+    int sharedStart = 0;
+    int sharedEnd = 0;
+    int uncoveredTried = 0;
+    int uncoveredAdvised = 0;
     // With MoreFrames: how many frames of other lengths would confirm the likeliest answer.
     int moreFrames = 0;
 };
