@@ -267,6 +267,8 @@ int SharedBytes(std::span<const Frame> frames, bool atEnd) {
 
 // The most bytes at each end --uncovered takes.
 constexpr int kMostUncovered = 16;
+// The most bytes at each end a search leaves uncovered of itself.
+constexpr int kMostUncoveredTried = 6;
 
 // The search with the options as given.
 Identification IdentifyAtTheEnds(std::span<const Frame> frames, const IdentifyOptions& options);
@@ -288,10 +290,12 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
         std::min(kMostUncovered, std::max(result.sharedStart, result.sharedEnd) + 2);
     if (std::max(result.sharedStart, result.sharedEnd) == 0 || uncovered <= options.uncovered)
         return result;
+    // Each byte more at each end multiplies the framings; long frames or long headers would
+    // take minutes, and are left to --uncovered.
     const bool longFrames = std::any_of(frames.begin(), frames.end(), [&](const Frame& frame) {
-        return frame.bytes.size() >= options.longFrameBytes;
+        return frame.bytes.size() > kEveryOffsetBytes;
     });
-    if (longFrames) {
+    if (longFrames || uncovered > kMostUncoveredTried) {
         result.uncoveredAdvised = uncovered;
         return result;
     }

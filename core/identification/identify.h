@@ -135,7 +135,8 @@ struct Identification {
     // How many bytes every frame shares at its start and at its end. When nothing at the ends
     // was confirmed and they share some, the search was run again leaving up to
     // `uncoveredTried` bytes at each end uncovered (as IdentifyOptions::uncovered), and these
-    // are its answers; or, frames too long for that, `uncoveredAdvised` is that number.
+    // are its answers; or, frames over kEveryOffsetBytes or more than 6 bytes to leave out,
+    // `uncoveredAdvised` is that number.
     int sharedStart = 0;
     int sharedEnd = 0;
     int uncoveredTried = 0;

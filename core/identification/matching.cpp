@@ -76,9 +76,9 @@ bool WidthAsked(const IdentifyOptions& options, int width) {
            std::find(options.widths.begin(), options.widths.end(), width) != options.widths.end();
 }
 
-// Whether leaving the field out gives what taking it as zero does (said so, as RFC 1071 does): zero
-// bytes add nothing to a sum or XOR that reads them singly, nor zero words to one of words, where
-// the field fills whole words of every frame.
+// Whether leaving the field out gives what taking it as zero does, so that one answer, the zero
+// field as RFC 1071 words it, says both: zero bytes add nothing to a sum or XOR that reads them
+// singly, nor zero words to one of words where the field fills whole words of every frame.
 bool ZeroFieldIsLeftOut(const ArithmeticChecksum& checksum, const Framing& framing,
                         std::span<const SplitFrame> splits) {
     const ChecksumFamily family = checksum.family;
