@@ -3,6 +3,7 @@
 
 #include "cli/byte_input.h"
 #include "cli/commands.h"
+#include "cli/crc_bits.h"
 #include "cli/crc_check.h"
 #include "cli/crc_output.h"
 #include "cli/json_names.h"
@@ -33,6 +34,7 @@ struct CrcOptions {
     bool status = false;
     bool ignoreMissing = false;
     bool strict = false;
+    bool bits = false;
     std::string feed = "bytes";
 };
 
@@ -128,6 +130,11 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
         throw CLI::ValidationError("--file", "standard input ('-') can be read only once");
     const CrcModel model = ModelOf(options);
     const DataFeed feed = FeedOf(options);
+    if (options.bits) {
+        if (feed != DataFeed::Bytes)
+            throw CLI::ValidationError("--bits", "a bit string has no words to feed");
+        return RunCrcOfBits(session, model, options.data, json);
+    }
     if (!options.code.empty()) {
         if (feed != DataFeed::Bytes)
             throw CLI::ValidationError("--code", "the C code reads bytes; it has no --feed");
@@ -292,6 +299,12 @@ void AddCrcCommand(CLI::App& kelvo, Session& session) {
         ->needs(check);
     app.add_flag("--strict", options->strict, "With --check, fail on lines that are not 'CRC NAME'")
         ->needs(check);
+    app.add_flag("--bits", options->bits,
+                 "Read each DATA as a bit string in the order sent, as a serial register "
+                 "takes it (CAN, USB tokens); prints the CRC and its bits")
+        ->excludes(file)
+        ->excludes(check)
+        ->excludes(code);
     data->excludes(file);
     check->excludes(data)->excludes(file);
     code->excludes(data)->excludes(file)->excludes(check);

@@ -11,8 +11,10 @@
 #include "core/crc/crc_code.h"
 #include "core/crc/crc_model.h"
 #include "core/gf2/factoring.h"
+#include "core/identification/bit_frames.h"
 #include "core/identification/identify.h"
 #include "core/identification/presentation.h"
+#include "core/parse/bit_strings.h"
 
 namespace kelvo::cli {
 namespace {
@@ -20,8 +22,10 @@ namespace {
 struct FindOptions {
     std::vector<std::string> frames;
     bool text = false;
+    bool bits = false;
     std::vector<int> widths;
     int uncovered = 0;
+    std::optional<std::int64_t> at;
     bool catalogueOnly = false;
     bool solveAll = false;
     std::string code;
@@ -35,6 +39,8 @@ const char* PositionName(ChecksumPosition position) {
         return "start";
     case ChecksumPosition::Apart:
         return "apart";
+    case ChecksumPosition::Inside:
+        return "inside";
     }
     return "";
 }
@@ -80,12 +86,24 @@ nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {
     object["refin"] = isCrc ? nlohmann::ordered_json(found.crc.refin) : none;
     object["refout"] = isCrc ? nlohmann::ordered_json(found.crc.refout) : none;
     object["xorout"] = isCrc ? hex(found.crc.xorout) : none;
-    object["feed"] = isCrc ? nlohmann::ordered_json(std::string(DataFeedName(found.feed))) : none;
+    // A bit string has no bytes nor words to feed.
+    object["feed"] = isCrc && found.framing.encoding != FieldEncoding::Bits
+                         ? nlohmann::ordered_json(std::string(DataFeedName(found.feed)))
+                         : none;
     object["position"] = PositionName(found.framing.position);
     object["byte_order"] = found.framing.order == ByteOrder::Big ? "big" : "little";
     object["skip_start"] = found.framing.skipStart;
     object["skip_end"] = found.framing.skipEnd;
-    object["encoding"] = found.framing.encoding == FieldEncoding::HexText ? "hex_text" : "binary";
+    const bool inside = found.framing.position == ChecksumPosition::Inside;
+    object["offset"] = inside ? nlohmann::ordered_json(found.framing.offset) : none;
+    object["field"] = !inside                                      ? none
+                      : found.framing.cover == FieldCover::LeftOut ? "left_out"
+                                                                   : "zero";
+    object["bit_offset"] =
+        found.framing.partial ? nlohmann::ordered_json(found.framing.bitShift) : none;
+    object["encoding"] = found.framing.encoding == FieldEncoding::HexText ? "hex_text"
+                         : found.framing.encoding == FieldEncoding::Bits  ? "bits"
+                                                                          : "binary";
     object["separator"] =
         found.framing.separator
             ? nlohmann::ordered_json(std::string(1, static_cast<char>(*found.framing.separator)))
@@ -204,28 +222,73 @@ std::string Tried(const FindOptions& options) {
         (options.catalogueOnly
              ? "the catalogue's CRCs of every width " + widths
              : "CRCs of every width " + widths + " with either bit order in and out") +
-        ", sums, XOR, Fletcher, Adler-32 and the Contact ID digit; the checksum at either end in "
-        "either byte order";
+        ", sums (also ones'-complement sums), XOR, Fletcher, Adler-32 and the Contact ID digit; ";
+    if (options.bits)
+        return (options.catalogueOnly ? std::string("the catalogue's CRCs") : std::string("CRCs")) +
+               " of every width " + widths +
+               " over each bit string's first bits, the checksum in its last bits, most or least "
+               "significant bit first";
+    if (options.at)
+        return tried + "the checksum at offset " + std::to_string(*options.at) +
+               (*options.at < 0 ? " from the end" : "") +
+               " in either byte order, its field left out or taken as zero";
+    tried += "the checksum at either end in either byte order";
     if (options.uncovered > 0)
         tried +=
             ", with up to " + std::to_string(options.uncovered) + " uncovered bytes at each end";
-    return tried;
+    return tried + ", and the checksums other than CRCs at every offset of frames up to " +
+           std::to_string(kEveryOffsetBytes) + " bytes";
+}
+
+// The frames as bit strings: each FRAME, or line of standard input, binary digits.
+std::vector<BitString> ReadBitFrames(Session& session, const FindOptions& options) {
+    std::vector<BitString> frames;
+    for (const Frame& text : ReadTextFrames(session, options.frames)) {
+        Parsed<BitString> bits = ReadBitString(
+            std::string_view(reinterpret_cast<const char*>(text.bytes.data()), text.bytes.size()));
+        if (!bits.value)
+            throw CLI::ValidationError("FRAME", bits.problem);
+        if (bits.value->size() < 2)
+            throw CLI::ValidationError("FRAME", "a frame of one bit holds no message and checksum");
+        frames.push_back(std::move(*bits.value));
+    }
+    return frames;
 }
 
 void RunFind(Session& session, const FindOptions& options, bool json) {
-    const std::vector<Frame> frames = options.text ? ReadTextFrames(session, options.frames)
-                                                   : ReadFrames(session, options.frames);
+    std::vector<BitString> bitFrames;
+    if (options.bits)
+        bitFrames = ReadBitFrames(session, options);
+    const std::vector<Frame> frames = options.bits   ? std::vector<Frame>(bitFrames.size())
+                                      : options.text ? ReadTextFrames(session, options.frames)
+                                                     : ReadFrames(session, options.frames);
     // A frame fits countless checksums: only what frames have in common tells one.
     if (frames.size() == 1)
         throw CLI::ValidationError("FRAME", "two or more frames are needed; one was given");
     IdentifyOptions search;
     search.widths = options.widths;
     search.uncovered = options.uncovered;
+    if (options.at) {
+        // Every frame must hold the field's first byte at the offset.
+        for (const Frame& frame : frames) {
+            if (frame.checksum)
+                throw CLI::ValidationError(
+                    "--at",
+                    "the frames give their checksum apart (DATA:CHECKSUM), not at an offset");
+            const auto size = static_cast<std::int64_t>(frame.bytes.size());
+            if (*options.at >= size || -*options.at > size)
+                throw CLI::ValidationError("--at", "offset " + std::to_string(*options.at) +
+                                                       " is past a frame of " +
+                                                       std::to_string(size) + " bytes");
+        }
+        search.fieldAt = static_cast<int>(*options.at);
+    }
     search.solving = options.catalogueOnly ? IdentifyOptions::Solving::None
                      : options.solveAll    ? IdentifyOptions::Solving::All
                                            : IdentifyOptions::Solving::UnlessSure;
     search.catalogue = Catalogue();
-    const Identification result = IdentifyChecksum(frames, search);
+    const Identification result =
+        options.bits ? IdentifyBitChecksum(bitFrames, search) : IdentifyChecksum(frames, search);
     const std::string advice = AdviceText(result);
     if (!options.code.empty() && !json) {
         // One function a model, so that the output compiles as one file.
@@ -273,6 +336,24 @@ void RunFind(Session& session, const FindOptions& options, bool json) {
             session.err << '\n';
         }
     }
+    if (result.uncoveredTried > 0 || result.uncoveredAdvised > 0) {
+        const std::string shared = "the frames share their first " +
+                                   std::to_string(result.sharedStart) + " and last " +
+                                   std::to_string(result.sharedEnd) + " bytes";
+        const bool sure = !result.found.empty() && Confirmed(result.found.front());
+        if (result.uncoveredAdvised > 0)
+            session.err << "advice: nothing at the frames' ends is confirmed and " << shared
+                        << ": --uncovered " << result.uncoveredAdvised
+                        << " leaves a header or trailer out of what the checksum covers\n";
+        else if (sure)
+            session.err << "note: nothing at the frames' ends was confirmed and " << shared
+                        << ", so up to " << result.uncoveredTried
+                        << " bytes at each end were left uncovered, as --uncovered "
+                        << result.uncoveredTried << " does (skip_start, skip_end)\n";
+        else
+            session.err << "note: " << shared << "; leaving up to " << result.uncoveredTried
+                        << " bytes at each end uncovered confirmed nothing either\n";
+    }
     if (result.narrowed)
         session.err << "note: the frames are long and " << NameOf(result.found.front())
                     << " fits them with redundancy " << result.found.front().redundancyBits
@@ -313,7 +394,8 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
     const Command command = AddCommand(
         crc, "find",
         "Which checksum a device uses, from a few frames: a CRC of any width 1 to 64 and bit "
-        "order, or a sum, XOR, Fletcher, Adler-32, Intel HEX or Contact ID",
+        "order, or a sum (also with end-around carry: the Internet and LIN checksums), XOR, "
+        "Fletcher, Adler-32, Intel HEX or Contact ID",
         "  $ kelvo crc find 48656C6C6F8289D1F7 0102030405060708090A0BE6BE2282 "
         "4B656C766F2043616C63756C61746F72ED576A01 00FF00FF00FF4FBD3CE8\n"
         "  CRC-32/ISO-HDLC family=crc width=32 poly=04C11DB7 init=FFFFFFFF refin=true "
@@ -322,7 +404,8 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
         "encoding=binary redundancy_bits=116 p_random=1e-35 confidence=confirmed\n"
         "Each FRAME holds its checksum at one end, in either byte order, or is written "
         "DATA:CHECKSUM; frames may differ in length. With --text, each FRAME is a line of a text "
-        "protocol whose checksum may also be written in hex digits at its end. With no FRAME, "
+        "protocol whose checksum may also be written in hex digits at its end; with --bits, a "
+        "string of bits. With no FRAME, "
         "one frame a line from standard input. Each answer says how many bits of the checksums "
         "it was not fitted to (its redundancy); the first is confirmed from 16 bits on when the "
         "frames also tell it from the other answers and, for a CRC outside the catalogue, "
@@ -333,18 +416,34 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
     CLI::App& app = *command.app;
     app.add_option("FRAME", options->frames, "A frame as hex bytes (\"-\": standard input)")
         ->type_name("");
-    app.add_flag("--text", options->text,
-                 "Frames are lines of text (an NMEA sentence, say), not hex bytes");
+    CLI::Option* text = app.add_flag(
+        "--text", options->text, "Frames are lines of text (an NMEA sentence, say), not hex bytes");
     app.add_option("--width", options->widths, "Only checksums of this width (repeatable)")
         ->transform(NumberRule())
         ->check(CLI::Range(1, 64))
         ->allow_extra_args(false)
         ->type_name("W");
-    app.add_option("--uncovered", options->uncovered,
-                   "Up to N bytes at each end of a frame outside what the checksum covers")
-        ->transform(NumberRule())
-        ->check(CLI::Range(0, 16))
-        ->type_name("N");
+    CLI::Option* uncovered =
+        app.add_option("--uncovered", options->uncovered,
+                       "Up to N bytes at each end of a frame outside what the checksum covers")
+            ->transform(NumberRule())
+            ->check(CLI::Range(0, 16))
+            ->type_name("N");
+    CLI::Option* at =
+        app.add_option("--at", options->at,
+                       "The checksum field starts OFFSET bytes into each frame (from its end when "
+                       "negative), covered left out or as zero; needed for frames over 1 KiB")
+            ->transform(OffsetRule())
+            ->excludes(uncovered)
+            ->excludes(text)
+            ->type_name("OFFSET");
+    CLI::Option* bits =
+        app.add_flag("--bits", options->bits,
+                     "Frames are bit strings: binary digits in the order sent, the checksum "
+                     "last (CAN's CRC-15, USB tokens' CRC-5)")
+            ->excludes(text)
+            ->excludes(uncovered)
+            ->excludes(at);
     CLI::Option* catalogueOnly =
         app.add_flag("--catalogue", options->catalogueOnly,
                      "Only the catalogue's CRCs, not CRCs solved for: fast on long frames");
@@ -355,6 +454,7 @@ CLI::App* AddCrcFindCommand(CLI::App& crc, Session& session) {
     app.add_option("--code", options->code,
                    "Print a C function for each CRC found (with --json: each answer's \"code\")")
         ->check(CLI::IsMember({"c"}))
+        ->excludes(bits)
         ->type_name("c");
     app.callback([&session, options, json = command.json, &crc] {
         // An option of crc written before "find" would otherwise be dropped without a word;

@@ -468,7 +468,9 @@ void AddImageCommand(CLI::App& kelvo, Session& session) {
     AddReadOption(app, "--insert", options->inserts, CheckOf,
                   "Compute a checksum over a range and store it: crc=MODEL|STM32|custom "
                   "(width= poly= init= refin= refout= xorout=), sum=8|16|32 (complement="
-                  "none|ones|twos), xor=8, fletcher=16|32, adler=32, length=N or hash=sha256 (the "
+                  "none|ones|twos), ones_sum=8|16|32 (end-around carry; complement=ones: "
+                  "inverted), xor=8, fletcher=16|32, fletcher8=16, adler=32, length=N or "
+                  "hash=sha256 (the "
                   "32-byte digest); range=START-END, at=ADDRESS, order=le|be, "
                   "feed=bytes|le16|be16|le32|be32. STM32: CRC-32/MPEG-2 fed 32-bit little-endian "
                   "words, stored little-endian")

@@ -51,6 +51,33 @@ std::uint8_t IntelHexChecksumOf(std::span<const std::uint8_t> message) {
     return static_cast<std::uint8_t>(0 - SumOf(message, DataFeed::Bytes));
 }
 
+std::uint32_t OnesComplementSum(std::span<const std::uint8_t> message, int width, DataFeed words) {
+    const std::size_t size = DataFeedWordSize(words);
+    const bool little = words == DataFeed::Le16 || words == DataFeed::Le32;
+    const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+    const auto fold = [&](std::uint64_t sum) {
+        while (sum > mask)
+            sum = (sum & mask) + (sum >> width);
+        return sum;
+    };
+    // Folding the carries in after each word keeps the sum below 2^33 at any length.
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < message.size(); i += size) {
+        std::uint64_t word = 0;
+        for (std::size_t k = 0; k < size; ++k) {
+            const std::uint64_t byte = i + k < message.size() ? message[i + k] : 0;
+            word |= byte << (8 * (little ? k : size - 1 - k));
+        }
+        sum = fold(sum + word);
+    }
+    return static_cast<std::uint32_t>(sum);
+}
+
+std::uint16_t Fletcher8(std::span<const std::uint8_t> message) {
+    const auto [first, second] = RunningSums(message, 0, 256);
+    return static_cast<std::uint16_t>((first << 8) | second);
+}
+
 std::uint16_t Fletcher16(std::span<const std::uint8_t> message) {
     const auto [low, high] = RunningSums(message, 0, 255);
     return static_cast<std::uint16_t>((high << 8) | low);

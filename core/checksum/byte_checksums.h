@@ -14,6 +14,14 @@ namespace kelvo {
 [[nodiscard]] std::uint8_t XorOf(std::span<const std::uint8_t> message);
 // The Intel HEX record checksum: the two's complement of the byte sum's low byte.
 [[nodiscard]] std::uint8_t IntelHexChecksumOf(std::span<const std::uint8_t> message);
+// The ones'-complement sum of `width` (8, 16 or 32) bits, as RFC 1071 and LIN add: the message
+// read as words of the feed's size (bytes, or 16- or 32-bit words, the last padded with zero
+// bytes), each carry out of the top bit added back in at the bottom.
+[[nodiscard]] std::uint32_t OnesComplementSum(std::span<const std::uint8_t> message, int width,
+                                              DataFeed words);
+// Fletcher-8 as u-blox UBX and others use it: two byte sums modulo 256, the first of the bytes,
+// the second of the first after each byte, returned as first << 8 | second (stored first first).
+[[nodiscard]] std::uint16_t Fletcher8(std::span<const std::uint8_t> message);
 [[nodiscard]] std::uint16_t Fletcher16(std::span<const std::uint8_t> message);
 [[nodiscard]] std::uint32_t Fletcher32(std::span<const std::uint8_t> message, DataFeed words);
 [[nodiscard]] std::uint32_t Adler32(std::span<const std::uint8_t> message);

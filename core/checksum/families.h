@@ -19,9 +19,12 @@ enum class ChecksumFamily {
     Adler32,
     IntelHex,
     ContactId,
+    // The ones'-complement sum, with end-around carry (RFC 1071's Internet checksum, LIN's).
+    OnesSum,
+    Fletcher8,
 };
 
-// How a sum's result is stored.
+// How a sum's result is stored: as it is, inverted (Ones), or negated (Twos).
 enum class Complement { None, Ones, Twos };
 
 // A checksum other than a CRC: its family and, for sums and Fletcher-32, how it reads the
@@ -51,7 +54,8 @@ struct FamilyNames {
 // Every checksum other than a CRC that identification tries.
 [[nodiscard]] std::span<const ArithmeticChecksum> ArithmeticChecksums();
 
-// Its name: "SUM-16/BE-WORDS/TWOS", "XOR-8", "FLETCHER-32/LE-WORDS", "INTEL-HEX", ...
+// Its name: "SUM-16/BE-WORDS/TWOS", "XOR-8", "FLETCHER-32/LE-WORDS", "INTEL-HEX",
+// "ONES-SUM-16/BE-WORDS/INVERTED" (the Internet checksum), ...
 [[nodiscard]] std::string ChecksumName(const ArithmeticChecksum& checksum);
 
 // The value over a message, as the checksum field holds it.

@@ -78,6 +78,24 @@ void AddHexTextFramings(std::span<const Frame> frames, int uncovered,
     }
 }
 
+std::optional<SplitFrame> SplitInside(Bytes bytes, const Framing& framing,
+                                      std::vector<std::uint8_t>& copy) {
+    const auto size = static_cast<int>(bytes.size());
+    const int k = framing.checksumBytes;
+    const int fieldAt = framing.offset >= 0 ? framing.offset : size + framing.offset;
+    // A field at either end of a frame is no field inside it; nothing would be left to cover.
+    if (fieldAt < 0 || fieldAt + k > size || size - k < 1)
+        return std::nullopt;
+    const auto at = static_cast<std::size_t>(fieldAt);
+    const auto field = bytes.subspan(at, static_cast<std::size_t>(k));
+    copy.assign(bytes.begin(), bytes.end());
+    if (framing.cover == FieldCover::Zero)
+        std::fill_n(copy.begin() + fieldAt, k, std::uint8_t{0});
+    else
+        copy.erase(copy.begin() + fieldAt, copy.begin() + fieldAt + k);
+    return SplitFrame{copy, LoadValue<std::uint64_t>(field, framing.order)};
+}
+
 bool EveryFrameEndsInHexDigits(std::span<const Frame> frames) {
     return std::all_of(frames.begin(), frames.end(), [](const Frame& frame) {
         return frame.bytes.size() >= 3 && IsHexDigit(frame.bytes.back()) &&
@@ -87,11 +105,14 @@ bool EveryFrameEndsInHexDigits(std::span<const Frame> frames) {
 
 } // namespace
 
-std::optional<SplitFrame> Split(const Frame& frame, const Framing& framing) {
+std::optional<SplitFrame> Split(const Frame& frame, const Framing& framing,
+                                std::vector<std::uint8_t>& copy) {
     const auto size = static_cast<int>(frame.bytes.size());
     const Bytes bytes(frame.bytes);
     if (framing.encoding == FieldEncoding::HexText)
         return SplitHexText(bytes, framing);
+    if (framing.position == ChecksumPosition::Inside)
+        return SplitInside(bytes, framing, copy);
     Bytes field;
     SplitFrame split;
     const int k = framing.checksumBytes;
@@ -157,6 +178,82 @@ std::vector<Framing> FramingsFor(std::span<const Frame> frames, int uncovered) {
     }
     if (!apart && EveryFrameEndsInHexDigits(frames))
         AddHexTextFramings(frames, uncovered, framings);
+    return framings;
+}
+
+std::vector<Framing> InsideFramingsFor(std::span<const Frame> frames, std::optional<int> at) {
+    std::vector<Framing> framings;
+    if (frames.empty() || frames.front().checksum)
+        return framings;
+    std::size_t shortest = frames.front().bytes.size();
+    std::size_t longest = 0;
+    for (const Frame& frame : frames) {
+        shortest = std::min(shortest, frame.bytes.size());
+        longest = std::max(longest, frame.bytes.size());
+    }
+    if (!at && longest > kEveryOffsetBytes)
+        return framings;
+    std::vector<int> offsets;
+    if (at) {
+        offsets.push_back(*at);
+    } else {
+        for (int offset = 1; static_cast<std::size_t>(offset) < shortest; ++offset)
+            offsets.push_back(offset);
+        // Counted from the end, the offsets differ from those from the start only when the
+        // frames' lengths do.
+        if (shortest != longest)
+            for (int offset = -2; static_cast<std::size_t>(-offset) < shortest; --offset)
+                offsets.push_back(offset);
+    }
+    const std::vector<int> byteCounts =
+        at ? std::vector{1, 2, 3, 4, 5, 6, 7, 8} : std::vector{1, 2, 4};
+    for (const int offset : offsets) {
+        for (const int k : byteCounts) {
+            // At the frame's ends the field is that of the framings at either end.
+            if (!at && (offset + k >= static_cast<int>(shortest) || offset == -k))
+                continue;
+            for (const ByteOrder order : {ByteOrder::Big, ByteOrder::Little}) {
+                if (k == 1 && order == ByteOrder::Little)
+                    continue;
+                for (const FieldCover cover : {FieldCover::LeftOut, FieldCover::Zero}) {
+                    Framing framing;
+                    framing.position = ChecksumPosition::Inside;
+                    framing.order = order;
+                    framing.checksumBytes = k;
+                    framing.offset = offset;
+                    framing.cover = cover;
+                    framings.push_back(framing);
+                }
+            }
+        }
+    }
+    return framings;
+}
+
+} // namespace kelvo
+
+namespace kelvo {
+
+std::vector<Framing> PartialFramingsFor(std::span<const Frame> frames, int uncovered) {
+    std::vector<Framing> framings;
+    if (frames.empty() || frames.front().checksum)
+        return framings;
+    for (const ChecksumPosition position : {ChecksumPosition::End, ChecksumPosition::Start}) {
+        for (int shift = 0; shift < 8; ++shift) {
+            for (int skipStart = 0; skipStart <= uncovered; ++skipStart) {
+                for (int skipEnd = 0; skipEnd <= uncovered; ++skipEnd) {
+                    Framing framing;
+                    framing.position = position;
+                    framing.checksumBytes = 1;
+                    framing.skipStart = skipStart;
+                    framing.skipEnd = skipEnd;
+                    framing.partial = true;
+                    framing.bitShift = shift;
+                    framings.push_back(framing);
+                }
+            }
+        }
+    }
     return framings;
 }
 

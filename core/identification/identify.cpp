@@ -55,13 +55,39 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
                               WordFeeds& wordFeeds, GcdMemo& gcds) {
     FramingFindings findings;
     std::vector<SplitFrame> splits;
-    for (const Frame& frame : frames) {
-        const std::optional<SplitFrame> split = Split(frame, framing);
+    std::vector<std::vector<std::uint8_t>> copies(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::optional<SplitFrame> split = Split(frames[i], framing, copies[i]);
         if (!split)
             return findings;
         splits.push_back(*split);
     }
     Gathered& gathered = findings.gathered;
+    const bool inside = framing.position == ChecksumPosition::Inside;
+    // At every offset of a frame the other checksums alone are tried: solving for CRCs there
+    // would take minutes. --at names the offset, where everything is tried.
+    if (inside && !options.fieldAt) {
+        MatchArithmetic(splits, framing, options, gathered);
+        findings.feedEnds.push_back(gathered.candidates.size());
+        ++findings.tried;
+        return findings;
+    }
+    if (framing.partial) {
+        MatchPartialCrcs(splits, framing, options, crcs.solve, catalogue, gcds, gathered);
+        findings.feedEnds.push_back(gathered.candidates.size());
+        ++findings.tried;
+        return findings;
+    }
+    // The catalogue trial remembers CRCs by where the bytes lie, and the copies go with this
+    // framing.
+    struct Forget {
+        CatalogueTrial& catalogue;
+        bool copied;
+        ~Forget() {
+            if (copied)
+                catalogue.ForgetRemembered();
+        }
+    } forget{catalogue, inside};
     // One feed's candidates: the other checksums (of the bytes as they are) and catalogued CRCs,
     // then the CRCs solved for.
     const auto searchFeed = [&](std::span<const SplitFrame> split, bool asTheyAre) {
@@ -178,9 +204,10 @@ struct Search {
     Evidence evidence;
 };
 
+// `triedBefore`: the framings and feeds an earlier search tried, which these answers pay for too.
 Search Ranked(std::vector<FramingFindings> findings, std::span<const Frame> frames,
-              const IdentifyOptions& options) {
-    std::size_t tried = 0;
+              const IdentifyOptions& options, std::size_t triedBefore = 0) {
+    std::size_t tried = triedBefore;
     Search search{Join(findings, tried), EvidenceOf(frames, tried, options.catalogue)};
     std::vector<Candidate>& candidates = search.gathered.candidates;
     MergeSolvedIntoCatalogued(candidates);
@@ -328,11 +355,99 @@ std::optional<std::vector<Gf2Poly>> RoomlessNarrowing(std::span<const Candidate>
     return ImpliedPolynomials(ranked);
 }
 
+// When nothing at the frames' ends is confirmed, the field may lie inside them, or a CRC hold only
+// some bits of a byte at an end: the answers there, which pay for the framings at the ends too,
+// join those found at the ends.
+void AddFieldsInside(std::span<const Frame> frames, const IdentifyOptions& options,
+                     const CrcSearch& crcs, std::size_t triedAtEnds, Search& search) {
+    std::vector<Candidate>& candidates = search.gathered.candidates;
+    if (!candidates.empty() && candidates.front().redundancyBits >= kConfirmingRedundancyBits)
+        return;
+    std::vector<Framing> inside = InsideFramingsFor(frames, std::nullopt);
+    const std::vector<Framing> partial = PartialFramingsFor(frames, options.uncovered);
+    inside.insert(inside.end(), partial.begin(), partial.end());
+    if (inside.empty())
+        return;
+    Search more =
+        Ranked(SearchFramings(frames, inside, options, crcs), frames, options, triedAtEnds);
+    std::move(more.gathered.candidates.begin(), more.gathered.candidates.end(),
+              std::back_inserter(candidates));
+    search.gathered.truncated = search.gathered.truncated || more.gathered.truncated;
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
+}
+
+// How many bytes every frame has alike at its start (or its end), up to the shortest less one.
+int SharedBytes(std::span<const Frame> frames, bool atEnd) {
+    std::size_t shortest = frames.front().bytes.size();
+    for (const Frame& frame : frames)
+        shortest = std::min(shortest, frame.bytes.size());
+    const auto byteAt = [&](const Frame& frame, std::size_t i) {
+        return frame.bytes[atEnd ? frame.bytes.size() - 1 - i : i];
+    };
+    std::size_t shared = 0;
+    while (shared + 1 < shortest &&
+           std::all_of(frames.begin(), frames.end(), [&](const Frame& frame) {
+               return byteAt(frame, shared) == byteAt(frames.front(), shared);
+           }))
+        ++shared;
+    return static_cast<int>(shared);
+}
+
+// The most bytes at each end --uncovered takes.
+constexpr int kMostUncovered = 16;
+// The most bytes at each end a search leaves uncovered of itself.
+constexpr int kMostUncoveredTried = 6;
+
+// The search with the options as given.
+Identification IdentifyAtTheEnds(std::span<const Frame> frames, const IdentifyOptions& options);
+
 } // namespace
 
 Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOptions& options) {
+    Identification result = IdentifyAtTheEnds(frames, options);
+    if (frames.empty() || frames.front().checksum || options.fieldAt ||
+        result.advice == IdentificationAdvice::Copies ||
+        (!result.found.empty() && Confirmed(result.found.front())))
+        return result;
+    // A header or trailer the frames share (XMODEM's start byte, HDLC's flags, the top bytes of
+    // a small size field) may lie outside what the checksum covers, with a byte or two beside it
+    // that changes (a block number, a length).
+    result.sharedStart = SharedBytes(frames, false);
+    result.sharedEnd = SharedBytes(frames, true);
+    const int uncovered =
+        std::min(kMostUncovered, std::max(result.sharedStart, result.sharedEnd) + 2);
+    if (std::max(result.sharedStart, result.sharedEnd) == 0 || uncovered <= options.uncovered)
+        return result;
+    // Each byte more at each end multiplies the framings; long frames or long headers would
+    // take minutes, and are left to --uncovered.
+    const bool longFrames = std::any_of(frames.begin(), frames.end(), [&](const Frame& frame) {
+        return frame.bytes.size() > kEveryOffsetBytes;
+    });
+    if (longFrames || uncovered > kMostUncoveredTried) {
+        result.uncoveredAdvised = uncovered;
+        return result;
+    }
+    IdentifyOptions wider = options;
+    wider.uncovered = uncovered;
+    Identification retried = IdentifyAtTheEnds(frames, wider);
+    if (retried.found.empty() || !Confirmed(retried.found.front())) {
+        result.uncoveredTried = uncovered;
+        return result;
+    }
+    retried.sharedStart = result.sharedStart;
+    retried.sharedEnd = result.sharedEnd;
+    retried.uncoveredTried = uncovered;
+    return retried;
+}
+
+namespace {
+
+Identification IdentifyAtTheEnds(std::span<const Frame> frames, const IdentifyOptions& options) {
     Identification result;
-    const std::vector<Framing> framings = FramingsFor(frames, options.uncovered);
+    const std::vector<Framing> framings = options.fieldAt
+                                              ? InsideFramingsFor(frames, options.fieldAt)
+                                              : FramingsFor(frames, options.uncovered);
     using Solving = IdentifyOptions::Solving;
     // The longest frame sets the length of the multiples, and so what solving costs.
     const bool longFrames = std::any_of(frames.begin(), frames.end(), [&](const Frame& frame) {
@@ -358,9 +473,14 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
             crcs.within = RoomlessNarrowing(ranked, first.evidence, frames, framings, options);
         result.narrowed = crcs.within.has_value();
     }
-    Search search =
-        Ranked(SearchFramings(frames, framings, options, crcs, named.empty() ? nullptr : &named),
-               frames, options);
+    std::vector<FramingFindings> findings =
+        SearchFramings(frames, framings, options, crcs, named.empty() ? nullptr : &named);
+    std::size_t triedAtEnds = 0;
+    for (const FramingFindings& part : findings)
+        triedAtEnds += part.tried;
+    Search search = Ranked(std::move(findings), frames, options);
+    if (!options.fieldAt)
+        AddFieldsInside(frames, options, crcs, triedAtEnds, search);
     Gathered& gathered = search.gathered;
     const Evidence& evidence = search.evidence;
     std::vector<Candidate>& candidates = gathered.candidates;
@@ -412,5 +532,7 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
                                                               evidence.distinctFrames));
     return result;
 }
+
+} // namespace
 
 } // namespace kelvo

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -91,6 +92,11 @@ struct IdentifyOptions {
     std::vector<int> widths;
     // How many leading and trailing bytes may lie outside what the checksum covers.
     int uncovered = 0;
+    // Where the checksum field lies among the bytes it covers, from the frame's start or, when
+    // negative, from its end: only there, where every checksum is tried. Without it, a frame up
+    // to kEveryOffsetBytes long has the other checksums tried at every offset when nothing at
+    // its ends is confirmed.
+    std::optional<int> fieldAt;
     // Which CRCs outside the catalogue are solved for. Solving the frames' multiples takes
     // seconds to minutes once frames are tens of kilobytes long; the catalogue, milliseconds.
     enum class Solving {
@@ -169,6 +175,15 @@ struct Identification {
     // answers listed imply them (Solving::UnlessSure).
     bool narrowed = false;
     IdentificationAdvice advice = IdentificationAdvice::None;
+    // How many bytes every frame shares at its start and at its end. When nothing at the ends
+    // was confirmed and they share some, the search was run again leaving up to
+    // `uncoveredTried` bytes at each end uncovered (as IdentifyOptions::uncovered), and these
+    // are its answers; or, frames over kEveryOffsetBytes or more than 6 bytes to leave out,
+    // `uncoveredAdvised` is that number.
+    int sharedStart = 0;
+    int sharedEnd = 0;
+    int uncoveredTried = 0;
+    int uncoveredAdvised = 0;
     // With MoreFrames, WiderMultiple or NarrowerDivisor: how many more frames would confirm the
     // likeliest answer.
     int moreFrames = 0;

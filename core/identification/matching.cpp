@@ -76,6 +76,23 @@ bool WidthAsked(const IdentifyOptions& options, int width) {
            std::find(options.widths.begin(), options.widths.end(), width) != options.widths.end();
 }
 
+// Whether leaving the field out gives what taking it as zero does, so that one answer, the zero
+// field as RFC 1071 words it, says both: zero bytes add nothing to a sum or XOR that reads them
+// singly, nor zero words to one of words where the field fills whole words of every frame.
+bool ZeroFieldIsLeftOut(const ArithmeticChecksum& checksum, const Framing& framing,
+                        std::span<const SplitFrame> splits) {
+    const ChecksumFamily family = checksum.family;
+    if (family != ChecksumFamily::Sum && family != ChecksumFamily::Xor &&
+        family != ChecksumFamily::OnesSum && family != ChecksumFamily::IntelHex)
+        return false;
+    const auto word = static_cast<int>(DataFeedWordSize(checksum.words));
+    return framing.checksumBytes % word == 0 &&
+           std::all_of(splits.begin(), splits.end(), [&](const SplitFrame& split) {
+               const int size = static_cast<int>(split.covered.size()) + framing.checksumBytes;
+               return (framing.offset >= 0 ? framing.offset : size + framing.offset) % word == 0;
+           });
+}
+
 } // namespace
 
 std::vector<int> WidthsFor(int checksumBytes, const IdentifyOptions& options) {
@@ -141,11 +158,43 @@ void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
     }
 }
 
+void MatchPartialCrcs(std::span<const SplitFrame> splits, const Framing& framing,
+                      const IdentifyOptions& options, bool solve, CatalogueTrial& catalogue,
+                      GcdMemo& gcds, Gathered& gathered) {
+    const int shift = framing.bitShift;
+    const std::uint64_t below = (std::uint64_t{1} << shift) - 1;
+    const auto same = [&](auto part) {
+        return std::all_of(splits.begin(), splits.end(),
+                           [&](const SplitFrame& split) { return part(split) == part(splits[0]); });
+    };
+    if (!same([&](const SplitFrame& split) { return split.value & below; }))
+        return;
+    for (int width = 8 - shift; width >= 1; --width) {
+        const auto above = [&](const SplitFrame& split) { return split.value >> (shift + width); };
+        // With no bit set above or below, the whole-byte framing has this CRC already.
+        if (!WidthAsked(options, width) || !same(above) || (shift == 0 && above(splits[0]) == 0))
+            continue;
+        const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+        std::vector<SplitFrame> bits(splits.begin(), splits.end());
+        for (SplitFrame& split : bits)
+            split.value = (split.value >> shift) & mask;
+        IdentifyOptions one = options;
+        one.widths = {width};
+        catalogue.Match(bits, framing, one, gathered);
+        if (solve)
+            MatchCrcs(bits, framing, one, gcds, gathered);
+    }
+}
+
 void MatchArithmetic(std::span<const SplitFrame> splits, const Framing& framing,
                      const IdentifyOptions& options, Gathered& gathered) {
     for (const ArithmeticChecksum& checksum : ArithmeticChecksums()) {
         if ((checksum.width + 7) / 8 != framing.checksumBytes ||
             !WidthAsked(options, checksum.width))
+            continue;
+        // The same answer as with the field taken as zero, which is tried too.
+        if (framing.position == ChecksumPosition::Inside && framing.cover == FieldCover::LeftOut &&
+            ZeroFieldIsLeftOut(checksum, framing, splits))
             continue;
         if (ReproducesEvery(splits, [&](Bytes m) { return ComputeChecksum(checksum, m); })) {
             Candidate candidate;
@@ -191,6 +240,11 @@ void CatalogueTrial::Match(std::span<const SplitFrame> splits, const Framing& fr
         candidate.catalogued = true;
         gathered.candidates.push_back(std::move(candidate));
     }
+}
+
+void CatalogueTrial::ForgetRemembered() {
+    for (Model& model : models_)
+        model.known.clear();
 }
 
 bool CatalogueTrial::SameGroup(const CrcModel& a, const CrcModel& b) {

@@ -35,6 +35,14 @@ void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
 void MatchArithmetic(std::span<const SplitFrame> splits, const Framing& framing,
                      const IdentifyOptions& options, Gathered& gathered);
 
+class CatalogueTrial;
+
+// Under a partial framing: for each width that leaves the field's other bits the same in every
+// frame, the catalogue's CRCs of that width and, with `solve`, those solved for.
+void MatchPartialCrcs(std::span<const SplitFrame> splits, const Framing& framing,
+                      const IdentifyOptions& options, bool solve, CatalogueTrial& catalogue,
+                      GcdMemo& gcds, Gathered& gathered);
+
 // The catalogue's CRCs, each with an engine made once; a frame's CRC is kept for the framings
 // that cover the same bytes.
 class CatalogueTrial {
@@ -43,6 +51,8 @@ class CatalogueTrial {
 
     void Match(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, Gathered& gathered);
+    // Forgets the CRCs remembered, once the bytes they were of are gone.
+    void ForgetRemembered();
 
   private:
     static bool SameGroup(const CrcModel& a, const CrcModel& b);

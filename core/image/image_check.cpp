@@ -142,14 +142,15 @@ ImageCheck ParseImageCheck(std::string_view text) {
     }
     if (kindKey.empty())
         throw ImageCheckError(
-            "no checksum: give crc=, sum=, xor=, fletcher=, adler=, length= or hash=");
+            "no checksum: give crc=, sum=, xor=, fletcher=, adler=, ones_sum=, fletcher8=, "
+            "length= or hash=");
     const std::string& kindValue = *find(kindKey);
     const bool custom = kindKey == "crc" && Lower(kindValue) == "custom";
     for (const char* parameter : {"width", "poly", "init", "refin", "refout", "xorout"})
         if (find(parameter) && !custom)
             throw ImageCheckError(std::string(parameter) + "= belongs to crc=custom");
-    if (find("complement") && kindKey != "sum")
-        throw ImageCheckError("complement= belongs to sum=");
+    if (find("complement") && kindKey != "sum" && kindKey != "ones_sum")
+        throw ImageCheckError("complement= belongs to sum= and ones_sum=");
 
     ImageCheck check;
     std::optional<DataFeed> feed;
@@ -232,6 +233,11 @@ ImageCheck ParseImageCheck(std::string_view text) {
             else if (lower != "none")
                 throw ImageCheckError("complement=" + *complement +
                                       ": expected none, ones or twos");
+            // Negating an end-around-carry sum is no checksum anyone uses.
+            if (checksum.family == ChecksumFamily::OnesSum &&
+                checksum.complement == Complement::Twos)
+                throw ImageCheckError("complement=" + *complement +
+                                      ": ones_sum= takes complement=none or ones");
         }
     }
 
@@ -247,7 +253,10 @@ ImageCheck ParseImageCheck(std::string_view text) {
     if (check.kind == ImageCheck::Kind::Arithmetic &&
         check.checksum.family == ChecksumFamily::Fletcher32 && !feed)
         check.feed = DataFeed::Le16;
-    if (check.kind != ImageCheck::Kind::Crc && check.feed != DataFeed::Bytes &&
+    // A ones'-complement sum adds words of any size: RFC 1071's of 16 bits, others of 32.
+    const bool onesSum = check.kind == ImageCheck::Kind::Arithmetic &&
+                         check.checksum.family == ChecksumFamily::OnesSum;
+    if (check.kind != ImageCheck::Kind::Crc && check.feed != DataFeed::Bytes && !onesSum &&
         !(wordSum && DataFeedWordSize(check.feed) == 2))
         throw ImageCheckError("feed=" + std::string(DataFeedName(check.feed)) + " belongs to " +
                               "CRCs; sums take feed=le16 or be16, Fletcher-32 too");

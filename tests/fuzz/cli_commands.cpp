@@ -36,7 +36,8 @@ constexpr const char* kWords[] = {
     "--max",     "--shl8",      "--separator", ",",         "--par",
     "--res",     "--uncovered", "--help",      "--version", "313233343536373839",
     "0x01,0x02", "4B37",        "0102:03",     "#......#",  "........",
-    "--",        "--catalogue"};
+    "--",        "--catalogue", "--bits",      "--at",      "-2",
+    "0101_1",    "00000000000"};
 
 [[nodiscard]] std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;

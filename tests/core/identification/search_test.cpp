@@ -9,6 +9,7 @@
 
 #include "core/crc/crc_engine.h"
 #include "core/crc/crc_feed.h"
+#include "core/identification/bit_frames.h"
 #include "core/identification/identify.h"
 #include "core/identification/presentation.h"
 #include "frame_sets.h"
@@ -84,6 +85,11 @@ std::pair<ByteVector, std::uint64_t> CoveredAndValue(const Frame& frame, const F
     return {covered, value};
 }
 
+// The value a CRC of this width holds in a framing's field: some of its bits when partial.
+std::uint64_t CrcBits(std::uint64_t value, const Framing& f, int width) {
+    return f.partial ? (value >> f.bitShift) & ((std::uint64_t{1} << width) - 1) : value;
+}
+
 // The bytes in the order a CRC register fed words takes them: each word's bytes turned round
 // where its order in memory is not the order the register takes (most significant byte first
 // unreflected, least significant first reflected).
@@ -145,7 +151,7 @@ TEST(ChecksumIdentification, FindsRandomModels) {
             for (const Frame& frame : frames) {
                 const auto [covered, value] = CoveredAndValue(frame, found.framing);
                 EXPECT_EQ(ReferenceCrc(found.crc, AsFed(covered, found.feed, found.crc.refin)),
-                          value);
+                          CrcBits(value, found.framing, found.crc.width));
             }
         };
         for (const IdentifiedChecksum& found : result.found) {
@@ -161,6 +167,123 @@ TEST(ChecksumIdentification, FindsRandomModels) {
                             found.alsoHolds.size());
         }
         EXPECT_TRUE(trueModel);
+    }
+}
+
+// A serial CRC register by its definition: each bit, in the order sent, XORed into the top bit;
+// the result sent most significant bit first.
+std::uint64_t SerialCrc(int width, std::uint64_t poly, std::uint64_t init, std::uint64_t xorout,
+                        const BitString& bits) {
+    std::uint64_t reg = init;
+    for (const std::uint8_t bit : bits) {
+        const bool feedback = ((reg >> (width - 1)) & 1) != bit;
+        reg = (reg << 1) & ((std::uint64_t{2} << (width - 1)) - 1);
+        if (feedback)
+            reg ^= poly;
+    }
+    return reg ^ xorout;
+}
+
+// Random serial CRCs of width 3 to 32 over bit strings of random lengths, the checksum last and
+// most or least significant bit first. Where every message is as long modulo 8 bits the CRC is
+// solved for and found; every answer reproduces every frame by the definition above.
+TEST(ChecksumIdentification, FindsCrcsOfBitStrings) {
+    const std::uint64_t seed = TestSeed(20261216);
+    std::mt19937_64 random(seed);
+    for (int round = 0; round < 60; ++round) {
+        const int width = 3 + static_cast<int>(random() % 30);
+        const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+        const std::uint64_t poly = (random() & mask) | 1;
+        const std::uint64_t init = random() & mask;
+        const std::uint64_t xorout = random() & mask;
+        const bool mostFirst = (random() & 1) != 0;
+        const bool alike = round % 3 != 0;
+        const std::size_t residue = random() % 8;
+        std::vector<BitString> frames;
+        for (int f = 0; f < 5; ++f) {
+            std::size_t length = 8 + random() % 90;
+            if (alike)
+                length += (residue + 8 - length % 8) % 8;
+            BitString frame(length);
+            for (std::uint8_t& bit : frame)
+                bit = static_cast<std::uint8_t>(random() & 1);
+            const std::uint64_t crc = SerialCrc(width, poly, init, xorout, frame);
+            for (int i = 0; i < width; ++i)
+                frame.push_back(
+                    static_cast<std::uint8_t>((crc >> (mostFirst ? width - 1 - i : i)) & 1));
+            frames.push_back(std::move(frame));
+        }
+        SCOPED_TRACE("round " + std::to_string(round) + ", width " + std::to_string(width) +
+                     (alike ? ", lengths alike modulo 8" : ""));
+        IdentifyOptions options;
+        options.limit = SIZE_MAX;
+        const Identification result = IdentifyBitChecksum(frames, options);
+        bool found = false;
+        for (const IdentifiedChecksum& answer : result.found) {
+            ASSERT_EQ(answer.family, ChecksumFamily::Crc);
+            const int w = answer.crc.width;
+            const bool first = answer.framing.order == ByteOrder::Big;
+            for (const BitString& frame : frames) {
+                const BitString message(frame.begin(), frame.end() - w);
+                std::uint64_t value = 0;
+                for (int i = 0; i < w; ++i)
+                    value |= std::uint64_t{frame[message.size() + static_cast<std::size_t>(i)]}
+                             << (first ? w - 1 - i : i);
+                EXPECT_EQ(SerialCrc(w, static_cast<std::uint64_t>(answer.crc.poly),
+                                    static_cast<std::uint64_t>(answer.crc.init),
+                                    static_cast<std::uint64_t>(answer.crc.xorout), message),
+                          value);
+            }
+            found = found || (w == width && answer.crc.poly == poly && first == mostFirst);
+        }
+        if (alike) {
+            EXPECT_TRUE(found);
+        }
+    }
+}
+
+// Random CRCs of 3 to 7 bits in some bits of a one-byte field at the frame's end, the field's
+// other bits random but the same in every frame (an SD card command's CRC7 is crc << 1 | 1): the
+// CRC is found with its bit offset, and every answer reproduces every frame.
+TEST(ChecksumIdentification, FindsCrcsInSomeBitsOfAByte) {
+    const std::uint64_t seed = TestSeed(20261217);
+    std::mt19937_64 random(seed);
+    for (int round = 0; round < 40; ++round) {
+        const int width = 3 + static_cast<int>(random() % 5);
+        const int shift = static_cast<int>(random() % static_cast<std::uint64_t>(9 - width));
+        const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+        const CrcModel model = Model(width, (random() & mask) | 1, random() & mask,
+                                     (random() & 1) != 0, (random() & 1) != 0, random() & mask);
+        // At least one bit of the byte's others set, or the byte is a whole-byte CRC's field.
+        const std::uint64_t others = (random() & ~(mask << shift) & 0xFF) | (shift > 0 ? 1 : 0x80);
+        std::vector<Frame> frames;
+        for (int f = 0; f < 8; ++f) {
+            ByteVector frame(4 + random() % 20);
+            for (std::uint8_t& byte : frame)
+                byte = static_cast<std::uint8_t>(random());
+            frame.push_back(
+                static_cast<std::uint8_t>(others | (ReferenceCrc(model, frame) << shift)));
+            frames.push_back({frame, {}});
+        }
+        SCOPED_TRACE("round " + std::to_string(round) + ", width " + std::to_string(width) +
+                     ", bit " + std::to_string(shift));
+        IdentifyOptions options;
+        options.limit = SIZE_MAX;
+        const Identification result = IdentifyChecksum(frames, options);
+        bool found = false;
+        for (const IdentifiedChecksum& answer : result.found) {
+            if (answer.family != ChecksumFamily::Crc || answer.feed != DataFeed::Bytes)
+                continue;
+            for (const Frame& frame : frames) {
+                const auto [covered, value] = CoveredAndValue(frame, answer.framing);
+                EXPECT_EQ(ReferenceCrc(answer.crc, covered),
+                          CrcBits(value, answer.framing, answer.crc.width));
+            }
+            found = found || (answer.framing.partial && answer.framing.bitShift == shift &&
+                              answer.crc.width == width && answer.crc.poly == model.poly &&
+                              answer.crc.refin == model.refin);
+        }
+        EXPECT_TRUE(found);
     }
 }
 

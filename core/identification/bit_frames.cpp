@@ -1,0 +1,176 @@
+#include "core/identification/bit_frames.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/checksum/bit_crc.h"
+#include "core/identification/candidate.h"
+#include "core/identification/crc_solver.h"
+#include "core/identification/grading.h"
+#include "core/identification/presentation.h"
+
+namespace kelvo {
+namespace {
+
+// A frame's message bits, and the number its last `width` bits hold in that order.
+struct BitSplit {
+    std::span<const std::uint8_t> message;
+    std::uint64_t value = 0;
+};
+
+std::vector<BitSplit> SplitBits(std::span<const BitString> frames, int width, bool mostFirst) {
+    std::vector<BitSplit> splits;
+    for (const BitString& frame : frames) {
+        const std::size_t at = frame.size() - static_cast<std::size_t>(width);
+        BitSplit split{std::span(frame).first(at), 0};
+        for (int i = 0; i < width; ++i) {
+            const std::uint64_t bit = frame[at + static_cast<std::size_t>(i)];
+            split.value |= bit << (mostFirst ? width - 1 - i : i);
+        }
+        splits.push_back(split);
+    }
+    return splits;
+}
+
+bool Reproduces(const CrcModel& model, std::span<const BitSplit> splits) {
+    return std::all_of(splits.begin(), splits.end(), [&](const BitSplit& split) {
+        return static_cast<std::uint64_t>(CrcOfBits(model, split.message)) == split.value;
+    });
+}
+
+// The messages as bytes after `pad` leading zero bits, most significant bit first.
+std::vector<std::vector<std::uint8_t>> Padded(std::span<const BitSplit> splits, int pad) {
+    std::vector<std::vector<std::uint8_t>> bytes;
+    for (const BitSplit& split : splits) {
+        std::vector<std::uint8_t> message((split.message.size() + static_cast<std::size_t>(pad)) /
+                                          8);
+        for (std::size_t i = 0; i < split.message.size(); ++i) {
+            const std::size_t at = i + static_cast<std::size_t>(pad);
+            message[at / 8] =
+                static_cast<std::uint8_t>(message[at / 8] | (split.message[i] << (7 - at % 8)));
+        }
+        bytes.push_back(std::move(message));
+    }
+    return bytes;
+}
+
+// The CRCs of unknown polynomial of this width, where every message is as long modulo 8: the
+// solver sees the padded bytes and an init that is this one before the padding's zero bits.
+void Solve(std::span<const BitSplit> splits, const Framing& framing, int width,
+           const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered) {
+    const std::size_t first = splits.front().message.size() % 8;
+    if (std::any_of(splits.begin(), splits.end(),
+                    [&](const BitSplit& split) { return split.message.size() % 8 != first; }))
+        return;
+    const int pad = static_cast<int>((8 - first) % 8);
+    const std::vector<std::vector<std::uint8_t>> padded = Padded(splits, pad);
+    std::vector<CrcSample> samples;
+    for (std::size_t i = 0; i < splits.size(); ++i)
+        samples.push_back({padded[i], splits[i].value});
+    CrcSolution solution = SolveCrc(samples, width, false, false, options.limit, &gcds);
+    gathered.truncated = gathered.truncated || solution.truncated;
+    gathered.polynomialOpen = gathered.polynomialOpen || solution.polynomialOpen;
+    gathered.tooLongToFactor = gathered.tooLongToFactor || solution.tooLongToFactor;
+    for (SolvedCrc& solved : solution.models) {
+        CrcModel& model = solved.model;
+        const auto poly = static_cast<std::uint64_t>(model.poly);
+        const auto shifted = [&](std::uint64_t value) {
+            return AfterZeroBits(value, poly, width, pad);
+        };
+        model = MakeCrcModel(width, model.poly, shifted(static_cast<std::uint64_t>(model.init)),
+                             false, false, model.xorout);
+        for (std::uint64_t& step : solved.initSteps)
+            step = shifted(step);
+        if (!Reproduces(model, splits))
+            continue;
+        const bool catalogued = std::any_of(
+            gathered.candidates.begin(), gathered.candidates.end(), [&](const Candidate& c) {
+                return c.catalogued && c.framing == framing && c.crc.model.poly == model.poly;
+            });
+        if (catalogued || gathered.candidates.size() >= kMostCollected)
+            continue;
+        Candidate candidate;
+        candidate.crc = std::move(solved);
+        candidate.framing = framing;
+        candidate.pairsEquivalent = PairsEquivalent(candidate.crc);
+        gathered.candidates.push_back(std::move(candidate));
+    }
+}
+
+} // namespace
+
+Identification IdentifyBitChecksum(std::span<const BitString> frames,
+                                   const IdentifyOptions& options) {
+    Identification result;
+    std::size_t shortest = std::numeric_limits<std::size_t>::max();
+    std::vector<Frame> asBytes;
+    for (const BitString& frame : frames) {
+        shortest = std::min(shortest, frame.size());
+        asBytes.push_back({frame, {}});
+    }
+    Gathered gathered;
+    GcdMemo gcds;
+    std::size_t tried = 0;
+    for (int width = std::min<int>(64, static_cast<int>(shortest) - 1); width >= 1; --width) {
+        if (!options.widths.empty() &&
+            std::find(options.widths.begin(), options.widths.end(), width) == options.widths.end())
+            continue;
+        for (const bool mostFirst : {true, false}) {
+            if (width == 1 && !mostFirst)
+                continue;
+            Framing framing;
+            framing.order = mostFirst ? ByteOrder::Big : ByteOrder::Little;
+            framing.checksumBytes = (width + 7) / 8;
+            framing.encoding = FieldEncoding::Bits;
+            ++tried;
+            const std::vector<BitSplit> splits = SplitBits(frames, width, mostFirst);
+            for (const CrcModel& model : options.catalogue) {
+                if (model.width != width || !Reproduces(model, splits))
+                    continue;
+                Candidate candidate;
+                candidate.crc.model = model;
+                candidate.framing = framing;
+                candidate.named = {&model};
+                candidate.catalogued = true;
+                gathered.candidates.push_back(std::move(candidate));
+            }
+            if (options.solving != IdentifyOptions::Solving::None)
+                Solve(splits, framing, width, options, gcds, gathered);
+        }
+    }
+    const Evidence evidence = EvidenceOf(asBytes, tried, options.catalogue);
+    std::vector<Candidate>& candidates = gathered.candidates;
+    for (Candidate& candidate : candidates)
+        candidate.redundancyBits = RedundancyBits(candidate, evidence, options);
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
+    result.total = candidates.size();
+    result.truncated = gathered.truncated;
+    result.polynomialOpen = gathered.polynomialOpen;
+    result.tooLongToFactor = gathered.tooLongToFactor;
+    // As for frames of bytes: once the first is confirmed, those 2^16 times less likely are
+    // counted, not listed.
+    const int leastListed =
+        !candidates.empty() && candidates.front().redundancyBits >= kConfirmingRedundancyBits
+            ? candidates.front().redundancyBits - kConfirmingRedundancyBits
+            : std::numeric_limits<int>::min();
+    for (const Candidate& candidate : candidates) {
+        if (candidate.redundancyBits < leastListed)
+            continue;
+        if (result.found.size() == options.limit) {
+            result.truncated = true;
+            break;
+        }
+        result.found.push_back(Present(candidate));
+    }
+    result.advice = AdviceFor(result, evidence);
+    if (result.advice == IdentificationAdvice::MoreFrames) {
+        const IdentifiedChecksum& best = result.found.front();
+        const int perFrame = best.width;
+        result.moreFrames =
+            (kConfirmingRedundancyBits - best.redundancyBits + perFrame - 1) / perFrame;
+    }
+    return result;
+}
+
+} // namespace kelvo
