@@ -66,7 +66,8 @@ bool AgreesOnNewMessages(const IdentifiedChecksum& answer, const CrcModel& model
                          std::mt19937_64& random) {
     for (int trial = 0; trial < 8; ++trial) {
         const Frame frame{DeviceFrame(model, RandomBytes(random, 4 * (1 + random() % 24))), {}};
-        const std::optional<SplitFrame> split = Split(frame, answer.framing);
+        std::vector<std::uint8_t> copy;
+        const std::optional<SplitFrame> split = Split(frame, answer.framing, copy);
         // A word feed reads only whole words.
         if (!split || (answer.feed != DataFeed::Bytes && split->covered.size() % 4 != 0))
             return false;
@@ -74,7 +75,11 @@ bool AgreesOnNewMessages(const IdentifiedChecksum& answer, const CrcModel& model
             answer.family == ChecksumFamily::Crc
                 ? static_cast<std::uint64_t>(ComputeFedCrc(answer.crc, answer.feed, split->covered))
                 : ComputeChecksum(answer.arithmetic, split->covered);
-        if (value != split->value)
+        const std::uint64_t field = answer.framing.partial
+                                        ? (split->value >> answer.framing.bitShift) &
+                                              ((std::uint64_t{1} << answer.width) - 1)
+                                        : split->value;
+        if (value != field)
             return false;
     }
     return true;

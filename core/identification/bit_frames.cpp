@@ -140,8 +140,10 @@ Identification IdentifyBitChecksum(std::span<const BitString> frames,
     }
     const Evidence evidence = EvidenceOf(asBytes, tried, options.catalogue);
     std::vector<Candidate>& candidates = gathered.candidates;
+    // Every distinct frame counts: bit strings are short, and their differences are not reduced.
     for (Candidate& candidate : candidates)
-        candidate.redundancyBits = RedundancyBits(candidate, evidence, options);
+        candidate.redundancyBits =
+            RedundancyBits(candidate, evidence, options, evidence.distinctFrames);
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
     result.total = candidates.size();

@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "core/byte_order.h"
 #include "core/crc/crc_feed.h"
@@ -22,24 +23,43 @@ std::uint64_t ValueOf(const IdentifiedChecksum& answer, std::span<const std::uin
                : ComputeChecksum(answer.arithmetic, covered);
 }
 
-// Where a framing puts a frame's covered bytes and its field: their offsets and the covered
-// length (the field apart for ChecksumPosition::Apart).
+// The value the answer's checksum takes in the field as split: a CRC narrower than its one-byte
+// field holds only some of its bits.
+std::uint64_t AnswerBits(const IdentifiedChecksum& answer, std::uint64_t field) {
+    if (!answer.framing.partial)
+        return field;
+    return (field >> answer.framing.bitShift) & ((std::uint64_t{1} << answer.width) - 1);
+}
+
+// Where a frame's field lies under a framing (its bytes in the frame, or in the checksum given
+// apart), and whether each of the frame's bytes is covered.
 struct FieldPlace {
-    std::size_t coveredAt = 0;
-    std::size_t coveredSize = 0;
     std::size_t fieldAt = 0;
+    std::vector<bool> covered;
 };
 
 FieldPlace PlaceOf(const Frame& frame, const Framing& framing, const SplitFrame& split) {
     FieldPlace place;
-    place.coveredAt = static_cast<std::size_t>(split.covered.data() - frame.bytes.data());
-    place.coveredSize = split.covered.size();
-    const auto digits = static_cast<std::size_t>(framing.checksumBytes) *
-                        (framing.encoding == FieldEncoding::HexText ? 2 : 1);
+    const std::size_t size = frame.bytes.size();
+    const auto bytes = static_cast<std::size_t>(framing.checksumBytes);
+    if (framing.position == ChecksumPosition::Inside) {
+        place.fieldAt = framing.offset >= 0 ? static_cast<std::size_t>(framing.offset)
+                                            : size - static_cast<std::size_t>(-framing.offset);
+        place.covered.assign(size, true);
+        std::fill_n(place.covered.begin() + static_cast<std::ptrdiff_t>(place.fieldAt), bytes,
+                    false);
+        return place;
+    }
+    // Elsewhere the covered bytes are one run of the frame's own, which the split views.
+    const auto coveredAt = static_cast<std::size_t>(split.covered.data() - frame.bytes.data());
+    place.covered.assign(size, false);
+    std::fill_n(place.covered.begin() + static_cast<std::ptrdiff_t>(coveredAt),
+                split.covered.size(), true);
+    const std::size_t digits = bytes * (framing.encoding == FieldEncoding::HexText ? 2 : 1);
     place.fieldAt = framing.encoding == FieldEncoding::HexText
-                        ? frame.bytes.size() - static_cast<std::size_t>(framing.skipEnd) - digits
+                        ? size - static_cast<std::size_t>(framing.skipEnd) - digits
                     : framing.position == ChecksumPosition::End
-                        ? place.coveredAt + place.coveredSize
+                        ? coveredAt + split.covered.size()
                         : static_cast<std::size_t>(framing.skipStart);
     return place;
 }
@@ -48,25 +68,34 @@ FieldPlace PlaceOf(const Frame& frame, const Framing& framing, const SplitFrame&
 // checksum of them; nothing when the frame does not split so.
 std::optional<Frame> FrameOf(const IdentifiedChecksum& answer, const Frame& frame,
                              std::mt19937_64& random) {
-    const std::optional<SplitFrame> split = Split(frame, answer.framing);
+    const Framing& framing = answer.framing;
+    std::vector<std::uint8_t> copy;
+    const std::optional<SplitFrame> split = Split(frame, framing, copy);
     if (!split)
         return std::nullopt;
-    const FieldPlace place = PlaceOf(frame, answer.framing, *split);
+    const FieldPlace place = PlaceOf(frame, framing, *split);
     Frame made = frame;
-    for (std::size_t i = 0; i < place.coveredSize; ++i)
-        made.bytes[place.coveredAt + i] = static_cast<std::uint8_t>(random());
-    const std::uint64_t value = ValueOf(
-        answer,
-        std::span<const std::uint8_t>(made.bytes).subspan(place.coveredAt, place.coveredSize));
-    const auto bytes = static_cast<std::size_t>(answer.framing.checksumBytes);
-    if (answer.framing.encoding == FieldEncoding::HexText) {
+    for (std::size_t i = 0; i < made.bytes.size(); ++i)
+        if (place.covered[i])
+            made.bytes[i] = static_cast<std::uint8_t>(random());
+    const std::optional<SplitFrame> madeSplit = Split(made, framing, copy);
+    if (!madeSplit)
+        return std::nullopt;
+    const std::uint64_t value = ValueOf(answer, madeSplit->covered);
+    const auto bytes = static_cast<std::size_t>(framing.checksumBytes);
+    if (framing.encoding == FieldEncoding::HexText) {
         for (std::size_t d = 0; d < 2 * bytes; ++d)
             made.bytes[place.fieldAt + d] = static_cast<std::uint8_t>(
                 "0123456789ABCDEF"[(value >> (4 * (2 * bytes - 1 - d))) & 15]);
-    } else if (answer.framing.position == ChecksumPosition::Apart) {
-        StoreValue(value, answer.framing.order, std::span<std::uint8_t>(*made.checksum));
+    } else if (framing.position == ChecksumPosition::Apart) {
+        StoreValue(value, framing.order, std::span<std::uint8_t>(*made.checksum));
+    } else if (framing.partial) {
+        // The field's other bits stay as the frame has them.
+        const std::uint64_t mask = ((std::uint64_t{1} << answer.width) - 1) << framing.bitShift;
+        std::uint8_t& field = made.bytes[place.fieldAt];
+        field = static_cast<std::uint8_t>((field & ~mask) | ((value << framing.bitShift) & mask));
     } else {
-        StoreValue(value, answer.framing.order,
+        StoreValue(value, framing.order,
                    std::span<std::uint8_t>(made.bytes).subspan(place.fieldAt, bytes));
     }
     return made;
@@ -74,9 +103,10 @@ std::optional<Frame> FrameOf(const IdentifiedChecksum& answer, const Frame& fram
 
 // Whether the answer fits the frame.
 bool Fits(const IdentifiedChecksum& answer, const Frame& frame) {
-    const std::optional<SplitFrame> split = Split(frame, answer.framing);
+    std::vector<std::uint8_t> copy;
+    const std::optional<SplitFrame> split = Split(frame, answer.framing, copy);
     try {
-        return split && ValueOf(answer, split->covered) == split->value;
+        return split && ValueOf(answer, split->covered) == AnswerBits(answer, split->value);
     } catch (const std::invalid_argument&) {
         // A word feed and covered bytes that are no whole number of words.
         return false;
@@ -120,8 +150,9 @@ bool PairsOpen(const IdentifiedChecksum& answer) {
 // The one length the frames cover under this framing, or 0 when they have several.
 std::size_t OneCoveredLength(std::span<const Frame> frames, const Framing& framing) {
     std::set<std::size_t> lengths;
+    std::vector<std::uint8_t> copy;
     for (const Frame& frame : frames)
-        if (const std::optional<SplitFrame> split = Split(frame, framing))
+        if (const std::optional<SplitFrame> split = Split(frame, framing, copy))
             lengths.insert(split->covered.size());
     return lengths.size() == 1 ? *lengths.begin() : 0;
 }

@@ -59,10 +59,11 @@ int InformativeFrames(std::span<const Frame> frames, const Framing& framing, int
     // The differences reduced so far, by degree.
     std::map<int, Gf2Poly> basis;
     int rank = 0;
+    std::vector<std::uint8_t> copy;
     for (const Frame& frame : frames) {
         if (rank + 1 >= distinctFrames || rank >= kEnoughIndependent)
             break;
-        const std::optional<SplitFrame> split = Split(frame, framing);
+        const std::optional<SplitFrame> split = Split(frame, framing, copy);
         if (!split)
             continue;
         Gf2Poly data = Gf2Poly::FromBytes(split->covered, false);
