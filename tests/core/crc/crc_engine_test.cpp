@@ -1,11 +1,14 @@
 #include "core/crc/crc_engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crc_reference.h"
@@ -333,6 +336,55 @@ TEST(CrcEngine, LongDataAgreesWithTheDefinition) {
             EXPECT_EQ(Hex(pieces.Value()), Hex(expected));
         }
     }
+}
+
+// The engines of a polynomial share its tables through a bounded cache that all threads use:
+// more models than it keeps, from several threads at once, each in its own order, evict one
+// another's entries, and every value must still be the definition's.
+TEST(CrcEngine, ManyModelsFromSeveralThreadsAgreeWithTheDefinition) {
+    const std::uint64_t seed = TestSeed();
+    std::mt19937_64 rng(seed);
+    struct Case {
+        CrcModel model;
+        std::vector<std::uint8_t> data;
+        CrcValue expected;
+    };
+    std::vector<Case> cases;
+    for (const CrcModel& model : Catalogue())
+        cases.push_back({model, {}, 0});
+    for (int i = 0; i < 400; ++i)
+        cases.push_back({RandomModel(rng, 1 + static_cast<int>(rng() % kMaxCrcWidth)), {}, 0});
+    for (Case& c : cases) {
+        c.data.resize(rng() % 80);
+        for (auto& byte : c.data)
+            byte = static_cast<std::uint8_t>(rng());
+        c.expected = reference::Crc(c.model, c.data);
+    }
+    constexpr int kThreads = 4;
+    std::vector<std::vector<std::string>> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&cases, &failures, t, seed] {
+            std::mt19937_64 order(seed + static_cast<std::uint64_t>(t));
+            std::vector<std::size_t> indices(cases.size());
+            std::iota(indices.begin(), indices.end(), std::size_t{0});
+            for (int round = 0; round < 2; ++round) {
+                std::shuffle(indices.begin(), indices.end(), order);
+                for (const std::size_t i : indices) {
+                    const Case& c = cases[i];
+                    for (CrcEngineKind kind : {CrcEngineKind::Automatic, CrcEngineKind::Table})
+                        if (ComputeCrc(c.model, c.data, kind) != c.expected)
+                            failures[static_cast<std::size_t>(t)].push_back(
+                                Describe(c.model) + ", " + KindName(kind) + ", " +
+                                std::to_string(c.data.size()) + " bytes");
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& list : failures)
+        for (const std::string& failure : list)
+            ADD_FAILURE() << failure;
 }
 
 TEST(CrcEngine, AutomaticChoosesFoldingWhereAvailable) {
