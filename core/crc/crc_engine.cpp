@@ -292,6 +292,8 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
         registerBits_ = 32;
     prepared_ = PreparedFor({width_, poly_, refin_, kind_ != CrcEngineKind::Table});
     if (kind_ != CrcEngineKind::Table && width_ > 64) {
+        wideFold_ =
+            ChooseWideFold(refin_, kind_ == CrcEngineKind::Folding && WideFoldingAvailable());
         wideFoldConstants_ = &prepared_->wideFold;
     } else if (kind_ != CrcEngineKind::Table) {
         fold_ = ChooseFold(refin_, kind_ == CrcEngineKind::Folding && WideFoldingAvailable());
@@ -348,7 +350,7 @@ void CrcEngine::UpdateTable(const std::uint8_t* p, std::size_t size) {
 
 void CrcEngine::UpdateWide(const std::uint8_t* p, std::size_t size) {
     std::size_t used = 0;
-    register_ = WideFoldUpdate(*wideFoldConstants_, register_, p, size, used);
+    register_ = wideFold_(*wideFoldConstants_, register_, p, size, used);
     UpdateTable(p + used, size - used);
 }
 

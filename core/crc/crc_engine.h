@@ -17,8 +17,8 @@ enum class CrcEngineKind {
     Automatic,  // folding where the processor allows it, else the table
     Table,      // slice-by-16 tables up to width 64, a byte table above; runs everywhere
     Folding,    // carry-less multiply folding, x86-64 with PCLMULQDQ; 512-bit VPCLMULQDQ where
-                // the processor has it. Above width 64 long data folds in a 128-bit register
-                // and the rest goes through the byte table.
+                // the processor has it. Above width 64 data from 64 bytes folds in a 128-bit
+                // register, the last few bytes through the byte table.
     Folding128, // the same with 128-bit PCLMULQDQ only
 };
 
@@ -98,7 +98,8 @@ class CrcEngine {
     // The folding engine's function and its constants (in prepared_), up to width 64.
     CrcFoldFunction fold_ = nullptr;
     const CrcFoldConstants* foldConstants_ = nullptr;
-    // Folding above width 64: its constants (in prepared_).
+    // Folding above width 64: its function and constants (in prepared_).
+    CrcWideFoldFunction wideFold_ = nullptr;
     const CrcWideFoldConstants* wideFoldConstants_ = nullptr;
 };
 

@@ -86,6 +86,21 @@ CrcWideFoldConstants MakeWideFoldConstants(CrcValue low, bool reflected) {
     stored(256, constants.fold256);
     stored(384, constants.fold384);
     stored(128, constants.fold128);
+    stored(1024, constants.fold1024);
+    stored(1152, constants.fold1152);
+    // floor(x^256 / (x^128 + low)) less its x^128 term, by long division: after that term the
+    // remainder is low x^128, and only its coefficients from x^128 up decide the quotient.
+    CrcValue upper = low;
+    CrcValue quotient = 0;
+    for (int bit = 127; bit >= 0; --bit)
+        if ((upper >> bit) & 1) {
+            quotient |= CrcValue{1} << bit;
+            upper ^= (CrcValue{1} << bit) ^ (bit > 0 ? low >> (128 - bit) : 0);
+        }
+    constants.barrett[0] = static_cast<std::uint64_t>(quotient);
+    constants.barrett[1] = static_cast<std::uint64_t>(quotient >> 64);
+    constants.lowHalves[0] = static_cast<std::uint64_t>(low);
+    constants.lowHalves[1] = static_cast<std::uint64_t>(low >> 64);
     constants.low = low;
     constants.reflected = reflected;
     return constants;
@@ -169,8 +184,8 @@ KELVO_TARGET_128 std::size_t Fold128(const std::uint64_t* constants, std::uint64
     return static_cast<std::size_t>(p - data);
 }
 
-// GCC 12's plain broadcast and extract start from an undefined register, which -Wuninitialized
-// reports; the zero-masked forms do not.
+// GCC 12's plain broadcast, extract and lane shuffle start from an undefined register, which
+// -Wuninitialized reports; the zero-masked forms do not.
 KELVO_TARGET_512 inline __m512i Broadcast(__m128i lane) {
     return _mm512_maskz_broadcast_i32x4(0xFFFF, lane);
 }
@@ -464,47 +479,144 @@ KELVO_TARGET_128 inline void Times(__m128i a, __m128i k, __m128i& high, __m128i&
     }
 }
 
+// high x^a + low x^b for the 32-byte accumulators in the lanes of `high` and `low`, each a
+// 128 x 128-bit product as Times makes it, on the lanes of 512-bit vectors, plus the next
+// pieces' halves. The middle products of both go to their place together, which saves two of
+// the four byte shifts.
+template <bool Reflected>
+KELVO_TARGET_512 inline void FoldPieces512(__m512i& high, __m512i& low, __m512i kHigh, __m512i kLow,
+                                           __m512i nextHigh, __m512i nextLow) {
+    const __m512i middle = _mm512_ternarylogic_epi64(
+        _mm512_clmulepi64_epi128(high, kHigh, 0x01), _mm512_clmulepi64_epi128(high, kHigh, 0x10),
+        _mm512_xor_si512(_mm512_clmulepi64_epi128(low, kLow, 0x01),
+                         _mm512_clmulepi64_epi128(low, kLow, 0x10)),
+        0x96);
+    // Reflected operands hold the high qword first: the products of the low qwords are the
+    // high parts.
+    constexpr int kHighParts = Reflected ? 0x00 : 0x11;
+    constexpr int kLowParts = Reflected ? 0x11 : 0x00;
+    const __m512i highParts = _mm512_xor_si512(_mm512_clmulepi64_epi128(high, kHigh, kHighParts),
+                                               _mm512_clmulepi64_epi128(low, kLow, kHighParts));
+    const __m512i lowParts = _mm512_xor_si512(_mm512_clmulepi64_epi128(high, kHigh, kLowParts),
+                                              _mm512_clmulepi64_epi128(low, kLow, kLowParts));
+    const __m512i middleHigh =
+        Reflected ? _mm512_bslli_epi128(middle, 8) : _mm512_bsrli_epi128(middle, 8);
+    const __m512i middleLow =
+        Reflected ? _mm512_bsrli_epi128(middle, 8) : _mm512_bslli_epi128(middle, 8);
+    high = _mm512_ternarylogic_epi64(highParts, middleHigh, nextHigh, 0x96);
+    low = _mm512_ternarylogic_epi64(lowParts, middleLow, nextLow, 0x96);
+}
+
 // The accumulator A (high and low 128 bits) keeps the register after the data read so far as
 // A x^128 mod P; 32 more bytes C make it A x^256 + C, with A x^256 = high x^384 + low x^256.
 template <bool Reflected>
+KELVO_TARGET_128 inline void Fold32(__m128i& high, __m128i& low, __m128i k384, __m128i k256,
+                                    __m128i nextHigh, __m128i nextLow) {
+    __m128i h1, l1, h2, l2;
+    Times<Reflected>(high, k384, h1, l1);
+    Times<Reflected>(low, k256, h2, l2);
+    high = _mm_xor_si128(_mm_xor_si128(h1, h2), nextHigh);
+    low = _mm_xor_si128(_mm_xor_si128(l1, l2), nextLow);
+}
+
+// Four accumulators of 32 bytes, each over every fourth 32-byte piece, in the lanes of two
+// 512-bit vectors (the pieces' first halves in one, their second halves in the other); each
+// moves 128 bytes a step. They are then combined into one, after `data` + the returned length.
+template <bool Reflected>
+KELVO_TARGET_512 std::size_t WideFold512(const CrcWideFoldConstants& k, CrcValue reg,
+                                         const std::uint8_t* data, std::size_t size, __m128i& high,
+                                         __m128i& low) {
+    using P = Poly<Reflected>;
+    const std::uint8_t* p = data;
+    const std::uint8_t* end = data + size;
+    // Lanes 0 and 2 of each 64 bytes are the pieces' first halves, 1 and 3 their second.
+    constexpr int kFirstHalves = 0 | 2 << 2 | 0 << 4 | 2 << 6;
+    constexpr int kSecondHalves = 1 | 3 << 2 | 1 << 4 | 3 << 6;
+    const __m512i start = _mm512_inserti32x4(_mm512_setzero_si512(), P::FromValue(reg), 0);
+    const __m512i a = _mm512_xor_si512(Load512<Reflected>(p), start);
+    const __m512i b = Load512<Reflected>(p + 64);
+    __m512i zHigh = _mm512_maskz_shuffle_i64x2(0xFF, a, b, kFirstHalves);
+    __m512i zLow = _mm512_maskz_shuffle_i64x2(0xFF, a, b, kSecondHalves);
+    const __m512i k1152 = Broadcast(Multipliers(k.fold1152));
+    const __m512i k1024 = Broadcast(Multipliers(k.fold1024));
+    for (p += 128; end - p >= 128; p += 128) {
+        const __m512i c = Load512<Reflected>(p);
+        const __m512i d = Load512<Reflected>(p + 64);
+        FoldPieces512<Reflected>(zHigh, zLow, k1152, k1024,
+                                 _mm512_maskz_shuffle_i64x2(0xFF, c, d, kFirstHalves),
+                                 _mm512_maskz_shuffle_i64x2(0xFF, c, d, kSecondHalves));
+    }
+    const __m128i k384 = Multipliers(k.fold384);
+    const __m128i k256 = Multipliers(k.fold256);
+    high = Lane<0>(zHigh);
+    low = Lane<0>(zLow);
+    Fold32<Reflected>(high, low, k384, k256, Lane<1>(zHigh), Lane<1>(zLow));
+    Fold32<Reflected>(high, low, k384, k256, Lane<2>(zHigh), Lane<2>(zLow));
+    Fold32<Reflected>(high, low, k384, k256, Lane<3>(zHigh), Lane<3>(zLow));
+    return static_cast<std::size_t>(p - data);
+}
+
+// t mod P for t = high x^128 + low below x^256, unreflected: with q = floor(t / P) =
+// high + floor(high * barrett / x^128), t - q P has degree below 128, and its bits are those of
+// low less q times P's low part.
+KELVO_TARGET_128 inline CrcValue Reduce256(const CrcWideFoldConstants& k, CrcValue high,
+                                           CrcValue low) {
+    using P = Poly<false>;
+    __m128i productHigh, productLow;
+    Times<false>(P::FromValue(high), Multipliers(k.barrett), productHigh, productLow);
+    const CrcValue quotient = high ^ P::FromVector(productHigh);
+    Times<false>(P::FromValue(quotient), Multipliers(k.lowHalves), productHigh, productLow);
+    return low ^ P::FromVector(productLow);
+}
+
+template <bool Reflected, bool Wide>
 KELVO_TARGET_128 CrcValue WideFold(const CrcWideFoldConstants& k, CrcValue reg,
                                    const std::uint8_t* data, std::size_t size, std::size_t& used) {
     using P = Poly<Reflected>;
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
-    __m128i high = _mm_xor_si128(Load<Reflected>(p), P::FromValue(reg));
-    __m128i low = Load<Reflected>(p + 16);
+    __m128i high, low;
+    if (Wide && size >= 256) {
+        p += WideFold512<Reflected>(k, reg, data, size, high, low);
+    } else {
+        high = _mm_xor_si128(Load<Reflected>(p), P::FromValue(reg));
+        low = Load<Reflected>(p + 16);
+        p += 32;
+    }
     const __m128i k384 = Multipliers(k.fold384);
     const __m128i k256 = Multipliers(k.fold256);
-    for (p += 32; end - p >= 32; p += 32) {
-        __m128i h1, l1, h2, l2;
-        Times<Reflected>(high, k384, h1, l1);
-        Times<Reflected>(low, k256, h2, l2);
-        high = _mm_xor_si128(_mm_xor_si128(h1, h2), Load<Reflected>(p));
-        low = _mm_xor_si128(_mm_xor_si128(l1, l2), Load<Reflected>(p + 16));
+    const __m128i k128 = Multipliers(k.fold128);
+    for (; end - p >= 32; p += 32)
+        Fold32<Reflected>(high, low, k384, k256, Load<Reflected>(p), Load<Reflected>(p + 16));
+    __m128i h1, l1, h2, l2;
+    if (end - p >= 16) {
+        // A x^128 + C, with A x^128 = high x^256 + low x^128.
+        Times<Reflected>(high, k256, h1, l1);
+        Times<Reflected>(low, k128, h2, l2);
+        high = _mm_xor_si128(h1, h2);
+        low = _mm_xor_si128(_mm_xor_si128(l1, l2), Load<Reflected>(p));
+        p += 16;
     }
     used = static_cast<std::size_t>(p - data);
     // A x^128 = high x^256 + low x^128, 255 bits, then its remainder, unreflected.
-    __m128i h1, l1, h2, l2;
     Times<Reflected>(high, k256, h1, l1);
-    Times<Reflected>(low, Multipliers(k.fold128), h2, l2);
+    Times<Reflected>(low, k128, h2, l2);
     CrcValue productHigh = P::FromVector(_mm_xor_si128(h1, h2));
     CrcValue productLow = P::FromVector(_mm_xor_si128(l1, l2));
     if constexpr (Reflected) {
         productHigh = ReflectBits(productHigh, 128);
         productLow = ReflectBits(productLow, 128);
     }
-    // high x^128 = high (x^128 mod P) = high * low(P).
-    const CrcValue remainder = productLow ^ MultiplyModulo(productHigh, k.low, 128, k.low);
+    const CrcValue remainder = Reduce256(k, productHigh, productLow);
     return Reflected ? ReflectBits(remainder, 128) : remainder;
 }
 
 } // namespace
 
-CrcValue WideFoldUpdate(const CrcWideFoldConstants& constants, CrcValue reg,
-                        const std::uint8_t* data, std::size_t size, std::size_t& used) {
-    return constants.reflected ? WideFold<true>(constants, reg, data, size, used)
-                               : WideFold<false>(constants, reg, data, size, used);
+CrcWideFoldFunction ChooseWideFold(bool reflected, bool wide) {
+    if (reflected)
+        return wide ? WideFold<true, true> : WideFold<true, false>;
+    return wide ? WideFold<false, true> : WideFold<false, false>;
 }
 
 CrcFoldFunction ChooseFold(bool reflected, bool wide) {
@@ -525,10 +637,8 @@ CrcFoldFunction ChooseFold(bool, bool) {
     return nullptr;
 }
 
-CrcValue WideFoldUpdate(const CrcWideFoldConstants&, CrcValue reg, const std::uint8_t*, std::size_t,
-                        std::size_t& used) {
-    used = 0;
-    return reg;
+CrcWideFoldFunction ChooseWideFold(bool, bool) {
+    return nullptr;
 }
 
 #endif

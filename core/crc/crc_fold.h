@@ -37,12 +37,19 @@ struct CrcFoldConstants {
 
 // The same for a 128-bit register, widths 65 to 128: the polynomial times x^(128 - W) is
 // x^128 + `low`. The accumulator is 32 bytes, folded 32 bytes a step by two 128 x 128-bit
-// products (four carry-less multiplies per 16 bytes); the multipliers are 128-bit, each as
-// {low qword, high qword} of the register's form (reflected ones one power of x lower).
+// products (four carry-less multiplies per 16 bytes); the 512-bit loop runs four such
+// accumulators over 128 bytes a step. The multipliers are 128-bit, each as {low qword, high
+// qword} of the register's form (reflected ones one power of x lower).
 struct CrcWideFoldConstants {
     std::uint64_t fold256[2] = {};
     std::uint64_t fold384[2] = {};
     std::uint64_t fold128[2] = {};
+    std::uint64_t fold1024[2] = {};
+    std::uint64_t fold1152[2] = {};
+    // For the Barrett reduction of 256 bits to 128, unreflected: floor(x^256 / P) without its
+    // x^128 term, and `low`, as {low qword, high qword}.
+    std::uint64_t barrett[2] = {};
+    std::uint64_t lowHalves[2] = {};
     CrcValue low = 0; // unreflected
     bool reflected = false;
 };
@@ -52,12 +59,14 @@ struct CrcWideFoldConstants {
 // Data shorter than this is not worth folding in a 128-bit register.
 inline constexpr std::size_t kMinimumWideFoldBytes = 64;
 
-// Folds the whole 32-byte blocks of `data` (size >= kMinimumWideFoldBytes) into the 128-bit
-// register `reg`; returns the register after them and sets `used` to their length. Only where
-// FoldingSupported.
-[[nodiscard]] CrcValue WideFoldUpdate(const CrcWideFoldConstants& constants, CrcValue reg,
-                                      const std::uint8_t* data, std::size_t size,
-                                      std::size_t& used);
+// Folds the whole 16-byte blocks of `data` (size >= kMinimumWideFoldBytes) into the 128-bit
+// register `reg`; returns the register after them and sets `used` to their length.
+using CrcWideFoldFunction = CrcValue (*)(const CrcWideFoldConstants& constants, CrcValue reg,
+                                         const std::uint8_t* data, std::size_t size,
+                                         std::size_t& used);
+// The function for the constants' bit order; `wide` (only where WideFoldingSupported) takes the
+// 512-bit instructions. Only where FoldingSupported.
+[[nodiscard]] CrcWideFoldFunction ChooseWideFold(bool reflected, bool wide);
 
 [[nodiscard]] bool FoldingSupported();     // PCLMULQDQ and SSE4.1
 [[nodiscard]] bool WideFoldingSupported(); // VPCLMULQDQ with AVX-512 (F and BW)

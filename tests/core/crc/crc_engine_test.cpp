@@ -291,6 +291,60 @@ TEST(CrcEngine, EveryLengthThroughTheWideLoopsEnds) {
     }
 }
 
+// Every length from 0 to 640 with every engine, the data starting at `alignment(length)` bytes
+// into a buffer, against the bitwise definition.
+template <typename Alignment>
+void CheckEveryLengthAt(const CrcModel& model, std::mt19937_64& rng, Alignment alignment) {
+    SCOPED_TRACE(Describe(model));
+    constexpr std::size_t kLongest = 640;
+    std::vector<std::uint8_t> data(kLongest);
+    for (auto& byte : data)
+        byte = static_cast<std::uint8_t>(rng());
+    std::vector<CrcEngineKind> kinds = EngineKinds(model.width);
+    kinds.push_back(CrcEngineKind::Automatic);
+    std::vector<CrcEngine> engines;
+    for (CrcEngineKind kind : kinds)
+        engines.emplace_back(model, kind);
+    std::vector<std::uint8_t> buffer(kLongest + 64);
+    reference::BitwiseCrc prefix(model);
+    for (std::size_t length = 0; length <= kLongest; ++length) {
+        if (length > 0)
+            prefix.Byte(data[length - 1]);
+        const CrcValue expected = prefix.Value();
+        for (const std::size_t offset : alignment(length)) {
+            std::copy_n(data.begin(), length, buffer.begin() + static_cast<std::ptrdiff_t>(offset));
+            for (std::size_t k = 0; k < kinds.size(); ++k) {
+                engines[k].Reset();
+                engines[k].Update(buffer.data() + offset, length);
+                ASSERT_EQ(Hex(engines[k].Value()), Hex(expected))
+                    << KindName(kinds[k]) << ", " << length << " bytes at offset " << offset;
+            }
+        }
+    }
+}
+
+// Each width's vector paths (the short ones, the 128-bit loops, the 512-bit loops and their
+// ends) at every length to 640, each length at another of the 64 offsets in a cache line.
+TEST(CrcEngine, EveryLengthTo640OfEveryWidthAtShiftingAlignments) {
+    std::mt19937_64 rng(TestSeed());
+    for (int width = 1; width <= kMaxCrcWidth; ++width)
+        CheckEveryLengthAt(RandomModel(rng, width), rng, [width](std::size_t length) {
+            return std::vector<std::size_t>{(length * 7 + static_cast<std::size_t>(width)) % 64};
+        });
+}
+
+// The same at every one of the 64 offsets, for widths either side of the register sizes.
+TEST(CrcEngine, EveryLengthTo640AtEveryAlignment) {
+    std::mt19937_64 rng(TestSeed());
+    std::vector<std::size_t> offsets(64);
+    std::iota(offsets.begin(), offsets.end(), std::size_t{0});
+    for (int width : {5, 32, 64, 65, 82, 128}) {
+        CrcModel model = RandomModel(rng, width);
+        model.refout = model.refin = width % 2 == 0;
+        CheckEveryLengthAt(model, rng, [&offsets](std::size_t) { return offsets; });
+    }
+}
+
 // At width 64 the polynomial fills the folding register, and whether it has an x^0 term changes
 // the last step of the reduction: both, in either bit order.
 TEST(CrcEngine, EveryShortLengthOfFullWidthPolynomialsWithAndWithoutX0) {
