@@ -118,11 +118,18 @@ bool WideFoldingSupported() {
 
 namespace {
 
+// The same code is compiled three times: for processors with AVX (VEX encoding), with AVX-512
+// (the 512-bit loops besides), and for the rest (legacy SSE encoding). The legacy encoding pays a
+// transition when a caller's AVX code has left the upper halves of the vector registers in use,
+// so it runs only where there is no AVX. The helpers are always inlined, so that they take the
+// encoding of the function they are in.
 #define KELVO_TARGET_128 __attribute__((target("pclmul,sse4.1")))
-#define KELVO_TARGET_512 __attribute__((target("avx512f,avx512bw,vpclmulqdq,pclmul,sse4.1")))
+#define KELVO_TARGET_AVX __attribute__((target("avx,pclmul,sse4.1")))
+#define KELVO_TARGET_512 __attribute__((target("avx512f,avx512bw,vpclmulqdq,avx,pclmul,sse4.1")))
+#define KELVO_INLINE_128 __attribute__((target("pclmul,sse4.1"), always_inline))
 
 // Unreflected models read each 16-byte block as a big-endian number.
-template <bool Reflected> KELVO_TARGET_128 inline __m128i Load(const std::uint8_t* p) {
+template <bool Reflected> KELVO_INLINE_128 inline __m128i Load(const std::uint8_t* p) {
     const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if constexpr (Reflected)
         return value;
@@ -132,18 +139,18 @@ template <bool Reflected> KELVO_TARGET_128 inline __m128i Load(const std::uint8_
 }
 
 // The start register XORed into the first eight bytes read.
-template <bool Reflected> KELVO_TARGET_128 inline __m128i StartBlock(std::uint64_t start) {
+template <bool Reflected> KELVO_INLINE_128 inline __m128i StartBlock(std::uint64_t start) {
     const auto bits = static_cast<long long>(start);
     return Reflected ? _mm_set_epi64x(0, bits) : _mm_set_epi64x(bits, 0);
 }
 
 // Two consecutive constants, the first in the low qword: one load rather than two inserts,
 // which would compete with the multiplies for the same execution port.
-KELVO_TARGET_128 inline __m128i Multipliers(const std::uint64_t* pair) {
+KELVO_INLINE_128 inline __m128i Multipliers(const std::uint64_t* pair) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair));
 }
 
-KELVO_TARGET_128 inline __m128i FoldInto(__m128i acc, __m128i k, __m128i next) {
+KELVO_INLINE_128 inline __m128i FoldInto(__m128i acc, __m128i k, __m128i next) {
     return _mm_xor_si128(
         _mm_xor_si128(_mm_clmulepi64_si128(acc, k, 0x00), _mm_clmulepi64_si128(acc, k, 0x11)),
         next);
@@ -151,7 +158,7 @@ KELVO_TARGET_128 inline __m128i FoldInto(__m128i acc, __m128i k, __m128i next) {
 
 // Four consecutive blocks into one, each moved by its distance from the last at once rather
 // than one after another.
-KELVO_TARGET_128 inline __m128i CombineLanes(const std::uint64_t* constants, __m128i x0, __m128i x1,
+KELVO_INLINE_128 inline __m128i CombineLanes(const std::uint64_t* constants, __m128i x0, __m128i x1,
                                              __m128i x2, __m128i x3) {
     const __m128i a = FoldInto(x0, Multipliers(constants + 8), x3);
     const __m128i b = FoldInto(x1, Multipliers(constants + 6), _mm_setzero_si128());
@@ -160,8 +167,9 @@ KELVO_TARGET_128 inline __m128i CombineLanes(const std::uint64_t* constants, __m
 
 // Four independent accumulators hide the multiply's latency.
 template <bool Reflected>
-KELVO_TARGET_128 std::size_t Fold128(const std::uint64_t* constants, std::uint64_t start,
-                                     const std::uint8_t* data, std::size_t size, __m128i& block) {
+KELVO_INLINE_128 inline std::size_t Fold128(const std::uint64_t* constants, std::uint64_t start,
+                                            const std::uint8_t* data, std::size_t size,
+                                            __m128i& block) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     __m128i x0 = _mm_xor_si128(Load<Reflected>(p), StartBlock<Reflected>(start));
@@ -249,53 +257,57 @@ KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64
 template <bool Reflected> struct Poly {
     // The high half times a constant of CrcFoldConstants::byteShift (exact: the reflected
     // constants are one power of x lower), and the same for the low half.
-    KELVO_TARGET_128 static __m128i TimesHigh(__m128i v, const std::uint64_t& k) {
+    KELVO_INLINE_128 static __m128i TimesHigh(__m128i v, const std::uint64_t& k) {
         return _mm_clmulepi64_si128(v, Constant(k), Reflected ? 0x00 : 0x01);
     }
-    KELVO_TARGET_128 static __m128i TimesLow(__m128i v, const std::uint64_t& k) {
+    KELVO_INLINE_128 static __m128i TimesLow(__m128i v, const std::uint64_t& k) {
         return _mm_clmulepi64_si128(v, Constant(k), Reflected ? 0x01 : 0x00);
     }
-    KELVO_TARGET_128 static __m128i Constant(const std::uint64_t& k) {
+    KELVO_INLINE_128 static __m128i Constant(const std::uint64_t& k) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&k));
     }
     // The low half moved to the high half: times x^64, the low half zero.
-    KELVO_TARGET_128 static __m128i LowToHigh(__m128i v) {
+    KELVO_INLINE_128 static __m128i LowToHigh(__m128i v) {
         return Reflected ? _mm_srli_si128(v, 8) : _mm_slli_si128(v, 8);
     }
     // A 64-bit value as the high half.
-    KELVO_TARGET_128 static __m128i AsHigh(std::uint64_t v) {
+    KELVO_INLINE_128 static __m128i AsHigh(std::uint64_t v) {
         const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(v));
         return Reflected ? low : _mm_slli_si128(low, 8);
     }
-    KELVO_TARGET_128 static __m128i FromValue(CrcValue v) {
+    KELVO_INLINE_128 static __m128i FromValue(CrcValue v) {
         return _mm_set_epi64x(static_cast<long long>(v >> 64), static_cast<long long>(v));
     }
-    KELVO_TARGET_128 static CrcValue FromVector(__m128i v) {
+    KELVO_INLINE_128 static CrcValue FromVector(__m128i v) {
         std::uint64_t halves[2];
         std::memcpy(halves, &v, sizeof halves);
         return (CrcValue{halves[1]} << 64) | halves[0];
     }
     // Times x^n, which must stay below x^128.
-    static CrcValue ShiftUp(CrcValue v, int n) { return Reflected ? v >> n : v << n; }
+    [[gnu::always_inline]] static CrcValue ShiftUp(CrcValue v, int n) {
+        return Reflected ? v >> n : v << n;
+    }
     // A 64-bit value as the low half.
-    static CrcValue AsLow(std::uint64_t v) { return Reflected ? CrcValue{v} << 64 : v; }
+    [[gnu::always_inline]] static CrcValue AsLow(std::uint64_t v) {
+        return Reflected ? CrcValue{v} << 64 : v;
+    }
     // The n bytes as a polynomial of degree below 8n, n from 1 to 16.
-    static CrcValue Bytes(const std::uint8_t* p, std::size_t n) {
+    [[gnu::always_inline]] static CrcValue Bytes(const std::uint8_t* p, std::size_t n) {
         const CrcValue little = LoadLittle(p, n);
         return Reflected ? little << (128 - 8 * n) : ByteSwap(little) >> (128 - 8 * n);
     }
     // The n bytes as a polynomial times x^(64 - 8n), n from 1 to 7, in 64 bits.
-    static std::uint64_t BytesAtTop(const std::uint8_t* p, std::size_t n) {
+    [[gnu::always_inline]] static std::uint64_t BytesAtTop(const std::uint8_t* p, std::size_t n) {
         const auto little = static_cast<std::uint64_t>(LoadLittle(p, n));
         return Reflected ? little : __builtin_bswap64(little);
     }
 
-    static CrcValue ByteSwap(CrcValue v) {
+    [[gnu::always_inline]] static CrcValue ByteSwap(CrcValue v) {
         return (CrcValue{__builtin_bswap64(static_cast<std::uint64_t>(v))} << 64) |
                __builtin_bswap64(static_cast<std::uint64_t>(v >> 64));
     }
     // n bytes, 1 to 16, the first in the low bits, without reading past them.
-    static CrcValue LoadLittle(const std::uint8_t* p, std::size_t n) {
+    [[gnu::always_inline]] static CrcValue LoadLittle(const std::uint8_t* p, std::size_t n) {
         if (n >= 8) {
             const std::uint64_t low = Load64(p);
             const std::uint64_t high = n == 8 ? 0 : Load64(p + n - 8) >> (8 * (16 - n));
@@ -306,12 +318,12 @@ template <bool Reflected> struct Poly {
         return p[0] | (std::uint64_t{p[n / 2]} << (8 * (n / 2))) |
                (std::uint64_t{p[n - 1]} << (8 * (n - 1)));
     }
-    static std::uint64_t Load64(const std::uint8_t* p) {
+    [[gnu::always_inline]] static std::uint64_t Load64(const std::uint8_t* p) {
         std::uint64_t value;
         std::memcpy(&value, p, sizeof value);
         return value;
     }
-    static std::uint32_t Load32(const std::uint8_t* p) {
+    [[gnu::always_inline]] static std::uint32_t Load32(const std::uint8_t* p) {
         std::uint32_t value;
         std::memcpy(&value, p, sizeof value);
         return value;
@@ -324,7 +336,7 @@ template <bool Reflected> struct Poly {
 // divided by x: the first product is then q in place, the second q (P - 1) when P has an x^0
 // term, and q itself is added back.
 template <bool Reflected>
-KELVO_TARGET_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, __m128i t) {
+KELVO_INLINE_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, __m128i t) {
     using P = Poly<Reflected>;
     if constexpr (Reflected) {
         const __m128i quotient = _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x00);
@@ -342,7 +354,7 @@ KELVO_TARGET_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, __m128i 
 
 // The register after a block b from a zero register: b x^64 mod P.
 template <bool Reflected>
-KELVO_TARGET_128 inline std::uint64_t Finish(const CrcFoldConstants& k, __m128i b) {
+KELVO_INLINE_128 inline std::uint64_t Finish(const CrcFoldConstants& k, __m128i b) {
     using P = Poly<Reflected>;
     return Reduce<Reflected>(k, _mm_xor_si128(P::TimesHigh(b, k.byteShift[16]), P::LowToHigh(b)));
 }
@@ -357,7 +369,7 @@ alignas(16) constexpr std::uint8_t kByteMasks[48] = {
 // The last n bytes at p, 1 to 15, as Poly::Bytes gives them: read as the block that ends with
 // them, which starts in data already folded, and that data masked off.
 template <bool Reflected>
-KELVO_TARGET_128 inline __m128i TailBytes(const std::uint8_t* p, std::size_t n) {
+KELVO_INLINE_128 inline __m128i TailBytes(const std::uint8_t* p, std::size_t n) {
     const __m128i block = Load<Reflected>(p + n - 16);
     const std::uint8_t* mask = kByteMasks + (Reflected ? n : 32 - n);
     return _mm_and_si128(block, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)));
@@ -366,7 +378,7 @@ KELVO_TARGET_128 inline __m128i TailBytes(const std::uint8_t* p, std::size_t n) 
 // The accumulator moved past the last n bytes, 1 to 15, and added to them; at least 16 - n bytes
 // before them were already folded.
 template <bool Reflected>
-KELVO_TARGET_128 inline __m128i FoldTail(const CrcFoldConstants& k, __m128i acc,
+KELVO_INLINE_128 inline __m128i FoldTail(const CrcFoldConstants& k, __m128i acc,
                                          const std::uint8_t* p, std::size_t n) {
     using P = Poly<Reflected>;
     return _mm_xor_si128(
@@ -378,7 +390,7 @@ KELVO_TARGET_128 inline __m128i FoldTail(const CrcFoldConstants& k, __m128i acc,
 // the remainder of b x^64 = high x^128 + low x^64: one product for the first and low read
 // straight into the high half's place for the second.
 template <bool Reflected>
-KELVO_TARGET_128 inline __m128i LastBlock(const CrcFoldConstants& k, const std::uint8_t* p,
+KELVO_INLINE_128 inline __m128i LastBlock(const CrcFoldConstants& k, const std::uint8_t* p,
                                           std::uint64_t reg) {
     using P = Poly<Reflected>;
     if constexpr (Reflected) {
@@ -400,7 +412,7 @@ KELVO_TARGET_128 inline __m128i LastBlock(const CrcFoldConstants& k, const std::
 // step. A last whole block is moved straight to its place in the register rather than folded
 // and then moved.
 template <bool Reflected>
-KELVO_TARGET_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, std::uint64_t reg,
+KELVO_INLINE_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, std::uint64_t reg,
                                                    const std::uint8_t* p, std::size_t size) {
     using P = Poly<Reflected>;
     if (size == 16)
@@ -430,8 +442,8 @@ KELVO_TARGET_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, st
 
 // kMinimumFoldBytes and more, out of line so that the short messages' path stays small.
 template <bool Reflected, bool Wide>
-[[gnu::noinline]] KELVO_TARGET_128 std::uint64_t
-UpdateLong(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p, std::size_t size) {
+KELVO_INLINE_128 inline std::uint64_t LongBody(const CrcFoldConstants& k, std::uint64_t reg,
+                                               const std::uint8_t* p, std::size_t size) {
     __m128i acc;
     const std::size_t used = Wide && size >= 256 ? Fold512<Reflected>(k.fold, reg, p, size, acc)
                                                  : Fold128<Reflected>(k.fold, reg, p, size, acc);
@@ -442,15 +454,37 @@ UpdateLong(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p, 
     return Finish<Reflected>(k, acc);
 }
 
-template <bool Reflected, bool Wide>
-KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, std::uint64_t reg,
-                                      const std::uint8_t* p, std::size_t size) {
+template <bool Reflected>
+[[gnu::noinline]] KELVO_TARGET_128 std::uint64_t
+UpdateLongSse(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p,
+              std::size_t size) {
+    return LongBody<Reflected, false>(k, reg, p, size);
+}
+
+template <bool Reflected>
+[[gnu::noinline]] KELVO_TARGET_AVX std::uint64_t
+UpdateLongAvx(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p,
+              std::size_t size) {
+    return LongBody<Reflected, false>(k, reg, p, size);
+}
+
+template <bool Reflected>
+[[gnu::noinline]] KELVO_TARGET_512 std::uint64_t
+UpdateLongAvx512(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p,
+                 std::size_t size) {
+    return LongBody<Reflected, true>(k, reg, p, size);
+}
+
+template <bool Reflected, std::uint64_t (*UpdateLong)(const CrcFoldConstants&, std::uint64_t,
+                                                      const std::uint8_t*, std::size_t)>
+KELVO_INLINE_128 inline std::uint64_t UpdateBody(const CrcFoldConstants& k, std::uint64_t reg,
+                                                 const std::uint8_t* p, std::size_t size) {
     using P = Poly<Reflected>;
     // The likeliest sizes first.
     if (size - 16 < kMinimumFoldBytes - 16)
         return UpdateBlocks<Reflected>(k, reg, p, size);
     if (size >= kMinimumFoldBytes)
-        return UpdateLong<Reflected, Wide>(k, reg, p, size);
+        return UpdateLong(k, reg, p, size);
     if (size >= 8) {
         // (reg x^(8n - 64) + data) x^64.
         const CrcValue b =
@@ -464,10 +498,28 @@ KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, std::uint64_t r
     return Reduce<Reflected>(k, P::FromValue(P::ShiftUp(P::AsLow(v), static_cast<int>(8 * size))));
 }
 
+template <bool Reflected>
+KELVO_TARGET_128 std::uint64_t UpdateSse(const CrcFoldConstants& k, std::uint64_t reg,
+                                         const std::uint8_t* p, std::size_t size) {
+    return UpdateBody<Reflected, UpdateLongSse<Reflected>>(k, reg, p, size);
+}
+
+template <bool Reflected>
+KELVO_TARGET_AVX std::uint64_t UpdateAvx(const CrcFoldConstants& k, std::uint64_t reg,
+                                         const std::uint8_t* p, std::size_t size) {
+    return UpdateBody<Reflected, UpdateLongAvx<Reflected>>(k, reg, p, size);
+}
+
+template <bool Reflected>
+KELVO_TARGET_512 std::uint64_t UpdateAvx512(const CrcFoldConstants& k, std::uint64_t reg,
+                                            const std::uint8_t* p, std::size_t size) {
+    return UpdateBody<Reflected, UpdateLongAvx512<Reflected>>(k, reg, p, size);
+}
+
 // a times k, 128 x 128 bits, as its high and low 128 bits in the register's form. Reflected
 // operands hold the high qword first: the products of the high halves go to the high part.
 template <bool Reflected>
-KELVO_TARGET_128 inline void Times(__m128i a, __m128i k, __m128i& high, __m128i& low) {
+KELVO_INLINE_128 inline void Times(__m128i a, __m128i k, __m128i& high, __m128i& low) {
     const __m128i middle =
         _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x01), _mm_clmulepi64_si128(a, k, 0x10));
     if constexpr (Reflected) {
@@ -510,7 +562,7 @@ KELVO_TARGET_512 inline void FoldPieces512(__m512i& high, __m512i& low, __m512i 
 // The accumulator A (high and low 128 bits) keeps the register after the data read so far as
 // A x^128 mod P; 32 more bytes C make it A x^256 + C, with A x^256 = high x^384 + low x^256.
 template <bool Reflected>
-KELVO_TARGET_128 inline void Fold32(__m128i& high, __m128i& low, __m128i k384, __m128i k256,
+KELVO_INLINE_128 inline void Fold32(__m128i& high, __m128i& low, __m128i k384, __m128i k256,
                                     __m128i nextHigh, __m128i nextLow) {
     __m128i h1, l1, h2, l2;
     Times<Reflected>(high, k384, h1, l1);
@@ -559,7 +611,7 @@ KELVO_TARGET_512 std::size_t WideFold512(const CrcWideFoldConstants& k, CrcValue
 // t mod P for t = high x^128 + low below x^256, unreflected: with q = floor(t / P) =
 // high + floor(high * barrett / x^128), t - q P has degree below 128, and its bits are those of
 // low less q times P's low part.
-KELVO_TARGET_128 inline CrcValue Reduce256(const CrcWideFoldConstants& k, CrcValue high,
+KELVO_INLINE_128 inline CrcValue Reduce256(const CrcWideFoldConstants& k, CrcValue high,
                                            CrcValue low) {
     using P = Poly<false>;
     __m128i productHigh, productLow;
@@ -570,18 +622,24 @@ KELVO_TARGET_128 inline CrcValue Reduce256(const CrcWideFoldConstants& k, CrcVal
 }
 
 template <bool Reflected, bool Wide>
-KELVO_TARGET_128 CrcValue WideFold(const CrcWideFoldConstants& k, CrcValue reg,
-                                   const std::uint8_t* data, std::size_t size, std::size_t& used) {
+KELVO_INLINE_128 inline CrcValue WideFoldBody(const CrcWideFoldConstants& k, CrcValue reg,
+                                              const std::uint8_t* data, std::size_t size,
+                                              std::size_t& used) {
     using P = Poly<Reflected>;
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     __m128i high, low;
     if (Wide && size >= 256) {
         p += WideFold512<Reflected>(k, reg, data, size, high, low);
-    } else {
+    } else if (size >= 32) {
         high = _mm_xor_si128(Load<Reflected>(p), P::FromValue(reg));
         low = Load<Reflected>(p + 16);
         p += 32;
+    } else {
+        // A single block: the accumulator is that block with the register added.
+        high = _mm_setzero_si128();
+        low = _mm_xor_si128(Load<Reflected>(p), P::FromValue(reg));
+        p += 16;
     }
     const __m128i k384 = Multipliers(k.fold384);
     const __m128i k256 = Multipliers(k.fold256);
@@ -611,18 +669,43 @@ KELVO_TARGET_128 CrcValue WideFold(const CrcWideFoldConstants& k, CrcValue reg,
     return Reflected ? ReflectBits(remainder, 128) : remainder;
 }
 
+template <bool Reflected>
+KELVO_TARGET_128 CrcValue WideFoldSse(const CrcWideFoldConstants& k, CrcValue reg,
+                                      const std::uint8_t* data, std::size_t size,
+                                      std::size_t& used) {
+    return WideFoldBody<Reflected, false>(k, reg, data, size, used);
+}
+
+template <bool Reflected>
+KELVO_TARGET_AVX CrcValue WideFoldAvx(const CrcWideFoldConstants& k, CrcValue reg,
+                                      const std::uint8_t* data, std::size_t size,
+                                      std::size_t& used) {
+    return WideFoldBody<Reflected, false>(k, reg, data, size, used);
+}
+
+template <bool Reflected>
+KELVO_TARGET_512 CrcValue WideFoldAvx512(const CrcWideFoldConstants& k, CrcValue reg,
+                                         const std::uint8_t* data, std::size_t size,
+                                         std::size_t& used) {
+    return WideFoldBody<Reflected, true>(k, reg, data, size, used);
+}
+
 } // namespace
 
 CrcWideFoldFunction ChooseWideFold(bool reflected, bool wide) {
-    if (reflected)
-        return wide ? WideFold<true, true> : WideFold<true, false>;
-    return wide ? WideFold<false, true> : WideFold<false, false>;
+    if (wide)
+        return reflected ? WideFoldAvx512<true> : WideFoldAvx512<false>;
+    if (HasAvx())
+        return reflected ? WideFoldAvx<true> : WideFoldAvx<false>;
+    return reflected ? WideFoldSse<true> : WideFoldSse<false>;
 }
 
 CrcFoldFunction ChooseFold(bool reflected, bool wide) {
-    if (reflected)
-        return wide ? Update<true, true> : Update<true, false>;
-    return wide ? Update<false, true> : Update<false, false>;
+    if (wide)
+        return reflected ? UpdateAvx512<true> : UpdateAvx512<false>;
+    if (HasAvx())
+        return reflected ? UpdateAvx<true> : UpdateAvx<false>;
+    return reflected ? UpdateSse<true> : UpdateSse<false>;
 }
 
 #else

@@ -57,7 +57,7 @@ struct CrcWideFoldConstants {
 [[nodiscard]] CrcWideFoldConstants MakeWideFoldConstants(CrcValue low, bool reflected);
 
 // Data shorter than this is not worth folding in a 128-bit register.
-inline constexpr std::size_t kMinimumWideFoldBytes = 64;
+inline constexpr std::size_t kMinimumWideFoldBytes = 16;
 
 // Folds the whole 16-byte blocks of `data` (size >= kMinimumWideFoldBytes) into the 128-bit
 // register `reg`; returns the register after them and sets `used` to their length.
