@@ -54,7 +54,7 @@ CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
     };
     CrcFoldConstants constants;
     int next = 0;
-    for (unsigned distance : {128u, 512u, 2048u, 256u, 384u, 192u, 320u, 448u}) {
+    for (unsigned distance : {128u, 512u, 2048u, 256u, 384u, 192u, 320u, 448u, 1024u, 1536u, 64u}) {
         if (reflected) {
             constants.fold[next++] = stored(powers[distance + 63]); // times the low qword
             constants.fold[next++] = stored(powers[distance - 1]);  // times the high qword
@@ -62,6 +62,11 @@ CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
             constants.fold[next++] = powers[distance];
             constants.fold[next++] = powers[distance + 64];
         }
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+        const int pair = lane == 3 ? 20 : 14 - 2 * lane;
+        constants.laneFinish[2 * lane] = constants.fold[pair];
+        constants.laneFinish[2 * lane + 1] = constants.fold[pair + 1];
     }
     // Reflected: one power lower, as the vector loops' multipliers (index 0 is unused there).
     for (std::size_t i = 0; i < std::size(constants.byteShift); ++i)
@@ -125,7 +130,8 @@ namespace {
 // encoding of the function they are in.
 #define KELVO_TARGET_128 __attribute__((target("pclmul,sse4.1")))
 #define KELVO_TARGET_AVX __attribute__((target("avx,pclmul,sse4.1")))
-#define KELVO_TARGET_512 __attribute__((target("avx512f,avx512bw,vpclmulqdq,avx,pclmul,sse4.1")))
+#define KELVO_TARGET_512                                                                           \
+    __attribute__((target("avx512f,avx512bw,vpclmulqdq,avx2,avx,pclmul,sse4.1")))
 #define KELVO_INLINE_128 __attribute__((target("pclmul,sse4.1"), always_inline))
 
 // Unreflected models read each 16-byte block as a big-endian number.
@@ -218,8 +224,9 @@ KELVO_TARGET_512 inline __m512i FoldInto512(__m512i acc, __m512i k, __m512i next
 
 // Four 512-bit accumulators of four 128-bit lanes each; lane 0 holds the earliest block.
 template <bool Reflected>
-KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64_t start,
-                                     const std::uint8_t* data, std::size_t size, __m128i& block) {
+KELVO_TARGET_512 inline __m512i Accumulate512(const std::uint64_t* constants, std::uint64_t start,
+                                              const std::uint8_t* data, std::size_t size,
+                                              std::size_t& used) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     const __m512i startBlock =
@@ -236,13 +243,27 @@ KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64
         z2 = FoldInto512(z2, k2048, Load512<Reflected>(p + 128));
         z3 = FoldInto512(z3, k2048, Load512<Reflected>(p + 192));
     }
+    // Each accumulator moved straight onto the last: their products all at once, rather than
+    // three folds one after another (bench/README.md, "CRC engine against ISA-L, per message
+    // size": 256 bytes).
     const __m512i k512 = Broadcast(Multipliers(constants + 2));
-    __m512i z = FoldInto512(z0, k512, z1);
-    z = FoldInto512(z, k512, z2);
-    z = FoldInto512(z, k512, z3);
+    const __m512i k1024 = Broadcast(Multipliers(constants + 16));
+    const __m512i k1536 = Broadcast(Multipliers(constants + 18));
+    __m512i z = FoldInto512(z2, k512, FoldInto512(z1, k1024, FoldInto512(z0, k1536, z3)));
     // Less than 256 bytes left: 64 bytes a step still, then 16.
     for (; end - p >= 64; p += 64)
         z = FoldInto512(z, k512, Load512<Reflected>(p));
+    used = static_cast<std::size_t>(p - data);
+    return z;
+}
+
+template <bool Reflected>
+KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64_t start,
+                                     const std::uint8_t* data, std::size_t size, __m128i& block) {
+    std::size_t used = 0;
+    const __m512i z = Accumulate512<Reflected>(constants, start, data, size, used);
+    const std::uint8_t* p = data + used;
+    const std::uint8_t* end = data + size;
     const __m128i k128 = Multipliers(constants);
     __m128i x = CombineLanes(constants, Lane<0>(z), Lane<1>(z), Lane<2>(z), Lane<3>(z));
     for (; end - p >= 16; p += 16)
@@ -441,9 +462,27 @@ KELVO_INLINE_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, st
 }
 
 // kMinimumFoldBytes and more, out of line so that the short messages' path stays small.
+// Four 512-bit accumulators over data of a whole number of 64-byte pieces, at least four: the
+// register after it. The last accumulator's lanes go straight to the register's place, each
+// moved by its distance from the end and 64 bits more, and one reduction ends it.
+template <bool Reflected>
+KELVO_TARGET_512 std::uint64_t FoldWhole512(const CrcFoldConstants& k, std::uint64_t start,
+                                            const std::uint8_t* data, std::size_t size) {
+    std::size_t used = 0;
+    const __m512i z = Accumulate512<Reflected>(k.fold, start, data, size, used);
+    const __m512i moved = FoldInto512(z, _mm512_loadu_si512(k.laneFinish), _mm512_setzero_si512());
+    const __m256i halves = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, moved, 0),
+                                            _mm512_maskz_extracti64x4_epi64(0xF, moved, 1));
+    const __m128i sum =
+        _mm_xor_si128(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1));
+    return Reduce<Reflected>(k, sum);
+}
+
 template <bool Reflected, bool Wide>
 KELVO_INLINE_128 inline std::uint64_t LongBody(const CrcFoldConstants& k, std::uint64_t reg,
                                                const std::uint8_t* p, std::size_t size) {
+    if (Wide && size >= 256 && size % 64 == 0)
+        return FoldWhole512<Reflected>(k, reg, p, size);
     __m128i acc;
     const std::size_t used = Wide && size >= 256 ? Fold512<Reflected>(k.fold, reg, p, size, acc)
                                                  : Fold128<Reflected>(k.fold, reg, p, size, acc);

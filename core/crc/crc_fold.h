@@ -20,8 +20,13 @@ namespace kelvo {
 // reflected models).
 struct CrcFoldConstants {
     // The multipliers of the vector loops, two for each fold distance: 128, 512, 2048, 256 and
-    // 384 bits; then 192, 320 and 448 bits, which move blocks straight to the register's place.
-    std::uint64_t fold[16] = {};
+    // 384 bits; then 192, 320 and 448 bits, which move blocks straight to the register's place;
+    // then 1024 and 1536 bits, which move the 512-bit loop's four accumulators onto the last;
+    // then 64 bits.
+    std::uint64_t fold[22] = {};
+    // The 448, 320, 192 and 64-bit pairs in a row: each lane of the 512-bit loop moved straight
+    // to the register's place.
+    std::uint64_t laneFinish[8] = {};
     // x^(8i) mod P, i = 0 to 24: moving a 128-bit block past i bytes.
     std::uint64_t byteShift[25] = {};
     // For the Barrett reduction of 128 bits to 64: floor(x^128 / P) and P. Unreflected, each
