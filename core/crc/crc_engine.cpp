@@ -232,8 +232,14 @@ class PreparedCache {
         Shard& shard = shards_[hash % kCacheShards];
         {
             const std::lock_guard lock(shard.mutex);
-            if (const auto found = shard.entries.find(key); found != shard.entries.end())
+            // The shard's last answer first: a run of one model skips the map's hashing.
+            if (shard.last && shard.lastKey == key)
+                return shard.last;
+            if (const auto found = shard.entries.find(key); found != shard.entries.end()) {
+                shard.lastKey = key;
+                shard.last = found->second;
                 return found->second;
+            }
         }
         auto prepared = Prepare(key);
         const std::lock_guard lock(shard.mutex);
@@ -255,6 +261,8 @@ class PreparedCache {
         std::unordered_map<PreparedKey, std::shared_ptr<const CrcEngineTables>, PreparedKeyHash>
             entries;
         std::deque<PreparedKey> order; // oldest first
+        PreparedKey lastKey{};
+        std::shared_ptr<const CrcEngineTables> last;
     };
     std::array<Shard, kCacheShards> shards_;
 };
