@@ -136,27 +136,30 @@ void ClearUpperState() {
 }
 
 // Writes all 512 bits of the first sixteen vector registers and leaves them so, as a caller's
-// AVX-512 code may.
-__attribute__((target("avx512f"))) void DirtyUpperStateAvx512() {
-    __asm__ volatile("vpternlogd $0xff, %%zmm0, %%zmm0, %%zmm0\n\t"
-                     "vpternlogd $0xff, %%zmm1, %%zmm1, %%zmm1\n\t"
-                     "vpternlogd $0xff, %%zmm2, %%zmm2, %%zmm2\n\t"
-                     "vpternlogd $0xff, %%zmm3, %%zmm3, %%zmm3\n\t"
-                     "vpternlogd $0xff, %%zmm4, %%zmm4, %%zmm4\n\t"
-                     "vpternlogd $0xff, %%zmm5, %%zmm5, %%zmm5\n\t"
-                     "vpternlogd $0xff, %%zmm6, %%zmm6, %%zmm6\n\t"
-                     "vpternlogd $0xff, %%zmm7, %%zmm7, %%zmm7\n\t"
-                     "vpternlogd $0xff, %%zmm8, %%zmm8, %%zmm8\n\t"
-                     "vpternlogd $0xff, %%zmm9, %%zmm9, %%zmm9\n\t"
-                     "vpternlogd $0xff, %%zmm10, %%zmm10, %%zmm10\n\t"
-                     "vpternlogd $0xff, %%zmm11, %%zmm11, %%zmm11\n\t"
-                     "vpternlogd $0xff, %%zmm12, %%zmm12, %%zmm12\n\t"
-                     "vpternlogd $0xff, %%zmm13, %%zmm13, %%zmm13\n\t"
-                     "vpternlogd $0xff, %%zmm14, %%zmm14, %%zmm14\n\t"
-                     "vpternlogd $0xff, %%zmm15, %%zmm15, %%zmm15\n\t" ::
-                         : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8",
-                           "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
-}
+// AVX-512 code may. Written in assembly: GCC ends a function of its own that uses 512-bit
+// registers with vzeroupper. Only where the processor has AVX-512.
+extern "C" void KelvoBenchDirtyUpperState();
+__asm__(".text\n"
+        ".type KelvoBenchDirtyUpperState, @function\n"
+        "KelvoBenchDirtyUpperState:\n"
+        "    vpternlogd $0xff, %zmm0, %zmm0, %zmm0\n"
+        "    vpternlogd $0xff, %zmm1, %zmm1, %zmm1\n"
+        "    vpternlogd $0xff, %zmm2, %zmm2, %zmm2\n"
+        "    vpternlogd $0xff, %zmm3, %zmm3, %zmm3\n"
+        "    vpternlogd $0xff, %zmm4, %zmm4, %zmm4\n"
+        "    vpternlogd $0xff, %zmm5, %zmm5, %zmm5\n"
+        "    vpternlogd $0xff, %zmm6, %zmm6, %zmm6\n"
+        "    vpternlogd $0xff, %zmm7, %zmm7, %zmm7\n"
+        "    vpternlogd $0xff, %zmm8, %zmm8, %zmm8\n"
+        "    vpternlogd $0xff, %zmm9, %zmm9, %zmm9\n"
+        "    vpternlogd $0xff, %zmm10, %zmm10, %zmm10\n"
+        "    vpternlogd $0xff, %zmm11, %zmm11, %zmm11\n"
+        "    vpternlogd $0xff, %zmm12, %zmm12, %zmm12\n"
+        "    vpternlogd $0xff, %zmm13, %zmm13, %zmm13\n"
+        "    vpternlogd $0xff, %zmm14, %zmm14, %zmm14\n"
+        "    vpternlogd $0xff, %zmm15, %zmm15, %zmm15\n"
+        "    ret\n"
+        ".size KelvoBenchDirtyUpperState, .-KelvoBenchDirtyUpperState\n");
 
 // The contenders' order of each sample: shuffled, from the seed printed at the start.
 std::mt19937_64& OrderRandom() {
@@ -247,7 +250,8 @@ void MeasureDirtyUpperState(const std::vector<std::uint8_t>& data, int samples) 
         std::printf("\nno AVX-512 here: the upper state test is skipped\n");
         return;
     }
-    std::printf("\nafter dirty upper vector state (ns a message: cleared, dirty, ratio):\n");
+    std::printf("\nafter dirty upper vector state (ns a message: cleared, dirty, the harness "
+                "alone dirty):\n");
     for (const char* name : {"CRC-32/ISO-HDLC", "CRC-64/XZ"}) {
         const CrcModel& model = *kelvo::FindModel(name);
         auto engine = std::make_shared<CrcEngine>(model);
@@ -258,19 +262,24 @@ void MeasureDirtyUpperState(const std::vector<std::uint8_t>& data, int samples) 
         };
         // Both write the registers; only the first clears their upper halves again.
         const Contender cleared = Make("cleared", [run](const std::uint8_t* d, std::size_t n) {
-            DirtyUpperStateAvx512();
+            KelvoBenchDirtyUpperState();
             ClearUpperStateAvx();
             return run(d, n);
         });
         const Contender dirty = Make("dirty", [run](const std::uint8_t* d, std::size_t n) {
-            DirtyUpperStateAvx512();
+            KelvoBenchDirtyUpperState();
             return run(d, n);
+        });
+        // The same harness without a CRC: what the bench's own code pays in that state.
+        const Contender harness = Make("harness", [](const std::uint8_t* d, std::size_t n) {
+            KelvoBenchDirtyUpperState();
+            return static_cast<std::uint64_t>(d[n - 1]);
         });
         CheckOrExit(model, dirty, data);
         std::printf("  %-16s", name);
         for (std::size_t size : {16, 64, 128, 256}) {
-            const auto t = Measure({cleared, dirty}, data.data(), size, samples);
-            std::printf("  %zu B %.1f %.1f %.2f", size, t[0] * 1e9, t[1] * 1e9, t[1] / t[0]);
+            const auto t = Measure({cleared, dirty, harness}, data.data(), size, samples);
+            std::printf("  %zu B %.1f %.1f %.1f", size, t[0] * 1e9, t[1] * 1e9, t[2] * 1e9);
         }
         std::printf("\n");
     }

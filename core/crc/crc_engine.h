@@ -38,10 +38,15 @@ class CrcEngine {
 
     // Back to the state before any data.
     // Reset, Update and Value are inline: a short message's CRC then costs no call besides the
-    // computation itself.
+    // computation itself. Up to width 64 they move no 128-bit value, which the compiler would
+    // copy with an SSE instruction in the caller's encoding: after a caller's AVX code that
+    // leaves the upper vector state dirty, a legacy-encoded one costs a transition
+    // (bench/README.md, "Upper vector state").
     void Reset() {
-        register64_ = initialRegister64_;
-        register_ = initialRegister_;
+        if (width_ <= 64)
+            register64_ = initialRegister64_;
+        else
+            register_ = initialRegister_;
     }
     void Update(std::span<const std::uint8_t> bytes) { Update(bytes.data(), bytes.size()); }
     void Update(const void* data, std::size_t size) {
