@@ -252,7 +252,7 @@ void MeasureDirtyUpperState(const std::vector<std::uint8_t>& data, int samples) 
     }
     std::printf("\nafter dirty upper vector state (ns a message: cleared, dirty, the harness "
                 "alone dirty):\n");
-    for (const char* name : {"CRC-32/ISO-HDLC", "CRC-64/XZ"}) {
+    for (const char* name : {"CRC-32/ISO-HDLC", "CRC-64/XZ", "CRC-82/DARC"}) {
         const CrcModel& model = *kelvo::FindModel(name);
         auto engine = std::make_shared<CrcEngine>(model);
         const auto run = [engine](const std::uint8_t* d, std::size_t n) {

@@ -356,6 +356,13 @@ void CrcEngine::UpdateTable(const std::uint8_t* p, std::size_t size) {
     register_ = reg;
 }
 
+// Out of line, after clearing the upper vector state: the 128-bit registers are copied with SSE
+// instructions, which the widths above 64 cannot avoid.
+void CrcEngine::ResetWide() {
+    ClearUpperVectorState();
+    register_ = initialRegister_;
+}
+
 void CrcEngine::UpdateWide(const std::uint8_t* p, std::size_t size) {
     std::size_t used = 0;
     register_ = wideFold_(*wideFoldConstants_, register_, p, size, used);
@@ -366,14 +373,18 @@ CrcValue CrcEngine::ToRegister(CrcValue value) const {
     return refin_ ? ReflectBits(value, width_) : value << (registerBits_ - width_);
 }
 
+// Each clears the upper vector state first: making an engine copies 128-bit values with SSE
+// instructions.
 CrcValue ComputeCrc(const CrcModel& model, std::span<const std::uint8_t> bytes,
                     CrcEngineKind kind) {
+    ClearUpperVectorState();
     CrcEngine engine(model, kind);
     engine.Update(bytes);
     return engine.Value();
 }
 
 CrcValue ComputeCrc(const CrcModel& model, std::string_view bytes, CrcEngineKind kind) {
+    ClearUpperVectorState();
     CrcEngine engine(model, kind);
     engine.Update(bytes.data(), bytes.size());
     return engine.Value();

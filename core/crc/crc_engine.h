@@ -46,7 +46,7 @@ class CrcEngine {
         if (width_ <= 64)
             register64_ = initialRegister64_;
         else
-            register_ = initialRegister_;
+            ResetWide();
     }
     void Update(std::span<const std::uint8_t> bytes) { Update(bytes.data(), bytes.size()); }
     void Update(const void* data, std::size_t size) {
@@ -75,6 +75,7 @@ class CrcEngine {
     [[nodiscard]] CrcEngineKind Kind() const { return kind_; }
 
   private:
+    void ResetWide();
     void UpdateTable(const std::uint8_t* data, std::size_t size);
     void UpdateWide(const std::uint8_t* data, std::size_t size);
     template <typename T>

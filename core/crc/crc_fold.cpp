@@ -117,6 +117,17 @@ bool FoldingSupported() {
     return HasCarrylessFolding();
 }
 
+namespace {
+__attribute__((target("avx"))) void ZeroUpper() {
+    _mm256_zeroupper();
+}
+} // namespace
+
+void ClearUpperVectorState() {
+    if (HasAvx())
+        ZeroUpper();
+}
+
 bool WideFoldingSupported() {
     return HasWideCarrylessFolding();
 }
@@ -748,6 +759,8 @@ CrcFoldFunction ChooseFold(bool reflected, bool wide) {
 }
 
 #else
+
+void ClearUpperVectorState() {}
 
 bool FoldingSupported() {
     return false;

@@ -73,6 +73,10 @@ using CrcWideFoldFunction = CrcValue (*)(const CrcWideFoldConstants& constants, 
 // 512-bit instructions. Only where FoldingSupported.
 [[nodiscard]] CrcWideFoldFunction ChooseWideFold(bool reflected, bool wide);
 
+// Clears the upper halves of the vector registers where the processor has AVX (vzeroupper), so
+// that SSE-encoded code after a caller's AVX code pays no transition; elsewhere nothing.
+void ClearUpperVectorState();
+
 [[nodiscard]] bool FoldingSupported();     // PCLMULQDQ and SSE4.1
 [[nodiscard]] bool WideFoldingSupported(); // VPCLMULQDQ with AVX-512 (F and BW)
 
