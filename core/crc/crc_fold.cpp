@@ -530,7 +530,9 @@ template <bool Reflected, std::uint64_t (*UpdateLong)(const CrcFoldConstants&, s
 KELVO_INLINE_128 inline std::uint64_t UpdateBody(const CrcFoldConstants& k, std::uint64_t reg,
                                                  const std::uint8_t* p, std::size_t size) {
     using P = Poly<Reflected>;
-    // The likeliest sizes first.
+    // The likeliest sizes first; a single block on its own, the shortest path.
+    if (size == 16)
+        return Reduce<Reflected>(k, LastBlock<Reflected>(k, p, reg));
     if (size - 16 < kMinimumFoldBytes - 16)
         return UpdateBlocks<Reflected>(k, reg, p, size);
     if (size >= kMinimumFoldBytes)
