@@ -3,6 +3,8 @@
 # 100 MB, from a file and through a pipe, beside `kelvo crc --model crc-16/arc --file` on the same
 # file in the same run (one table-driven CRC of the same bytes); medians of RUNS runs and their
 # ratio. Then /dev/zero for SECONDS seconds, whose peak memory must stay that of a small file.
+# Last, `kelvo crc --file` (folding CRC-32/ISO-HDLC) on a 256 MiB file in the page cache beside a
+# plain read loop of the same file, `dd` in 1 MiB and in 64 KiB pieces.
 # Peak memory needs GNU time (/usr/bin/time); without it the column shows "-".
 #   bench/checksum_file.sh [kelvo] [runs] [seconds]
 set -euo pipefail
@@ -60,3 +62,21 @@ for megabytes in 10 100; do
 done
 read -r _ _ zeroPeak < <(measure timeout "$seconds" "$kelvo" checksum --file /dev/zero)
 echo "/dev/zero for ${seconds} s: peak ${zeroPeak} KB"
+
+big="$folder/256MiB.bin"
+head -c $((256 << 20)) /dev/urandom > "$big"
+cat "$big" > /dev/null
+# The three interleaved, run after run, then the medians of each (elapsed ms, CPU ms).
+for ((run = 0; run < runs; run++)); do
+    measure "$kelvo" crc --model crc-32/iso-hdlc --file "$big" >> "$folder/crc-file"
+    measure dd if="$big" of=/dev/null bs=1M >> "$folder/dd-1m"
+    measure dd if="$big" of=/dev/null bs=64K >> "$folder/dd-64k"
+done
+medians() { for c in 1 2; do awk -v c="$c" '{ print $c }' "$1" | median; done | paste -sd ' '; }
+read -r crcTime crcCpu < <(medians "$folder/crc-file")
+read -r ddTime ddCpu < <(medians "$folder/dd-1m")
+read -r dd64Time dd64Cpu < <(medians "$folder/dd-64k")
+echo "256 MiB in the page cache: crc --file ${crcTime} ms (CPU ${crcCpu}), dd bs=1M ${ddTime} ms" \
+    "(CPU ${ddCpu}), dd bs=64K ${dd64Time} ms (CPU ${dd64Cpu}); crc --file over dd bs=1M:" \
+    "$(awk -v a="$crcTime" -v b="$ddTime" 'BEGIN { printf "%.2f", a / b }'), CPU" \
+    "$(awk -v a="$crcCpu" -v b="$ddCpu" 'BEGIN { printf "%.2f", a / b }')"

@@ -16,8 +16,6 @@
 namespace kelvo::cli {
 namespace {
 
-constexpr std::size_t kPieceSize = std::size_t{1} << 16;
-
 [[nodiscard]] InputError SystemError(const std::string& path, int error) {
     return InputError(path + ": " + std::strerror(error));
 }
@@ -38,7 +36,7 @@ constexpr std::size_t kPieceSize = std::size_t{1} << 16;
 } // namespace
 
 void ReadPieces(Session& session, const std::string& path,
-                const std::function<void(std::string_view)>& piece) {
+                const std::function<void(std::string_view)>& piece, std::size_t pieceSize) {
     const bool standardInput = path == "-";
     const std::string name = standardInput ? "standard input" : path;
     const int file = standardInput ? session.in : open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -48,16 +46,16 @@ void ReadPieces(Session& session, const std::string& path,
     // left open.
     const std::unique_ptr<const int, void (*)(const int*)> closer(standardInput ? nullptr : &file,
                                                                   [](const int* f) { close(*f); });
-    std::array<char, kPieceSize> buffer{};
+    const auto buffer = std::make_unique_for_overwrite<char[]>(pieceSize);
     for (;;) {
-        const ssize_t count = read(file, buffer.data(), buffer.size());
+        const ssize_t count = read(file, buffer.get(), pieceSize);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
             throw SystemError(name, errno);
         if (count == 0)
             break;
-        piece({buffer.data(), static_cast<std::size_t>(count)});
+        piece({buffer.get(), static_cast<std::size_t>(count)});
     }
 }
 

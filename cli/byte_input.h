@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -19,10 +20,13 @@ class InputError : public std::runtime_error {
 };
 
 // Hands the bytes of a file ("-": standard input, the session's descriptor) to `piece` a piece
-// at a time, so a file of any size is read in constant memory; throws InputError when it cannot
-// be read.
+// of at most `pieceSize` bytes at a time, so a file of any size is read in constant memory;
+// throws InputError when it cannot be read. Larger pieces cost fewer system calls where the
+// handler is fast (a folding CRC), smaller ones keep the memory of slow handlers small.
+inline constexpr std::size_t kDefaultPieceSize = std::size_t{1} << 16;
 void ReadPieces(Session& session, const std::string& path,
-                const std::function<void(std::string_view)>& piece);
+                const std::function<void(std::string_view)>& piece,
+                std::size_t pieceSize = kDefaultPieceSize);
 // The whole of a file ("-": standard input) as bytes; throws InputError.
 [[nodiscard]] std::string ReadWholeFile(Session& session, const std::string& path);
 

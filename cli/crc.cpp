@@ -106,15 +106,22 @@ nlohmann::ordered_json ModelFeedJson(const CrcModel& model, DataFeed feed) {
     return object;
 }
 
+// Pieces of 1 MiB: the folding CRC of a piece takes less time than reading it, and fewer reads
+// bring `crc --file` to the time of a read loop alone (bench/README.md, "kelvo crc --file").
+constexpr std::size_t kFilePieceSize = std::size_t{1} << 20;
+
 // The CRC of a file ("-": standard input), read in pieces.
 CrcValue CrcOfFile(Session& session, const CrcModel& model, DataFeed feed,
                    const std::string& path) {
     FedCrc crc(model, feed);
     std::size_t size = 0;
-    ReadPieces(session, path, [&](std::string_view piece) {
-        crc.Update({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
-        size += piece.size();
-    });
+    ReadPieces(
+        session, path,
+        [&](std::string_view piece) {
+            crc.Update({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+            size += piece.size();
+        },
+        kFilePieceSize);
     if (!crc.WholeWords())
         throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
                          WholeWordsText(feed, size));
@@ -175,7 +182,14 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
     nlohmann::ordered_json crcs = nlohmann::ordered_json::array();
     nlohmann::ordered_json appended = nlohmann::ordered_json::array();
     std::vector<std::string> names;
+    // The JSON's lists are made only for --json: a run of many DATA spends its time here.
     const auto print = [&](CrcValue crc, const std::string* name) {
+        if (!json) {
+            session.out << (name ? SumsLine(FormatCrcHex(model, crc), *name)
+                                 : FormatCrcHex(model, crc))
+                        << '\n';
+            return;
+        }
         std::string frameBytes;
         for (const std::uint8_t byte : CrcAppendBytes(model, crc))
             frameBytes += FormatCrcHex(8, byte);
@@ -183,10 +197,6 @@ void RunCrc(Session& session, const CrcOptions& options, bool json) {
         appended.push_back(frameBytes);
         if (name)
             names.push_back(*name);
-        if (!json)
-            session.out << (name ? SumsLine(FormatCrcHex(model, crc), *name)
-                                 : FormatCrcHex(model, crc))
-                        << '\n';
     };
     for (const std::string& data : bytes)
         print(ComputeFedCrc(model, feed,

@@ -10,6 +10,7 @@ ProcessorFeatures ProbeProcessor() {
     __builtin_cpu_init();
     features.pclmul = __builtin_cpu_supports("pclmul") != 0;
     features.sse41 = __builtin_cpu_supports("sse4.1") != 0;
+    features.avx = __builtin_cpu_supports("avx") != 0;
     features.avx2 = __builtin_cpu_supports("avx2") != 0;
     // Every processor with BMI2 has LZCNT too; clang's __builtin_cpu_supports does not know the
     // latter's name.

@@ -8,6 +8,7 @@ namespace kelvo {
 struct ProcessorFeatures {
     bool pclmul = false;
     bool sse41 = false;
+    bool avx = false;
     bool avx2 = false;
     bool bmi2 = false;
     bool avx512f = false;
@@ -47,6 +48,12 @@ struct ProcessorFeatures {
 // LZCNT, BMI and BMI2, asked as BMI2 (see ProbeProcessor).
 [[nodiscard]] inline bool HasBitManipulation() {
     return Processor().bmi2;
+}
+
+// AVX (with the system saving its registers): VEX-encoded vector instructions, which pay no
+// transition after code that leaves the upper halves of the vector registers in use.
+[[nodiscard]] inline bool HasAvx() {
+    return Processor().avx;
 }
 
 // AVX2: 256-bit integer vectors.

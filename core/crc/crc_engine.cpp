@@ -3,8 +3,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/crc/crc_arith.h"
 
@@ -201,33 +203,68 @@ std::shared_ptr<const CrcEngineTables> Prepare(const PreparedKey& key) {
 }
 
 // Making the tables takes microseconds, more than a short message's CRC; one-call CRCs and the
-// many engines made while identifying a checksum mostly reuse a few polynomials. So the last
-// few prepared ones are kept: a bounded cache shared by all threads behind a mutex, its entries
-// immutable once made.
+// many engines made while identifying a checksum reuse the catalogue's polynomials and a few of
+// their own. So up to kCacheShards * kShardCapacity prepared ones are kept (a few MiB at most):
+// a cache shared by all threads, split by the key's hash into shards each behind its own mutex,
+// its entries immutable once made. A full shard forgets its oldest entry.
+// Sized for the whole catalogue and more besides: bench/README.md, "ComputeCrc over many models".
+constexpr std::size_t kCacheShards = 8;
+constexpr std::size_t kShardCapacity = 32;
+
+struct PreparedKeyHash {
+    std::size_t operator()(const PreparedKey& key) const {
+        // splitmix64's finalizer over the fields: neighbouring polynomials land apart.
+        std::uint64_t h =
+            static_cast<std::uint64_t>(key.poly) ^
+            static_cast<std::uint64_t>(key.poly >> 64) * 0x9E3779B97F4A7C15u ^
+            (static_cast<std::uint64_t>(key.width) << 2 | key.reflected << 1 | key.folding) *
+                0xC2B2AE3D27D4EB4Fu;
+        h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
+        h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;
+        return static_cast<std::size_t>(h ^ (h >> 31));
+    }
+};
+
 class PreparedCache {
   public:
     std::shared_ptr<const CrcEngineTables> Get(const PreparedKey& key) {
+        const std::size_t hash = PreparedKeyHash{}(key);
+        Shard& shard = shards_[hash % kCacheShards];
         {
-            const std::lock_guard lock(mutex_);
-            for (const Entry& entry : entries_)
-                if (entry.prepared && entry.key == key)
-                    return entry.prepared;
+            const std::lock_guard lock(shard.mutex);
+            // The shard's last answer first: a run of one model skips the map's hashing.
+            if (shard.last && shard.lastKey == key)
+                return shard.last;
+            if (const auto found = shard.entries.find(key); found != shard.entries.end()) {
+                shard.lastKey = key;
+                shard.last = found->second;
+                return found->second;
+            }
         }
         auto prepared = Prepare(key);
-        const std::lock_guard lock(mutex_);
-        entries_[next_] = Entry{key, prepared};
-        next_ = (next_ + 1) % entries_.size();
-        return prepared;
+        const std::lock_guard lock(shard.mutex);
+        // Another thread may have made the same meanwhile: theirs is kept.
+        const auto [entry, inserted] = shard.entries.try_emplace(key, std::move(prepared));
+        if (inserted) {
+            shard.order.push_back(key);
+            if (shard.order.size() > kShardCapacity) {
+                shard.entries.erase(shard.order.front());
+                shard.order.pop_front();
+            }
+        }
+        return entry->second;
     }
 
   private:
-    struct Entry {
-        PreparedKey key{};
-        std::shared_ptr<const CrcEngineTables> prepared;
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<PreparedKey, std::shared_ptr<const CrcEngineTables>, PreparedKeyHash>
+            entries;
+        std::deque<PreparedKey> order; // oldest first
+        PreparedKey lastKey{};
+        std::shared_ptr<const CrcEngineTables> last;
     };
-    std::mutex mutex_;
-    std::array<Entry, 16> entries_;
-    std::size_t next_ = 0;
+    std::array<Shard, kCacheShards> shards_;
 };
 
 std::shared_ptr<const CrcEngineTables> PreparedFor(const PreparedKey& key) {
@@ -263,6 +300,8 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
         registerBits_ = 32;
     prepared_ = PreparedFor({width_, poly_, refin_, kind_ != CrcEngineKind::Table});
     if (kind_ != CrcEngineKind::Table && width_ > 64) {
+        wideFold_ =
+            ChooseWideFold(refin_, kind_ == CrcEngineKind::Folding && WideFoldingAvailable());
         wideFoldConstants_ = &prepared_->wideFold;
     } else if (kind_ != CrcEngineKind::Table) {
         fold_ = ChooseFold(refin_, kind_ == CrcEngineKind::Folding && WideFoldingAvailable());
@@ -317,9 +356,16 @@ void CrcEngine::UpdateTable(const std::uint8_t* p, std::size_t size) {
     register_ = reg;
 }
 
+// Out of line, after clearing the upper vector state: the 128-bit registers are copied with SSE
+// instructions, which the widths above 64 cannot avoid.
+void CrcEngine::ResetWide() {
+    ClearUpperVectorState();
+    register_ = initialRegister_;
+}
+
 void CrcEngine::UpdateWide(const std::uint8_t* p, std::size_t size) {
     std::size_t used = 0;
-    register_ = WideFoldUpdate(*wideFoldConstants_, register_, p, size, used);
+    register_ = wideFold_(*wideFoldConstants_, register_, p, size, used);
     UpdateTable(p + used, size - used);
 }
 
@@ -327,14 +373,18 @@ CrcValue CrcEngine::ToRegister(CrcValue value) const {
     return refin_ ? ReflectBits(value, width_) : value << (registerBits_ - width_);
 }
 
+// Each clears the upper vector state first: making an engine copies 128-bit values with SSE
+// instructions.
 CrcValue ComputeCrc(const CrcModel& model, std::span<const std::uint8_t> bytes,
                     CrcEngineKind kind) {
+    ClearUpperVectorState();
     CrcEngine engine(model, kind);
     engine.Update(bytes);
     return engine.Value();
 }
 
 CrcValue ComputeCrc(const CrcModel& model, std::string_view bytes, CrcEngineKind kind) {
+    ClearUpperVectorState();
     CrcEngine engine(model, kind);
     engine.Update(bytes.data(), bytes.size());
     return engine.Value();

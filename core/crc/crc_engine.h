@@ -17,8 +17,8 @@ enum class CrcEngineKind {
     Automatic,  // folding where the processor allows it, else the table
     Table,      // slice-by-16 tables up to width 64, a byte table above; runs everywhere
     Folding,    // carry-less multiply folding, x86-64 with PCLMULQDQ; 512-bit VPCLMULQDQ where
-                // the processor has it. Above width 64 long data folds in a 128-bit register
-                // and the rest goes through the byte table.
+                // the processor has it. Above width 64 data from 64 bytes folds in a 128-bit
+                // register, the last few bytes through the byte table.
     Folding128, // the same with 128-bit PCLMULQDQ only
 };
 
@@ -38,10 +38,15 @@ class CrcEngine {
 
     // Back to the state before any data.
     // Reset, Update and Value are inline: a short message's CRC then costs no call besides the
-    // computation itself.
+    // computation itself. Up to width 64 they move no 128-bit value, which the compiler would
+    // copy with an SSE instruction in the caller's encoding: after a caller's AVX code that
+    // leaves the upper vector state dirty, a legacy-encoded one costs a transition
+    // (bench/README.md, "Upper vector state").
     void Reset() {
-        register64_ = initialRegister64_;
-        register_ = initialRegister_;
+        if (width_ <= 64)
+            register64_ = initialRegister64_;
+        else
+            ResetWide();
     }
     void Update(std::span<const std::uint8_t> bytes) { Update(bytes.data(), bytes.size()); }
     void Update(const void* data, std::size_t size) {
@@ -70,6 +75,7 @@ class CrcEngine {
     [[nodiscard]] CrcEngineKind Kind() const { return kind_; }
 
   private:
+    void ResetWide();
     void UpdateTable(const std::uint8_t* data, std::size_t size);
     void UpdateWide(const std::uint8_t* data, std::size_t size);
     template <typename T>
@@ -98,7 +104,8 @@ class CrcEngine {
     // The folding engine's function and its constants (in prepared_), up to width 64.
     CrcFoldFunction fold_ = nullptr;
     const CrcFoldConstants* foldConstants_ = nullptr;
-    // Folding above width 64: its constants (in prepared_).
+    // Folding above width 64: its function and constants (in prepared_).
+    CrcWideFoldFunction wideFold_ = nullptr;
     const CrcWideFoldConstants* wideFoldConstants_ = nullptr;
 };
 

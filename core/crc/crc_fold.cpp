@@ -54,7 +54,7 @@ CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
     };
     CrcFoldConstants constants;
     int next = 0;
-    for (unsigned distance : {128u, 512u, 2048u, 256u, 384u, 192u, 320u, 448u}) {
+    for (unsigned distance : {128u, 512u, 2048u, 256u, 384u, 192u, 320u, 448u, 1024u, 1536u, 64u}) {
         if (reflected) {
             constants.fold[next++] = stored(powers[distance + 63]); // times the low qword
             constants.fold[next++] = stored(powers[distance - 1]);  // times the high qword
@@ -62,6 +62,11 @@ CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
             constants.fold[next++] = powers[distance];
             constants.fold[next++] = powers[distance + 64];
         }
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+        const int pair = lane == 3 ? 20 : 14 - 2 * lane;
+        constants.laneFinish[2 * lane] = constants.fold[pair];
+        constants.laneFinish[2 * lane + 1] = constants.fold[pair + 1];
     }
     // Reflected: one power lower, as the vector loops' multipliers (index 0 is unused there).
     for (std::size_t i = 0; i < std::size(constants.byteShift); ++i)
@@ -86,6 +91,21 @@ CrcWideFoldConstants MakeWideFoldConstants(CrcValue low, bool reflected) {
     stored(256, constants.fold256);
     stored(384, constants.fold384);
     stored(128, constants.fold128);
+    stored(1024, constants.fold1024);
+    stored(1152, constants.fold1152);
+    // floor(x^256 / (x^128 + low)) less its x^128 term, by long division: after that term the
+    // remainder is low x^128, and only its coefficients from x^128 up decide the quotient.
+    CrcValue upper = low;
+    CrcValue quotient = 0;
+    for (int bit = 127; bit >= 0; --bit)
+        if ((upper >> bit) & 1) {
+            quotient |= CrcValue{1} << bit;
+            upper ^= (CrcValue{1} << bit) ^ (bit > 0 ? low >> (128 - bit) : 0);
+        }
+    constants.barrett[0] = static_cast<std::uint64_t>(quotient);
+    constants.barrett[1] = static_cast<std::uint64_t>(quotient >> 64);
+    constants.lowHalves[0] = static_cast<std::uint64_t>(low);
+    constants.lowHalves[1] = static_cast<std::uint64_t>(low >> 64);
     constants.low = low;
     constants.reflected = reflected;
     return constants;
@@ -97,17 +117,36 @@ bool FoldingSupported() {
     return HasCarrylessFolding();
 }
 
+namespace {
+__attribute__((target("avx"))) void ZeroUpper() {
+    _mm256_zeroupper();
+}
+} // namespace
+
+void ClearUpperVectorState() {
+    if (HasAvx())
+        ZeroUpper();
+}
+
 bool WideFoldingSupported() {
     return HasWideCarrylessFolding();
 }
 
 namespace {
 
+// The same code is compiled three times: for processors with AVX (VEX encoding), with AVX-512
+// (the 512-bit loops besides), and for the rest (legacy SSE encoding). The legacy encoding pays a
+// transition when a caller's AVX code has left the upper halves of the vector registers in use,
+// so it runs only where there is no AVX. The helpers are always inlined, so that they take the
+// encoding of the function they are in.
 #define KELVO_TARGET_128 __attribute__((target("pclmul,sse4.1")))
-#define KELVO_TARGET_512 __attribute__((target("avx512f,avx512bw,vpclmulqdq,pclmul,sse4.1")))
+#define KELVO_TARGET_AVX __attribute__((target("avx,pclmul,sse4.1")))
+#define KELVO_TARGET_512                                                                           \
+    __attribute__((target("avx512f,avx512bw,vpclmulqdq,avx2,avx,pclmul,sse4.1")))
+#define KELVO_INLINE_128 __attribute__((target("pclmul,sse4.1"), always_inline))
 
 // Unreflected models read each 16-byte block as a big-endian number.
-template <bool Reflected> KELVO_TARGET_128 inline __m128i Load(const std::uint8_t* p) {
+template <bool Reflected> KELVO_INLINE_128 inline __m128i Load(const std::uint8_t* p) {
     const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if constexpr (Reflected)
         return value;
@@ -117,18 +156,18 @@ template <bool Reflected> KELVO_TARGET_128 inline __m128i Load(const std::uint8_
 }
 
 // The start register XORed into the first eight bytes read.
-template <bool Reflected> KELVO_TARGET_128 inline __m128i StartBlock(std::uint64_t start) {
+template <bool Reflected> KELVO_INLINE_128 inline __m128i StartBlock(std::uint64_t start) {
     const auto bits = static_cast<long long>(start);
     return Reflected ? _mm_set_epi64x(0, bits) : _mm_set_epi64x(bits, 0);
 }
 
 // Two consecutive constants, the first in the low qword: one load rather than two inserts,
 // which would compete with the multiplies for the same execution port.
-KELVO_TARGET_128 inline __m128i Multipliers(const std::uint64_t* pair) {
+KELVO_INLINE_128 inline __m128i Multipliers(const std::uint64_t* pair) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pair));
 }
 
-KELVO_TARGET_128 inline __m128i FoldInto(__m128i acc, __m128i k, __m128i next) {
+KELVO_INLINE_128 inline __m128i FoldInto(__m128i acc, __m128i k, __m128i next) {
     return _mm_xor_si128(
         _mm_xor_si128(_mm_clmulepi64_si128(acc, k, 0x00), _mm_clmulepi64_si128(acc, k, 0x11)),
         next);
@@ -136,7 +175,7 @@ KELVO_TARGET_128 inline __m128i FoldInto(__m128i acc, __m128i k, __m128i next) {
 
 // Four consecutive blocks into one, each moved by its distance from the last at once rather
 // than one after another.
-KELVO_TARGET_128 inline __m128i CombineLanes(const std::uint64_t* constants, __m128i x0, __m128i x1,
+KELVO_INLINE_128 inline __m128i CombineLanes(const std::uint64_t* constants, __m128i x0, __m128i x1,
                                              __m128i x2, __m128i x3) {
     const __m128i a = FoldInto(x0, Multipliers(constants + 8), x3);
     const __m128i b = FoldInto(x1, Multipliers(constants + 6), _mm_setzero_si128());
@@ -145,8 +184,9 @@ KELVO_TARGET_128 inline __m128i CombineLanes(const std::uint64_t* constants, __m
 
 // Four independent accumulators hide the multiply's latency.
 template <bool Reflected>
-KELVO_TARGET_128 std::size_t Fold128(const std::uint64_t* constants, std::uint64_t start,
-                                     const std::uint8_t* data, std::size_t size, __m128i& block) {
+KELVO_INLINE_128 inline std::size_t Fold128(const std::uint64_t* constants, std::uint64_t start,
+                                            const std::uint8_t* data, std::size_t size,
+                                            __m128i& block) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     __m128i x0 = _mm_xor_si128(Load<Reflected>(p), StartBlock<Reflected>(start));
@@ -169,8 +209,8 @@ KELVO_TARGET_128 std::size_t Fold128(const std::uint64_t* constants, std::uint64
     return static_cast<std::size_t>(p - data);
 }
 
-// GCC 12's plain broadcast and extract start from an undefined register, which -Wuninitialized
-// reports; the zero-masked forms do not.
+// GCC 12's plain broadcast, extract and lane shuffle start from an undefined register, which
+// -Wuninitialized reports; the zero-masked forms do not.
 KELVO_TARGET_512 inline __m512i Broadcast(__m128i lane) {
     return _mm512_maskz_broadcast_i32x4(0xFFFF, lane);
 }
@@ -195,8 +235,9 @@ KELVO_TARGET_512 inline __m512i FoldInto512(__m512i acc, __m512i k, __m512i next
 
 // Four 512-bit accumulators of four 128-bit lanes each; lane 0 holds the earliest block.
 template <bool Reflected>
-KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64_t start,
-                                     const std::uint8_t* data, std::size_t size, __m128i& block) {
+KELVO_TARGET_512 inline __m512i Accumulate512(const std::uint64_t* constants, std::uint64_t start,
+                                              const std::uint8_t* data, std::size_t size,
+                                              std::size_t& used) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     const __m512i startBlock =
@@ -213,13 +254,27 @@ KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64
         z2 = FoldInto512(z2, k2048, Load512<Reflected>(p + 128));
         z3 = FoldInto512(z3, k2048, Load512<Reflected>(p + 192));
     }
+    // Each accumulator moved straight onto the last: their products all at once, rather than
+    // three folds one after another (bench/README.md, "CRC engine against ISA-L, per message
+    // size": 256 bytes).
     const __m512i k512 = Broadcast(Multipliers(constants + 2));
-    __m512i z = FoldInto512(z0, k512, z1);
-    z = FoldInto512(z, k512, z2);
-    z = FoldInto512(z, k512, z3);
+    const __m512i k1024 = Broadcast(Multipliers(constants + 16));
+    const __m512i k1536 = Broadcast(Multipliers(constants + 18));
+    __m512i z = FoldInto512(z2, k512, FoldInto512(z1, k1024, FoldInto512(z0, k1536, z3)));
     // Less than 256 bytes left: 64 bytes a step still, then 16.
     for (; end - p >= 64; p += 64)
         z = FoldInto512(z, k512, Load512<Reflected>(p));
+    used = static_cast<std::size_t>(p - data);
+    return z;
+}
+
+template <bool Reflected>
+KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64_t start,
+                                     const std::uint8_t* data, std::size_t size, __m128i& block) {
+    std::size_t used = 0;
+    const __m512i z = Accumulate512<Reflected>(constants, start, data, size, used);
+    const std::uint8_t* p = data + used;
+    const std::uint8_t* end = data + size;
     const __m128i k128 = Multipliers(constants);
     __m128i x = CombineLanes(constants, Lane<0>(z), Lane<1>(z), Lane<2>(z), Lane<3>(z));
     for (; end - p >= 16; p += 16)
@@ -234,53 +289,57 @@ KELVO_TARGET_512 std::size_t Fold512(const std::uint64_t* constants, std::uint64
 template <bool Reflected> struct Poly {
     // The high half times a constant of CrcFoldConstants::byteShift (exact: the reflected
     // constants are one power of x lower), and the same for the low half.
-    KELVO_TARGET_128 static __m128i TimesHigh(__m128i v, const std::uint64_t& k) {
+    KELVO_INLINE_128 static __m128i TimesHigh(__m128i v, const std::uint64_t& k) {
         return _mm_clmulepi64_si128(v, Constant(k), Reflected ? 0x00 : 0x01);
     }
-    KELVO_TARGET_128 static __m128i TimesLow(__m128i v, const std::uint64_t& k) {
+    KELVO_INLINE_128 static __m128i TimesLow(__m128i v, const std::uint64_t& k) {
         return _mm_clmulepi64_si128(v, Constant(k), Reflected ? 0x01 : 0x00);
     }
-    KELVO_TARGET_128 static __m128i Constant(const std::uint64_t& k) {
+    KELVO_INLINE_128 static __m128i Constant(const std::uint64_t& k) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&k));
     }
     // The low half moved to the high half: times x^64, the low half zero.
-    KELVO_TARGET_128 static __m128i LowToHigh(__m128i v) {
+    KELVO_INLINE_128 static __m128i LowToHigh(__m128i v) {
         return Reflected ? _mm_srli_si128(v, 8) : _mm_slli_si128(v, 8);
     }
     // A 64-bit value as the high half.
-    KELVO_TARGET_128 static __m128i AsHigh(std::uint64_t v) {
+    KELVO_INLINE_128 static __m128i AsHigh(std::uint64_t v) {
         const __m128i low = _mm_cvtsi64_si128(static_cast<long long>(v));
         return Reflected ? low : _mm_slli_si128(low, 8);
     }
-    KELVO_TARGET_128 static __m128i FromValue(CrcValue v) {
+    KELVO_INLINE_128 static __m128i FromValue(CrcValue v) {
         return _mm_set_epi64x(static_cast<long long>(v >> 64), static_cast<long long>(v));
     }
-    KELVO_TARGET_128 static CrcValue FromVector(__m128i v) {
+    KELVO_INLINE_128 static CrcValue FromVector(__m128i v) {
         std::uint64_t halves[2];
         std::memcpy(halves, &v, sizeof halves);
         return (CrcValue{halves[1]} << 64) | halves[0];
     }
     // Times x^n, which must stay below x^128.
-    static CrcValue ShiftUp(CrcValue v, int n) { return Reflected ? v >> n : v << n; }
+    [[gnu::always_inline]] static CrcValue ShiftUp(CrcValue v, int n) {
+        return Reflected ? v >> n : v << n;
+    }
     // A 64-bit value as the low half.
-    static CrcValue AsLow(std::uint64_t v) { return Reflected ? CrcValue{v} << 64 : v; }
+    [[gnu::always_inline]] static CrcValue AsLow(std::uint64_t v) {
+        return Reflected ? CrcValue{v} << 64 : v;
+    }
     // The n bytes as a polynomial of degree below 8n, n from 1 to 16.
-    static CrcValue Bytes(const std::uint8_t* p, std::size_t n) {
+    [[gnu::always_inline]] static CrcValue Bytes(const std::uint8_t* p, std::size_t n) {
         const CrcValue little = LoadLittle(p, n);
         return Reflected ? little << (128 - 8 * n) : ByteSwap(little) >> (128 - 8 * n);
     }
     // The n bytes as a polynomial times x^(64 - 8n), n from 1 to 7, in 64 bits.
-    static std::uint64_t BytesAtTop(const std::uint8_t* p, std::size_t n) {
+    [[gnu::always_inline]] static std::uint64_t BytesAtTop(const std::uint8_t* p, std::size_t n) {
         const auto little = static_cast<std::uint64_t>(LoadLittle(p, n));
         return Reflected ? little : __builtin_bswap64(little);
     }
 
-    static CrcValue ByteSwap(CrcValue v) {
+    [[gnu::always_inline]] static CrcValue ByteSwap(CrcValue v) {
         return (CrcValue{__builtin_bswap64(static_cast<std::uint64_t>(v))} << 64) |
                __builtin_bswap64(static_cast<std::uint64_t>(v >> 64));
     }
     // n bytes, 1 to 16, the first in the low bits, without reading past them.
-    static CrcValue LoadLittle(const std::uint8_t* p, std::size_t n) {
+    [[gnu::always_inline]] static CrcValue LoadLittle(const std::uint8_t* p, std::size_t n) {
         if (n >= 8) {
             const std::uint64_t low = Load64(p);
             const std::uint64_t high = n == 8 ? 0 : Load64(p + n - 8) >> (8 * (16 - n));
@@ -291,12 +350,12 @@ template <bool Reflected> struct Poly {
         return p[0] | (std::uint64_t{p[n / 2]} << (8 * (n / 2))) |
                (std::uint64_t{p[n - 1]} << (8 * (n - 1)));
     }
-    static std::uint64_t Load64(const std::uint8_t* p) {
+    [[gnu::always_inline]] static std::uint64_t Load64(const std::uint8_t* p) {
         std::uint64_t value;
         std::memcpy(&value, p, sizeof value);
         return value;
     }
-    static std::uint32_t Load32(const std::uint8_t* p) {
+    [[gnu::always_inline]] static std::uint32_t Load32(const std::uint8_t* p) {
         std::uint32_t value;
         std::memcpy(&value, p, sizeof value);
         return value;
@@ -309,7 +368,7 @@ template <bool Reflected> struct Poly {
 // divided by x: the first product is then q in place, the second q (P - 1) when P has an x^0
 // term, and q itself is added back.
 template <bool Reflected>
-KELVO_TARGET_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, __m128i t) {
+KELVO_INLINE_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, __m128i t) {
     using P = Poly<Reflected>;
     if constexpr (Reflected) {
         const __m128i quotient = _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x00);
@@ -327,7 +386,7 @@ KELVO_TARGET_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, __m128i 
 
 // The register after a block b from a zero register: b x^64 mod P.
 template <bool Reflected>
-KELVO_TARGET_128 inline std::uint64_t Finish(const CrcFoldConstants& k, __m128i b) {
+KELVO_INLINE_128 inline std::uint64_t Finish(const CrcFoldConstants& k, __m128i b) {
     using P = Poly<Reflected>;
     return Reduce<Reflected>(k, _mm_xor_si128(P::TimesHigh(b, k.byteShift[16]), P::LowToHigh(b)));
 }
@@ -342,7 +401,7 @@ alignas(16) constexpr std::uint8_t kByteMasks[48] = {
 // The last n bytes at p, 1 to 15, as Poly::Bytes gives them: read as the block that ends with
 // them, which starts in data already folded, and that data masked off.
 template <bool Reflected>
-KELVO_TARGET_128 inline __m128i TailBytes(const std::uint8_t* p, std::size_t n) {
+KELVO_INLINE_128 inline __m128i TailBytes(const std::uint8_t* p, std::size_t n) {
     const __m128i block = Load<Reflected>(p + n - 16);
     const std::uint8_t* mask = kByteMasks + (Reflected ? n : 32 - n);
     return _mm_and_si128(block, _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask)));
@@ -351,7 +410,7 @@ KELVO_TARGET_128 inline __m128i TailBytes(const std::uint8_t* p, std::size_t n) 
 // The accumulator moved past the last n bytes, 1 to 15, and added to them; at least 16 - n bytes
 // before them were already folded.
 template <bool Reflected>
-KELVO_TARGET_128 inline __m128i FoldTail(const CrcFoldConstants& k, __m128i acc,
+KELVO_INLINE_128 inline __m128i FoldTail(const CrcFoldConstants& k, __m128i acc,
                                          const std::uint8_t* p, std::size_t n) {
     using P = Poly<Reflected>;
     return _mm_xor_si128(
@@ -363,7 +422,7 @@ KELVO_TARGET_128 inline __m128i FoldTail(const CrcFoldConstants& k, __m128i acc,
 // the remainder of b x^64 = high x^128 + low x^64: one product for the first and low read
 // straight into the high half's place for the second.
 template <bool Reflected>
-KELVO_TARGET_128 inline __m128i LastBlock(const CrcFoldConstants& k, const std::uint8_t* p,
+KELVO_INLINE_128 inline __m128i LastBlock(const CrcFoldConstants& k, const std::uint8_t* p,
                                           std::uint64_t reg) {
     using P = Poly<Reflected>;
     if constexpr (Reflected) {
@@ -385,7 +444,7 @@ KELVO_TARGET_128 inline __m128i LastBlock(const CrcFoldConstants& k, const std::
 // step. A last whole block is moved straight to its place in the register rather than folded
 // and then moved.
 template <bool Reflected>
-KELVO_TARGET_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, std::uint64_t reg,
+KELVO_INLINE_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, std::uint64_t reg,
                                                    const std::uint8_t* p, std::size_t size) {
     using P = Poly<Reflected>;
     if (size == 16)
@@ -414,9 +473,27 @@ KELVO_TARGET_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, st
 }
 
 // kMinimumFoldBytes and more, out of line so that the short messages' path stays small.
+// Four 512-bit accumulators over data of a whole number of 64-byte pieces, at least four: the
+// register after it. The last accumulator's lanes go straight to the register's place, each
+// moved by its distance from the end and 64 bits more, and one reduction ends it.
+template <bool Reflected>
+KELVO_TARGET_512 std::uint64_t FoldWhole512(const CrcFoldConstants& k, std::uint64_t start,
+                                            const std::uint8_t* data, std::size_t size) {
+    std::size_t used = 0;
+    const __m512i z = Accumulate512<Reflected>(k.fold, start, data, size, used);
+    const __m512i moved = FoldInto512(z, _mm512_loadu_si512(k.laneFinish), _mm512_setzero_si512());
+    const __m256i halves = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, moved, 0),
+                                            _mm512_maskz_extracti64x4_epi64(0xF, moved, 1));
+    const __m128i sum =
+        _mm_xor_si128(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1));
+    return Reduce<Reflected>(k, sum);
+}
+
 template <bool Reflected, bool Wide>
-[[gnu::noinline]] KELVO_TARGET_128 std::uint64_t
-UpdateLong(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p, std::size_t size) {
+KELVO_INLINE_128 inline std::uint64_t LongBody(const CrcFoldConstants& k, std::uint64_t reg,
+                                               const std::uint8_t* p, std::size_t size) {
+    if (Wide && size >= 256 && size % 64 == 0)
+        return FoldWhole512<Reflected>(k, reg, p, size);
     __m128i acc;
     const std::size_t used = Wide && size >= 256 ? Fold512<Reflected>(k.fold, reg, p, size, acc)
                                                  : Fold128<Reflected>(k.fold, reg, p, size, acc);
@@ -427,15 +504,39 @@ UpdateLong(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p, 
     return Finish<Reflected>(k, acc);
 }
 
-template <bool Reflected, bool Wide>
-KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, std::uint64_t reg,
-                                      const std::uint8_t* p, std::size_t size) {
+template <bool Reflected>
+[[gnu::noinline]] KELVO_TARGET_128 std::uint64_t
+UpdateLongSse(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p,
+              std::size_t size) {
+    return LongBody<Reflected, false>(k, reg, p, size);
+}
+
+template <bool Reflected>
+[[gnu::noinline]] KELVO_TARGET_AVX std::uint64_t
+UpdateLongAvx(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p,
+              std::size_t size) {
+    return LongBody<Reflected, false>(k, reg, p, size);
+}
+
+template <bool Reflected>
+[[gnu::noinline]] KELVO_TARGET_512 std::uint64_t
+UpdateLongAvx512(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_t* p,
+                 std::size_t size) {
+    return LongBody<Reflected, true>(k, reg, p, size);
+}
+
+template <bool Reflected, std::uint64_t (*UpdateLong)(const CrcFoldConstants&, std::uint64_t,
+                                                      const std::uint8_t*, std::size_t)>
+KELVO_INLINE_128 inline std::uint64_t UpdateBody(const CrcFoldConstants& k, std::uint64_t reg,
+                                                 const std::uint8_t* p, std::size_t size) {
     using P = Poly<Reflected>;
-    // The likeliest sizes first.
+    // The likeliest sizes first; a single block on its own, the shortest path.
+    if (size == 16)
+        return Reduce<Reflected>(k, LastBlock<Reflected>(k, p, reg));
     if (size - 16 < kMinimumFoldBytes - 16)
         return UpdateBlocks<Reflected>(k, reg, p, size);
     if (size >= kMinimumFoldBytes)
-        return UpdateLong<Reflected, Wide>(k, reg, p, size);
+        return UpdateLong(k, reg, p, size);
     if (size >= 8) {
         // (reg x^(8n - 64) + data) x^64.
         const CrcValue b =
@@ -449,10 +550,28 @@ KELVO_TARGET_128 std::uint64_t Update(const CrcFoldConstants& k, std::uint64_t r
     return Reduce<Reflected>(k, P::FromValue(P::ShiftUp(P::AsLow(v), static_cast<int>(8 * size))));
 }
 
+template <bool Reflected>
+KELVO_TARGET_128 std::uint64_t UpdateSse(const CrcFoldConstants& k, std::uint64_t reg,
+                                         const std::uint8_t* p, std::size_t size) {
+    return UpdateBody<Reflected, UpdateLongSse<Reflected>>(k, reg, p, size);
+}
+
+template <bool Reflected>
+KELVO_TARGET_AVX std::uint64_t UpdateAvx(const CrcFoldConstants& k, std::uint64_t reg,
+                                         const std::uint8_t* p, std::size_t size) {
+    return UpdateBody<Reflected, UpdateLongAvx<Reflected>>(k, reg, p, size);
+}
+
+template <bool Reflected>
+KELVO_TARGET_512 std::uint64_t UpdateAvx512(const CrcFoldConstants& k, std::uint64_t reg,
+                                            const std::uint8_t* p, std::size_t size) {
+    return UpdateBody<Reflected, UpdateLongAvx512<Reflected>>(k, reg, p, size);
+}
+
 // a times k, 128 x 128 bits, as its high and low 128 bits in the register's form. Reflected
 // operands hold the high qword first: the products of the high halves go to the high part.
 template <bool Reflected>
-KELVO_TARGET_128 inline void Times(__m128i a, __m128i k, __m128i& high, __m128i& low) {
+KELVO_INLINE_128 inline void Times(__m128i a, __m128i k, __m128i& high, __m128i& low) {
     const __m128i middle =
         _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x01), _mm_clmulepi64_si128(a, k, 0x10));
     if constexpr (Reflected) {
@@ -464,56 +583,186 @@ KELVO_TARGET_128 inline void Times(__m128i a, __m128i k, __m128i& high, __m128i&
     }
 }
 
+// high x^a + low x^b for the 32-byte accumulators in the lanes of `high` and `low`, each a
+// 128 x 128-bit product as Times makes it, on the lanes of 512-bit vectors, plus the next
+// pieces' halves. The middle products of both go to their place together, which saves two of
+// the four byte shifts.
+template <bool Reflected>
+KELVO_TARGET_512 inline void FoldPieces512(__m512i& high, __m512i& low, __m512i kHigh, __m512i kLow,
+                                           __m512i nextHigh, __m512i nextLow) {
+    const __m512i middle = _mm512_ternarylogic_epi64(
+        _mm512_clmulepi64_epi128(high, kHigh, 0x01), _mm512_clmulepi64_epi128(high, kHigh, 0x10),
+        _mm512_xor_si512(_mm512_clmulepi64_epi128(low, kLow, 0x01),
+                         _mm512_clmulepi64_epi128(low, kLow, 0x10)),
+        0x96);
+    // Reflected operands hold the high qword first: the products of the low qwords are the
+    // high parts.
+    constexpr int kHighParts = Reflected ? 0x00 : 0x11;
+    constexpr int kLowParts = Reflected ? 0x11 : 0x00;
+    const __m512i highParts = _mm512_xor_si512(_mm512_clmulepi64_epi128(high, kHigh, kHighParts),
+                                               _mm512_clmulepi64_epi128(low, kLow, kHighParts));
+    const __m512i lowParts = _mm512_xor_si512(_mm512_clmulepi64_epi128(high, kHigh, kLowParts),
+                                              _mm512_clmulepi64_epi128(low, kLow, kLowParts));
+    const __m512i middleHigh =
+        Reflected ? _mm512_bslli_epi128(middle, 8) : _mm512_bsrli_epi128(middle, 8);
+    const __m512i middleLow =
+        Reflected ? _mm512_bsrli_epi128(middle, 8) : _mm512_bslli_epi128(middle, 8);
+    high = _mm512_ternarylogic_epi64(highParts, middleHigh, nextHigh, 0x96);
+    low = _mm512_ternarylogic_epi64(lowParts, middleLow, nextLow, 0x96);
+}
+
 // The accumulator A (high and low 128 bits) keeps the register after the data read so far as
 // A x^128 mod P; 32 more bytes C make it A x^256 + C, with A x^256 = high x^384 + low x^256.
 template <bool Reflected>
-KELVO_TARGET_128 CrcValue WideFold(const CrcWideFoldConstants& k, CrcValue reg,
-                                   const std::uint8_t* data, std::size_t size, std::size_t& used) {
+KELVO_INLINE_128 inline void Fold32(__m128i& high, __m128i& low, __m128i k384, __m128i k256,
+                                    __m128i nextHigh, __m128i nextLow) {
+    __m128i h1, l1, h2, l2;
+    Times<Reflected>(high, k384, h1, l1);
+    Times<Reflected>(low, k256, h2, l2);
+    high = _mm_xor_si128(_mm_xor_si128(h1, h2), nextHigh);
+    low = _mm_xor_si128(_mm_xor_si128(l1, l2), nextLow);
+}
+
+// Four accumulators of 32 bytes, each over every fourth 32-byte piece, in the lanes of two
+// 512-bit vectors (the pieces' first halves in one, their second halves in the other); each
+// moves 128 bytes a step. They are then combined into one, after `data` + the returned length.
+template <bool Reflected>
+KELVO_TARGET_512 std::size_t WideFold512(const CrcWideFoldConstants& k, CrcValue reg,
+                                         const std::uint8_t* data, std::size_t size, __m128i& high,
+                                         __m128i& low) {
     using P = Poly<Reflected>;
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
-    __m128i high = _mm_xor_si128(Load<Reflected>(p), P::FromValue(reg));
-    __m128i low = Load<Reflected>(p + 16);
+    // Lanes 0 and 2 of each 64 bytes are the pieces' first halves, 1 and 3 their second.
+    constexpr int kFirstHalves = 0 | 2 << 2 | 0 << 4 | 2 << 6;
+    constexpr int kSecondHalves = 1 | 3 << 2 | 1 << 4 | 3 << 6;
+    const __m512i start = _mm512_inserti32x4(_mm512_setzero_si512(), P::FromValue(reg), 0);
+    const __m512i a = _mm512_xor_si512(Load512<Reflected>(p), start);
+    const __m512i b = Load512<Reflected>(p + 64);
+    __m512i zHigh = _mm512_maskz_shuffle_i64x2(0xFF, a, b, kFirstHalves);
+    __m512i zLow = _mm512_maskz_shuffle_i64x2(0xFF, a, b, kSecondHalves);
+    const __m512i k1152 = Broadcast(Multipliers(k.fold1152));
+    const __m512i k1024 = Broadcast(Multipliers(k.fold1024));
+    for (p += 128; end - p >= 128; p += 128) {
+        const __m512i c = Load512<Reflected>(p);
+        const __m512i d = Load512<Reflected>(p + 64);
+        FoldPieces512<Reflected>(zHigh, zLow, k1152, k1024,
+                                 _mm512_maskz_shuffle_i64x2(0xFF, c, d, kFirstHalves),
+                                 _mm512_maskz_shuffle_i64x2(0xFF, c, d, kSecondHalves));
+    }
     const __m128i k384 = Multipliers(k.fold384);
     const __m128i k256 = Multipliers(k.fold256);
-    for (p += 32; end - p >= 32; p += 32) {
-        __m128i h1, l1, h2, l2;
-        Times<Reflected>(high, k384, h1, l1);
-        Times<Reflected>(low, k256, h2, l2);
-        high = _mm_xor_si128(_mm_xor_si128(h1, h2), Load<Reflected>(p));
-        low = _mm_xor_si128(_mm_xor_si128(l1, l2), Load<Reflected>(p + 16));
+    high = Lane<0>(zHigh);
+    low = Lane<0>(zLow);
+    Fold32<Reflected>(high, low, k384, k256, Lane<1>(zHigh), Lane<1>(zLow));
+    Fold32<Reflected>(high, low, k384, k256, Lane<2>(zHigh), Lane<2>(zLow));
+    Fold32<Reflected>(high, low, k384, k256, Lane<3>(zHigh), Lane<3>(zLow));
+    return static_cast<std::size_t>(p - data);
+}
+
+// t mod P for t = high x^128 + low below x^256, unreflected: with q = floor(t / P) =
+// high + floor(high * barrett / x^128), t - q P has degree below 128, and its bits are those of
+// low less q times P's low part.
+KELVO_INLINE_128 inline CrcValue Reduce256(const CrcWideFoldConstants& k, CrcValue high,
+                                           CrcValue low) {
+    using P = Poly<false>;
+    __m128i productHigh, productLow;
+    Times<false>(P::FromValue(high), Multipliers(k.barrett), productHigh, productLow);
+    const CrcValue quotient = high ^ P::FromVector(productHigh);
+    Times<false>(P::FromValue(quotient), Multipliers(k.lowHalves), productHigh, productLow);
+    return low ^ P::FromVector(productLow);
+}
+
+template <bool Reflected, bool Wide>
+KELVO_INLINE_128 inline CrcValue WideFoldBody(const CrcWideFoldConstants& k, CrcValue reg,
+                                              const std::uint8_t* data, std::size_t size,
+                                              std::size_t& used) {
+    using P = Poly<Reflected>;
+    const std::uint8_t* p = data;
+    const std::uint8_t* end = data + size;
+    __m128i high, low;
+    if (Wide && size >= 256) {
+        p += WideFold512<Reflected>(k, reg, data, size, high, low);
+    } else if (size >= 32) {
+        high = _mm_xor_si128(Load<Reflected>(p), P::FromValue(reg));
+        low = Load<Reflected>(p + 16);
+        p += 32;
+    } else {
+        // A single block: the accumulator is that block with the register added.
+        high = _mm_setzero_si128();
+        low = _mm_xor_si128(Load<Reflected>(p), P::FromValue(reg));
+        p += 16;
+    }
+    const __m128i k384 = Multipliers(k.fold384);
+    const __m128i k256 = Multipliers(k.fold256);
+    const __m128i k128 = Multipliers(k.fold128);
+    for (; end - p >= 32; p += 32)
+        Fold32<Reflected>(high, low, k384, k256, Load<Reflected>(p), Load<Reflected>(p + 16));
+    __m128i h1, l1, h2, l2;
+    if (end - p >= 16) {
+        // A x^128 + C, with A x^128 = high x^256 + low x^128.
+        Times<Reflected>(high, k256, h1, l1);
+        Times<Reflected>(low, k128, h2, l2);
+        high = _mm_xor_si128(h1, h2);
+        low = _mm_xor_si128(_mm_xor_si128(l1, l2), Load<Reflected>(p));
+        p += 16;
     }
     used = static_cast<std::size_t>(p - data);
     // A x^128 = high x^256 + low x^128, 255 bits, then its remainder, unreflected.
-    __m128i h1, l1, h2, l2;
     Times<Reflected>(high, k256, h1, l1);
-    Times<Reflected>(low, Multipliers(k.fold128), h2, l2);
+    Times<Reflected>(low, k128, h2, l2);
     CrcValue productHigh = P::FromVector(_mm_xor_si128(h1, h2));
     CrcValue productLow = P::FromVector(_mm_xor_si128(l1, l2));
     if constexpr (Reflected) {
         productHigh = ReflectBits(productHigh, 128);
         productLow = ReflectBits(productLow, 128);
     }
-    // high x^128 = high (x^128 mod P) = high * low(P).
-    const CrcValue remainder = productLow ^ MultiplyModulo(productHigh, k.low, 128, k.low);
+    const CrcValue remainder = Reduce256(k, productHigh, productLow);
     return Reflected ? ReflectBits(remainder, 128) : remainder;
+}
+
+template <bool Reflected>
+KELVO_TARGET_128 CrcValue WideFoldSse(const CrcWideFoldConstants& k, CrcValue reg,
+                                      const std::uint8_t* data, std::size_t size,
+                                      std::size_t& used) {
+    return WideFoldBody<Reflected, false>(k, reg, data, size, used);
+}
+
+template <bool Reflected>
+KELVO_TARGET_AVX CrcValue WideFoldAvx(const CrcWideFoldConstants& k, CrcValue reg,
+                                      const std::uint8_t* data, std::size_t size,
+                                      std::size_t& used) {
+    return WideFoldBody<Reflected, false>(k, reg, data, size, used);
+}
+
+template <bool Reflected>
+KELVO_TARGET_512 CrcValue WideFoldAvx512(const CrcWideFoldConstants& k, CrcValue reg,
+                                         const std::uint8_t* data, std::size_t size,
+                                         std::size_t& used) {
+    return WideFoldBody<Reflected, true>(k, reg, data, size, used);
 }
 
 } // namespace
 
-CrcValue WideFoldUpdate(const CrcWideFoldConstants& constants, CrcValue reg,
-                        const std::uint8_t* data, std::size_t size, std::size_t& used) {
-    return constants.reflected ? WideFold<true>(constants, reg, data, size, used)
-                               : WideFold<false>(constants, reg, data, size, used);
+CrcWideFoldFunction ChooseWideFold(bool reflected, bool wide) {
+    if (wide)
+        return reflected ? WideFoldAvx512<true> : WideFoldAvx512<false>;
+    if (HasAvx())
+        return reflected ? WideFoldAvx<true> : WideFoldAvx<false>;
+    return reflected ? WideFoldSse<true> : WideFoldSse<false>;
 }
 
 CrcFoldFunction ChooseFold(bool reflected, bool wide) {
-    if (reflected)
-        return wide ? Update<true, true> : Update<true, false>;
-    return wide ? Update<false, true> : Update<false, false>;
+    if (wide)
+        return reflected ? UpdateAvx512<true> : UpdateAvx512<false>;
+    if (HasAvx())
+        return reflected ? UpdateAvx<true> : UpdateAvx<false>;
+    return reflected ? UpdateSse<true> : UpdateSse<false>;
 }
 
 #else
+
+void ClearUpperVectorState() {}
 
 bool FoldingSupported() {
     return false;
@@ -525,10 +774,8 @@ CrcFoldFunction ChooseFold(bool, bool) {
     return nullptr;
 }
 
-CrcValue WideFoldUpdate(const CrcWideFoldConstants&, CrcValue reg, const std::uint8_t*, std::size_t,
-                        std::size_t& used) {
-    used = 0;
-    return reg;
+CrcWideFoldFunction ChooseWideFold(bool, bool) {
+    return nullptr;
 }
 
 #endif

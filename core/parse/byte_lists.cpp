@@ -1,6 +1,8 @@
 #include "core/parse/byte_lists.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "core/digit_filters.h"
 #include "core/hex_text.h"
@@ -8,8 +10,15 @@
 namespace kelvo {
 namespace {
 
+constexpr std::array<bool, 256> kSeparators = [] {
+    std::array<bool, 256> separators{};
+    for (const char c : {' ', '\t', '\n', '\r', ',', ':', '-'})
+        separators[static_cast<unsigned char>(c)] = true;
+    return separators;
+}();
+
 [[nodiscard]] bool IsSeparator(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' || c == '-';
+    return kSeparators[static_cast<unsigned char>(c)];
 }
 
 // A separator that is more than a blank.
@@ -24,26 +33,62 @@ namespace {
     return "'" + shown + "'";
 }
 
+// Each character's hex digit value, -1 for the others: one load a character, where the byte lists
+// of many DATA arguments spend most of their reading time.
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        values['0' + i] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        values['a' + i] = static_cast<std::int8_t>(10 + i);
+        values['A' + i] = static_cast<std::int8_t>(10 + i);
+    }
+    return values;
+}();
+
+[[nodiscard]] int HexValue(char c) {
+    return kHexValues[static_cast<unsigned char>(c)];
+}
+
 // The bytes of one word between separators, or why it is not whole bytes.
 [[nodiscard]] std::string ReadWord(std::string_view word, std::string& bytes) {
     const bool prefixed = word.size() >= 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
     const std::string_view digits = prefixed ? word.substr(2) : word;
-    for (const char c : digits) {
-        if (HexDigitValue(c) < 0)
-            return "'" + ShownCharacter(c) + "' is not a hex digit";
+    // Read two digits a byte while checking them; what was added goes again on a problem.
+    const std::size_t before = bytes.size();
+    std::size_t i = digits.size() % 2;
+    int first = i == 1 ? HexValue(digits[0]) : 0;
+    bool digitsOnly = first >= 0;
+    for (; digitsOnly && i < digits.size(); i += 2) {
+        const int high = HexValue(digits[i]);
+        const int low = HexValue(digits[i + 1]);
+        digitsOnly = high >= 0 && low >= 0;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    if (!digitsOnly) {
+        bytes.resize(before);
+        for (const char c : digits) {
+            if (HexValue(c) < 0)
+                return "'" + ShownCharacter(c) + "' is not a hex digit";
+        }
     }
     if (prefixed && digits.empty())
         return "'0x' without a hex digit";
-    if (prefixed && digits.size() > 2)
+    if (prefixed && digits.size() > 2) {
+        bytes.resize(before);
         return "'0x' gives one byte, " + std::string(word.substr(0, 4)) + " is followed by '" +
                ShownCharacter(word[4]) + "'";
-    if (!prefixed && digits.size() % 2 != 0)
+    }
+    if (!prefixed && digits.size() % 2 != 0) {
+        bytes.resize(before);
         return Quoted(word) + (digits.size() == 1 ? " is not a whole byte: write two hex digits, "
                                                     "or 0x and one or two"
                                                   : " has an odd number of hex digits");
-    const std::string even =
-        digits.size() % 2 != 0 ? "0" + std::string(digits) : std::string(digits);
-    bytes += BytesOfDigits(even);
+    }
+    // "0x" with one digit: that digit is the byte.
+    if (digits.size() % 2 != 0)
+        bytes.insert(before, 1, static_cast<char>(first));
     return {};
 }
 
@@ -51,6 +96,7 @@ namespace {
 
 ByteList ReadByteList(std::string_view text) {
     ByteList list;
+    list.bytes.reserve(text.size() / 2);
     // The ',', ':' and '-' since the last word: one may stand between two bytes, blanks anywhere.
     std::string_view marks;
     bool afterWord = false;

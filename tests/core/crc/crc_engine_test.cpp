@@ -1,11 +1,14 @@
 #include "core/crc/crc_engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crc_reference.h"
@@ -288,6 +291,60 @@ TEST(CrcEngine, EveryLengthThroughTheWideLoopsEnds) {
     }
 }
 
+// Every length from 0 to 640 with every engine, the data starting at `alignment(length)` bytes
+// into a buffer, against the bitwise definition.
+template <typename Alignment>
+void CheckEveryLengthAt(const CrcModel& model, std::mt19937_64& rng, Alignment alignment) {
+    SCOPED_TRACE(Describe(model));
+    constexpr std::size_t kLongest = 640;
+    std::vector<std::uint8_t> data(kLongest);
+    for (auto& byte : data)
+        byte = static_cast<std::uint8_t>(rng());
+    std::vector<CrcEngineKind> kinds = EngineKinds(model.width);
+    kinds.push_back(CrcEngineKind::Automatic);
+    std::vector<CrcEngine> engines;
+    for (CrcEngineKind kind : kinds)
+        engines.emplace_back(model, kind);
+    std::vector<std::uint8_t> buffer(kLongest + 64);
+    reference::BitwiseCrc prefix(model);
+    for (std::size_t length = 0; length <= kLongest; ++length) {
+        if (length > 0)
+            prefix.Byte(data[length - 1]);
+        const CrcValue expected = prefix.Value();
+        for (const std::size_t offset : alignment(length)) {
+            std::copy_n(data.begin(), length, buffer.begin() + static_cast<std::ptrdiff_t>(offset));
+            for (std::size_t k = 0; k < kinds.size(); ++k) {
+                engines[k].Reset();
+                engines[k].Update(buffer.data() + offset, length);
+                ASSERT_EQ(Hex(engines[k].Value()), Hex(expected))
+                    << KindName(kinds[k]) << ", " << length << " bytes at offset " << offset;
+            }
+        }
+    }
+}
+
+// Each width's vector paths (the short ones, the 128-bit loops, the 512-bit loops and their
+// ends) at every length to 640, each length at another of the 64 offsets in a cache line.
+TEST(CrcEngine, EveryLengthTo640OfEveryWidthAtShiftingAlignments) {
+    std::mt19937_64 rng(TestSeed());
+    for (int width = 1; width <= kMaxCrcWidth; ++width)
+        CheckEveryLengthAt(RandomModel(rng, width), rng, [width](std::size_t length) {
+            return std::vector<std::size_t>{(length * 7 + static_cast<std::size_t>(width)) % 64};
+        });
+}
+
+// The same at every one of the 64 offsets, for widths either side of the register sizes.
+TEST(CrcEngine, EveryLengthTo640AtEveryAlignment) {
+    std::mt19937_64 rng(TestSeed());
+    std::vector<std::size_t> offsets(64);
+    std::iota(offsets.begin(), offsets.end(), std::size_t{0});
+    for (int width : {5, 32, 64, 65, 82, 128}) {
+        CrcModel model = RandomModel(rng, width);
+        model.refout = model.refin = width % 2 == 0;
+        CheckEveryLengthAt(model, rng, [&offsets](std::size_t) { return offsets; });
+    }
+}
+
 // At width 64 the polynomial fills the folding register, and whether it has an x^0 term changes
 // the last step of the reduction: both, in either bit order.
 TEST(CrcEngine, EveryShortLengthOfFullWidthPolynomialsWithAndWithoutX0) {
@@ -333,6 +390,55 @@ TEST(CrcEngine, LongDataAgreesWithTheDefinition) {
             EXPECT_EQ(Hex(pieces.Value()), Hex(expected));
         }
     }
+}
+
+// The engines of a polynomial share its tables through a bounded cache that all threads use:
+// more models than it keeps, from several threads at once, each in its own order, evict one
+// another's entries, and every value must still be the definition's.
+TEST(CrcEngine, ManyModelsFromSeveralThreadsAgreeWithTheDefinition) {
+    const std::uint64_t seed = TestSeed();
+    std::mt19937_64 rng(seed);
+    struct Case {
+        CrcModel model;
+        std::vector<std::uint8_t> data;
+        CrcValue expected;
+    };
+    std::vector<Case> cases;
+    for (const CrcModel& model : Catalogue())
+        cases.push_back({model, {}, 0});
+    for (int i = 0; i < 400; ++i)
+        cases.push_back({RandomModel(rng, 1 + static_cast<int>(rng() % kMaxCrcWidth)), {}, 0});
+    for (Case& c : cases) {
+        c.data.resize(rng() % 80);
+        for (auto& byte : c.data)
+            byte = static_cast<std::uint8_t>(rng());
+        c.expected = reference::Crc(c.model, c.data);
+    }
+    constexpr int kThreads = 4;
+    std::vector<std::vector<std::string>> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&cases, &failures, t, seed] {
+            std::mt19937_64 order(seed + static_cast<std::uint64_t>(t));
+            std::vector<std::size_t> indices(cases.size());
+            std::iota(indices.begin(), indices.end(), std::size_t{0});
+            for (int round = 0; round < 2; ++round) {
+                std::shuffle(indices.begin(), indices.end(), order);
+                for (const std::size_t i : indices) {
+                    const Case& c = cases[i];
+                    for (CrcEngineKind kind : {CrcEngineKind::Automatic, CrcEngineKind::Table})
+                        if (ComputeCrc(c.model, c.data, kind) != c.expected)
+                            failures[static_cast<std::size_t>(t)].push_back(
+                                Describe(c.model) + ", " + KindName(kind) + ", " +
+                                std::to_string(c.data.size()) + " bytes");
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& list : failures)
+        for (const std::string& failure : list)
+            ADD_FAILURE() << failure;
 }
 
 TEST(CrcEngine, AutomaticChoosesFoldingWhereAvailable) {
