@@ -270,7 +270,7 @@ bool BestConfirmedBy(std::span<const Candidate> ranked, int bits) {
 }
 
 // When that answer is confirmed by kSureRedundancyBits or more: the polynomials its rivals
-// imply (any other CRC beside it would fit by a chance below 2^-48).
+// imply (any other CRC beside it would fit by a chance below 2^-32).
 std::optional<std::vector<Gf2Poly>> SureNarrowing(std::span<const Candidate> ranked) {
     if (!BestConfirmedBy(ranked, kSureRedundancyBits))
         return std::nullopt;

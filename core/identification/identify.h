@@ -79,8 +79,9 @@ struct IdentifiedChecksum {
 // Answers with at least this redundancy are confirmed; below it they are only possible.
 inline constexpr int kConfirmingRedundancyBits = 16;
 // An answer confirmed by this many bits leaves other answers no room: those listed beside it need
-// 16 bits less, which a CRC fits by chance with a probability below 2^-48.
-inline constexpr int kSureRedundancyBits = 64;
+// 16 bits less, which a CRC fits by chance with a probability below 2^-32. Four frames of a
+// catalogued CRC-16 reach it (bench/README.md, "Checksum search": 4 x 64 KB of CRC-16/MODBUS).
+inline constexpr int kSureRedundancyBits = 48;
 // Confirmed: not fitted by chance, and decided by the frames.
 [[nodiscard]] inline bool Confirmed(const IdentifiedChecksum& checksum) {
     return checksum.redundancyBits >= kConfirmingRedundancyBits &&
@@ -106,7 +107,7 @@ struct IdentifyOptions {
         // the catalogue and the other checksums is confirmed by at least kSureRedundancyBits:
         // then only those whose polynomial divides one that the listed answers imply (a
         // catalogued CRC's own, x^8 + 1 beside XOR-8), as a narrower CRC over part of the field
-        // does. Any other fits by a chance below 2^-48 and could not be listed beside them;
+        // does. Any other fits by a chance below 2^-32 and could not be listed beside them;
         // narrower ones that hold only for these frames, through other factors their multiples
         // share, are not listed under them. The same from a frame of 1 KB on when that answer is
         // confirmed and no framing leaves a solved CRC the evidence to be listed: then the

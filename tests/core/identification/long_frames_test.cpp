@@ -95,7 +95,9 @@ TEST(ChecksumIdentification, LongFramesWithASureAnswer) {
         {"SUM-32", SumFrames({6, 9, 17, 25}), true},
         // The CRC-8 of polynomial x^8 + 1 and init 0 is the XOR of the bytes.
         {"XOR-8, ten frames", xorFrames, true},
-        // Confirmed, but by less than 64 bits: the whole search.
+        // Four frames of a catalogued CRC-16 leave an unknown CRC 16 bits less to be listed by.
+        {"MODBUS, four frames", CrcFrames(kModbus, {6, 10, 13, 17}, true, false), true},
+        // Confirmed, but by less than kSureRedundancyBits: the whole search.
         {"MODBUS, three frames", CrcFrames(kModbus, {6, 10, 13}, true, false), false},
         {"a custom CRC-32", CrcFrames(custom, {9, 12, 30, 31}, true, false), false},
     };
