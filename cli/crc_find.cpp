@@ -157,6 +157,11 @@ std::string FoundLine(const IdentifiedChecksum& found) {
     return line;
 }
 
+// "3 more frames", "1 more frame".
+std::string MoreFramesText(int frames) {
+    return std::to_string(frames) + " more frame" + (frames == 1 ? "" : "s");
+}
+
 std::string AdviceText(const Identification& result) {
     // Wider CRCs may be missing beside the narrower answers found.
     const std::string unsolved =
@@ -181,22 +186,19 @@ std::string AdviceText(const Identification& result) {
         return "Not confirmed (redundancy " + std::to_string(result.found.front().redundancyBits) +
                " bits: random checksums fit with probability " +
                ProbabilityText(result.found.front().redundancyBits) +
-               "): " + std::to_string(result.moreFrames) + " more frame" +
-               (result.moreFrames == 1 ? "" : "s") +
+               "): " + MoreFramesText(result.moreFrames) +
                " of other lengths would confirm the first answer, or show it a coincidence." +
                unsolved;
     case IdentificationAdvice::WiderMultiple:
         return "Not confirmed: a wider CRC whose polynomial is a multiple of the first one's fits "
                "too (listed under it), and its field's bits beyond the first one's width, zero in "
                "every frame, do not yet rule it out: " +
-               std::to_string(result.moreFrames) + " more frame" +
-               (result.moreFrames == 1 ? "" : "s") + " would, or show the wider one the device's.";
+               MoreFramesText(result.moreFrames) + " would, or show the wider one the device's.";
     case IdentificationAdvice::NarrowerDivisor:
         return "Not confirmed: a narrower CRC listed under the first answer, whose polynomial "
                "divides its own, fits nearly as surely, and the first answer's bits beyond it "
                "could fit by chance: " +
-               std::to_string(result.moreFrames) + " more frame" +
-               (result.moreFrames == 1 ? "" : "s") + " would decide between them.";
+               MoreFramesText(result.moreFrames) + " would decide between them.";
     case IdentificationAdvice::Rivals:
         return "Not confirmed: other answers fit these frames as surely and give other checksums "
                "of other messages; give frames with other contents to tell them apart.";

@@ -230,10 +230,6 @@ std::vector<Framing> InsideFramingsFor(std::span<const Frame> frames, std::optio
     return framings;
 }
 
-} // namespace kelvo
-
-namespace kelvo {
-
 std::vector<Framing> PartialFramingsFor(std::span<const Frame> frames, int uncovered) {
     std::vector<Framing> framings;
     if (frames.empty() || frames.front().checksum)
