@@ -73,8 +73,8 @@ CrcFoldConstants MakeFoldConstants(std::uint64_t low, bool reflected) {
         constants.byteShift[i] = reflected ? (i ? stored(powers[8 * i - 1]) : 0) : powers[8 * i];
     const std::uint64_t top = std::uint64_t{1} << 63;
     const std::uint64_t quotient = BarrettQuotient(low);
-    constants.barrett = reflected ? stored(top | quotient >> 1) : quotient;
-    constants.low = reflected ? stored(top | low >> 1) : low;
+    constants.reduction[0] = reflected ? stored(top | quotient >> 1) : quotient;
+    constants.reduction[1] = reflected ? stored(top | low >> 1) : low;
     constants.lowBit = 0 - (low & 1);
     constants.reflected = reflected;
     return constants;
@@ -295,8 +295,10 @@ template <bool Reflected> struct Poly {
     KELVO_INLINE_128 static __m128i TimesLow(__m128i v, const std::uint64_t& k) {
         return _mm_clmulepi64_si128(v, Constant(k), Reflected ? 0x01 : 0x00);
     }
+    // k and the value after it: a 16-byte load, which the multiply takes as its memory operand
+    // where it is VEX-encoded, rather than a separate 8-byte one.
     KELVO_INLINE_128 static __m128i Constant(const std::uint64_t& k) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&k));
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&k));
     }
     // The low half moved to the high half: times x^64, the low half zero.
     KELVO_INLINE_128 static __m128i LowToHigh(__m128i v) {
@@ -369,17 +371,17 @@ template <bool Reflected> struct Poly {
 // term, and q itself is added back.
 template <bool Reflected>
 KELVO_INLINE_128 inline std::uint64_t Reduce(const CrcFoldConstants& k, __m128i t) {
-    using P = Poly<Reflected>;
+    // Both constants in one load, each multiply taking its half.
+    const __m128i constants = Multipliers(k.reduction);
     if constexpr (Reflected) {
-        const __m128i quotient = _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x00);
-        const __m128i product = _mm_clmulepi64_si128(quotient, P::Constant(k.low), 0x00);
+        const __m128i quotient = _mm_clmulepi64_si128(t, constants, 0x00);
+        const __m128i product = _mm_clmulepi64_si128(quotient, constants, 0x10);
         const auto remainder =
             static_cast<std::uint64_t>(_mm_extract_epi64(_mm_xor_si128(t, product), 1));
         return remainder ^ (static_cast<std::uint64_t>(_mm_cvtsi128_si64(quotient)) & k.lowBit);
     } else {
-        const __m128i quotient =
-            _mm_xor_si128(t, _mm_clmulepi64_si128(t, P::Constant(k.barrett), 0x01));
-        const __m128i lowPart = _mm_clmulepi64_si128(quotient, P::Constant(k.low), 0x01);
+        const __m128i quotient = _mm_xor_si128(t, _mm_clmulepi64_si128(t, constants, 0x01));
+        const __m128i lowPart = _mm_clmulepi64_si128(quotient, constants, 0x11);
         return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(t, lowPart)));
     }
 }

@@ -32,8 +32,7 @@ struct CrcFoldConstants {
     // For the Barrett reduction of 128 bits to 64: floor(x^128 / P) and P. Unreflected, each
     // without its x^64 term; reflected, each divided by x (its x^0 term dropped) so that the
     // products come out in place, and `lowBit` all ones when P has an x^0 term, else zero.
-    std::uint64_t barrett = 0;
-    std::uint64_t low = 0;
+    std::uint64_t reduction[2] = {};
     std::uint64_t lowBit = 0;
     bool reflected = false;
 };
