@@ -308,6 +308,7 @@ CrcEngine::CrcEngine(const CrcModel& model, CrcEngineKind kind)
         foldConstants_ = &prepared_->fold;
     }
     valueShift_ = refin_ ? 0 : registerBits_ - width_;
+    plainValue_ = width_ <= 64 && valueShift_ == 0 && refin_ == refout_;
     initialRegister_ = ToRegister(model.init);
     if (width_ <= 64) {
         initialRegister64_ = static_cast<std::uint64_t>(initialRegister_);

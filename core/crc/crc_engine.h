@@ -61,6 +61,11 @@ class CrcEngine {
     // The CRC of the data fed so far (reflected and XORed as the model says). A reflected
     // register already holds the remainder as refout states it.
     [[nodiscard]] CrcValue Value() const {
+        // One test rather than three and a shift by a count in memory, which costs a short
+        // message's CRC a few per cent (bench/README.md, "The reflected 64-bit model at 16 to
+        // 512 bytes").
+        if (plainValue_)
+            return register64_ ^ static_cast<std::uint64_t>(xorout_);
         if (width_ <= 64) {
             const std::uint64_t remainder = register64_ >> valueShift_;
             return (refin_ == refout_
@@ -95,6 +100,8 @@ class CrcEngine {
     // CRC then moves no 128-bit values.
     int registerBits_;
     int valueShift_; // from the register to the remainder's bits: 0 when reflected
+    // Up to width 64, when the register needs neither a shift nor a reflection to be the value.
+    bool plainValue_ = false;
     CrcValue initialRegister_ = 0;
     CrcValue register_ = 0;
     std::uint64_t initialRegister64_ = 0;
