@@ -474,21 +474,39 @@ KELVO_INLINE_128 inline std::uint64_t UpdateBlocks(const CrcFoldConstants& k, st
     return Finish<Reflected>(k, FoldTail<Reflected>(k, acc, p, size));
 }
 
-// kMinimumFoldBytes and more, out of line so that the short messages' path stays small.
-// Four 512-bit accumulators over data of a whole number of 64-byte pieces, at least four: the
-// register after it. The last accumulator's lanes go straight to the register's place, each
-// moved by its distance from the end and 64 bits more, and one reduction ends it.
+// The register after the four 128-bit lanes of z, the last 64 bytes of a message with the
+// register before them added: each lane moved straight to the register's place, by its distance
+// from the end and 64 bits more, then one reduction.
 template <bool Reflected>
-KELVO_TARGET_512 std::uint64_t FoldWhole512(const CrcFoldConstants& k, std::uint64_t start,
-                                            const std::uint8_t* data, std::size_t size) {
-    std::size_t used = 0;
-    const __m512i z = Accumulate512<Reflected>(k.fold, start, data, size, used);
-    const __m512i moved = FoldInto512(z, _mm512_loadu_si512(k.laneFinish), _mm512_setzero_si512());
+KELVO_TARGET_512 inline std::uint64_t LanesToRegister(const CrcFoldConstants& k, __m512i z) {
+    const __m512i lanes = _mm512_loadu_si512(k.laneFinish);
+    const __m512i moved = _mm512_xor_si512(_mm512_clmulepi64_epi128(z, lanes, 0x00),
+                                           _mm512_clmulepi64_epi128(z, lanes, 0x11));
     const __m256i halves = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, moved, 0),
                                             _mm512_maskz_extracti64x4_epi64(0xF, moved, 1));
     const __m128i sum =
         _mm_xor_si128(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1));
     return Reduce<Reflected>(k, sum);
+}
+
+// Exactly 64 bytes: one 512-bit block, two multiplies where 128-bit folding takes seven
+// (bench/README.md, "The reflected 64-bit model at 16 to 512 bytes").
+template <bool Reflected>
+KELVO_TARGET_512 inline std::uint64_t Whole64(const CrcFoldConstants& k, std::uint64_t start,
+                                              const std::uint8_t* p) {
+    // The start register goes into the first block's high half: its low qword when reflected.
+    const __m512i first = _mm512_maskz_set1_epi64(Reflected ? 1 : 2, static_cast<long long>(start));
+    return LanesToRegister<Reflected>(k, _mm512_xor_si512(Load512<Reflected>(p), first));
+}
+
+// kMinimumFoldBytes and more, out of line so that the short messages' path stays small.
+// Four 512-bit accumulators over data of a whole number of 64-byte pieces, at least four: the
+// register after it, from the last accumulator's lanes.
+template <bool Reflected>
+KELVO_TARGET_512 std::uint64_t FoldWhole512(const CrcFoldConstants& k, std::uint64_t start,
+                                            const std::uint8_t* data, std::size_t size) {
+    std::size_t used = 0;
+    return LanesToRegister<Reflected>(k, Accumulate512<Reflected>(k.fold, start, data, size, used));
 }
 
 template <bool Reflected, bool Wide>
@@ -527,14 +545,17 @@ UpdateLongAvx512(const CrcFoldConstants& k, std::uint64_t reg, const std::uint8_
     return LongBody<Reflected, true>(k, reg, p, size);
 }
 
-template <bool Reflected, std::uint64_t (*UpdateLong)(const CrcFoldConstants&, std::uint64_t,
-                                                      const std::uint8_t*, std::size_t)>
+template <bool Reflected, bool Wide,
+          std::uint64_t (*UpdateLong)(const CrcFoldConstants&, std::uint64_t, const std::uint8_t*,
+                                      std::size_t)>
 KELVO_INLINE_128 inline std::uint64_t UpdateBody(const CrcFoldConstants& k, std::uint64_t reg,
                                                  const std::uint8_t* p, std::size_t size) {
     using P = Poly<Reflected>;
     // The likeliest sizes first; a single block on its own, the shortest path.
     if (size == 16)
         return Reduce<Reflected>(k, LastBlock<Reflected>(k, p, reg));
+    if (Wide && size == 64)
+        return Whole64<Reflected>(k, reg, p);
     if (size - 16 < kMinimumFoldBytes - 16)
         return UpdateBlocks<Reflected>(k, reg, p, size);
     if (size >= kMinimumFoldBytes)
@@ -555,19 +576,19 @@ KELVO_INLINE_128 inline std::uint64_t UpdateBody(const CrcFoldConstants& k, std:
 template <bool Reflected>
 KELVO_TARGET_128 std::uint64_t UpdateSse(const CrcFoldConstants& k, std::uint64_t reg,
                                          const std::uint8_t* p, std::size_t size) {
-    return UpdateBody<Reflected, UpdateLongSse<Reflected>>(k, reg, p, size);
+    return UpdateBody<Reflected, false, UpdateLongSse<Reflected>>(k, reg, p, size);
 }
 
 template <bool Reflected>
 KELVO_TARGET_AVX std::uint64_t UpdateAvx(const CrcFoldConstants& k, std::uint64_t reg,
                                          const std::uint8_t* p, std::size_t size) {
-    return UpdateBody<Reflected, UpdateLongAvx<Reflected>>(k, reg, p, size);
+    return UpdateBody<Reflected, false, UpdateLongAvx<Reflected>>(k, reg, p, size);
 }
 
 template <bool Reflected>
 KELVO_TARGET_512 std::uint64_t UpdateAvx512(const CrcFoldConstants& k, std::uint64_t reg,
                                             const std::uint8_t* p, std::size_t size) {
-    return UpdateBody<Reflected, UpdateLongAvx512<Reflected>>(k, reg, p, size);
+    return UpdateBody<Reflected, true, UpdateLongAvx512<Reflected>>(k, reg, p, size);
 }
 
 // a times k, 128 x 128 bits, as its high and low 128 bits in the register's form. Reflected
