@@ -696,6 +696,22 @@ KELVO_INLINE_128 inline CrcValue Reduce256(const CrcWideFoldConstants& k, CrcVal
     return low ^ P::FromVector(productLow);
 }
 
+// v with its 128 bits in reverse order, as ReflectBits(v, 128) of its value: the bytes turned
+// round, then each byte's two nibbles through a table of their reversals, in the vector
+// registers rather than through the general ones and back (bench/README.md, "Widths above 64").
+KELVO_INLINE_128 inline __m128i ReverseBits128(__m128i v) {
+    const __m128i bytes =
+        _mm_shuffle_epi8(v, _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i reversedLow = _mm_setr_epi8(0x00, 0x08, 0x04, 0x0C, 0x02, 0x0A, 0x06, 0x0E, 0x01,
+                                              0x09, 0x05, 0x0D, 0x03, 0x0B, 0x07, 0x0F);
+    const __m128i reversedHigh = _mm_slli_epi16(reversedLow, 4);
+    // A byte's low nibble reversed becomes its high one, and its high nibble its low one.
+    return _mm_or_si128(
+        _mm_shuffle_epi8(reversedHigh, _mm_and_si128(bytes, nibble)),
+        _mm_shuffle_epi8(reversedLow, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble)));
+}
+
 template <bool Reflected, bool Wide>
 KELVO_INLINE_128 inline CrcValue WideFoldBody(const CrcWideFoldConstants& k, CrcValue reg,
                                               const std::uint8_t* data, std::size_t size,
@@ -734,14 +750,16 @@ KELVO_INLINE_128 inline CrcValue WideFoldBody(const CrcWideFoldConstants& k, Crc
     // A x^128 = high x^256 + low x^128, 255 bits, then its remainder, unreflected.
     Times<Reflected>(high, k256, h1, l1);
     Times<Reflected>(low, k128, h2, l2);
-    CrcValue productHigh = P::FromVector(_mm_xor_si128(h1, h2));
-    CrcValue productLow = P::FromVector(_mm_xor_si128(l1, l2));
+    __m128i productHigh = _mm_xor_si128(h1, h2);
+    __m128i productLow = _mm_xor_si128(l1, l2);
     if constexpr (Reflected) {
-        productHigh = ReflectBits(productHigh, 128);
-        productLow = ReflectBits(productLow, 128);
+        productHigh = ReverseBits128(productHigh);
+        productLow = ReverseBits128(productLow);
     }
-    const CrcValue remainder = Reduce256(k, productHigh, productLow);
-    return Reflected ? ReflectBits(remainder, 128) : remainder;
+    const CrcValue remainder = Reduce256(k, P::FromVector(productHigh), P::FromVector(productLow));
+    if constexpr (Reflected)
+        return P::FromVector(ReverseBits128(P::FromValue(remainder)));
+    return remainder;
 }
 
 template <bool Reflected>
