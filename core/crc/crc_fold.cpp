@@ -698,7 +698,8 @@ KELVO_INLINE_128 inline CrcValue Reduce256(const CrcWideFoldConstants& k, CrcVal
 
 // v with its 128 bits in reverse order, as ReflectBits(v, 128) of its value: the bytes turned
 // round, then each byte's two nibbles through a table of their reversals, in the vector
-// registers rather than through the general ones and back (bench/README.md, "Widths above 64").
+// registers rather than through the general ones and back (bench/README.md, "The reflected 64-bit
+// model at 16 to 512 bytes", "Widths above 64, reflected").
 KELVO_INLINE_128 inline __m128i ReverseBits128(__m128i v) {
     const __m128i bytes =
         _mm_shuffle_epi8(v, _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
