@@ -11,6 +11,20 @@ namespace kelvo {
 // Upper-case hex digits, as every text the program writes has them.
 inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// Each character's hex digit value (either case), -1 for the others: one load a character, for
+// the readers of many megabytes of digits.
+inline constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int digit = 0; digit < 10; ++digit)
+        values['0' + digit] = static_cast<std::int8_t>(digit);
+    for (int digit = 0; digit < 6; ++digit) {
+        values['A' + digit] = static_cast<std::int8_t>(10 + digit);
+        values['a' + digit] = static_cast<std::int8_t>(10 + digit);
+    }
+    return values;
+}();
+
 // A byte's two upper-case hex digits, the high one first.
 [[nodiscard]] constexpr std::array<char, 2> HexPair(std::uint8_t byte) {
     return {kHexDigits[byte >> 4], kHexDigits[byte & 15]};

@@ -16,17 +16,7 @@
 // read and written per image.
 namespace kelvo::hex_digits {
 
-inline constexpr std::array<std::int8_t, 256> kValues = [] {
-    std::array<std::int8_t, 256> values{};
-    values.fill(-1);
-    for (int digit = 0; digit < 10; ++digit)
-        values['0' + digit] = static_cast<std::int8_t>(digit);
-    for (int digit = 0; digit < 6; ++digit) {
-        values['A' + digit] = static_cast<std::int8_t>(10 + digit);
-        values['a' + digit] = static_cast<std::int8_t>(10 + digit);
-    }
-    return values;
-}();
+inline constexpr const std::array<std::int8_t, 256>& kValues = kHexDigitValues;
 
 // Decodes `size` characters, two per byte, into `out` (an odd last character is checked, not
 // stored) and adds the bytes to `sum`. Returns false when one is not a hex digit.

@@ -33,22 +33,9 @@ constexpr std::array<bool, 256> kSeparators = [] {
     return "'" + shown + "'";
 }
 
-// Each character's hex digit value, -1 for the others: one load a character, where the byte lists
-// of many DATA arguments spend most of their reading time.
-constexpr std::array<std::int8_t, 256> kHexValues = [] {
-    std::array<std::int8_t, 256> values{};
-    values.fill(-1);
-    for (int i = 0; i < 10; ++i)
-        values['0' + i] = static_cast<std::int8_t>(i);
-    for (int i = 0; i < 6; ++i) {
-        values['a' + i] = static_cast<std::int8_t>(10 + i);
-        values['A' + i] = static_cast<std::int8_t>(10 + i);
-    }
-    return values;
-}();
-
+// The byte lists of many DATA arguments spend most of their reading time here.
 [[nodiscard]] int HexValue(char c) {
-    return kHexValues[static_cast<unsigned char>(c)];
+    return kHexDigitValues[static_cast<unsigned char>(c)];
 }
 
 // The bytes of one word between separators, or why it is not whole bytes.
