@@ -9,14 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <random>
 #include <vector>
 
 #include "core/checksum/families.h"
 #include "core/crc/crc_engine.h"
-#include "core/crc/crc_feed.h"
 #include "core/crc/crc_model.h"
+#include "core/identification/decision.h"
 #include "core/identification/framing.h"
 #include "core/identification/identify.h"
 
@@ -66,20 +65,7 @@ bool AgreesOnNewMessages(const IdentifiedChecksum& answer, const CrcModel& model
                          std::mt19937_64& random) {
     for (int trial = 0; trial < 8; ++trial) {
         const Frame frame{DeviceFrame(model, RandomBytes(random, 4 * (1 + random() % 24))), {}};
-        std::vector<std::uint8_t> copy;
-        const std::optional<SplitFrame> split = Split(frame, answer.framing, copy);
-        // A word feed reads only whole words.
-        if (!split || (answer.feed != DataFeed::Bytes && split->covered.size() % 4 != 0))
-            return false;
-        const std::uint64_t value =
-            answer.family == ChecksumFamily::Crc
-                ? static_cast<std::uint64_t>(ComputeFedCrc(answer.crc, answer.feed, split->covered))
-                : ComputeChecksum(answer.arithmetic, split->covered);
-        const std::uint64_t field = answer.framing.partial
-                                        ? (split->value >> answer.framing.bitShift) &
-                                              ((std::uint64_t{1} << answer.width) - 1)
-                                        : split->value;
-        if (value != field)
+        if (!AnswerFits(answer, frame))
             return false;
     }
     return true;

@@ -101,18 +101,6 @@ std::optional<Frame> FrameOf(const IdentifiedChecksum& answer, const Frame& fram
     return made;
 }
 
-// Whether the answer fits the frame.
-bool Fits(const IdentifiedChecksum& answer, const Frame& frame) {
-    std::vector<std::uint8_t> copy;
-    const std::optional<SplitFrame> split = Split(frame, answer.framing, copy);
-    try {
-        return split && ValueOf(answer, split->covered) == AnswerBits(answer, split->value);
-    } catch (const std::invalid_argument&) {
-        // A word feed and covered bytes that are no whole number of words.
-        return false;
-    }
-}
-
 // Whether `other` gives the same checksums as `first` for messages like the frames, as far as
 // a few frames of random contents tell: XOR-8 and the CRC of x^8 + 1 do, and so do the XOR of
 // an NMEA sentence's characters between '$' and '*' and that of all of them with another xorout.
@@ -124,7 +112,7 @@ bool SameFunction(const IdentifiedChecksum& first, const IdentifiedChecksum& oth
     for (const Frame& frame : frames) {
         for (int variant = 0; variant < 2; ++variant) {
             const std::optional<Frame> made = FrameOf(first, frame, random);
-            if (!made || !Fits(other, *made))
+            if (!made || !AnswerFits(other, *made))
                 return false;
         }
         if (++tried == 8)
@@ -167,6 +155,17 @@ void MarkOneLength(IdentifiedChecksum& answer, std::span<const Frame> frames) {
 }
 
 } // namespace
+
+bool AnswerFits(const IdentifiedChecksum& answer, const Frame& frame) {
+    std::vector<std::uint8_t> copy;
+    const std::optional<SplitFrame> split = Split(frame, answer.framing, copy);
+    try {
+        return split && ValueOf(answer, split->covered) == AnswerBits(answer, split->value);
+    } catch (const std::invalid_argument&) {
+        // A word feed and covered bytes that are no whole number of words.
+        return false;
+    }
+}
 
 void DecideAnswers(Identification& result, std::span<const Frame> frames,
                    const Evidence& evidence) {

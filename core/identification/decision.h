@@ -19,6 +19,10 @@ namespace kelvo {
 // once its redundancy exceeds the narrower one's by 16 bits (Undecided::NarrowerDivisor).
 void DecideAnswers(Identification& result, std::span<const Frame> frames, const Evidence& evidence);
 
+// Whether the answer gives the checksum the frame holds (false for a frame its framing does not
+// split, or whose covered bytes a word feed cannot read as whole words).
+[[nodiscard]] bool AnswerFits(const IdentifiedChecksum& answer, const Frame& frame);
+
 // How many frames in all rule out the narrowest wider multiple listed under this CRC: one bit
 // beyond its width a frame gives 16 in 16 frames.
 [[nodiscard]] int FramesAgainstWiderMultiple(const IdentifiedChecksum& answer);
