@@ -402,6 +402,41 @@ constexpr int kMostUncoveredTried = 6;
 // The search with the options as given.
 Identification IdentifyAtTheEnds(std::span<const Frame> frames, const IdentifyOptions& options);
 
+// Whether a CRC solved for at the ends, or in some bits of a byte there, could be confirmed. The
+// framings are counted as one, which only raises the bound.
+bool SolvedCouldBeConfirmed(std::span<const Frame> frames, const IdentifyOptions& options) {
+    std::vector<Framing> framings = FramingsFor(frames, options.uncovered);
+    const std::vector<Framing> partial = PartialFramingsFor(frames, options.uncovered);
+    framings.insert(framings.end(), partial.begin(), partial.end());
+    const Evidence evidence = EvidenceOf(frames, 1, options.catalogue);
+    return std::any_of(framings.begin(), framings.end(), [&](const Framing& framing) {
+        return MostSolvedRedundancy(framing, frames, evidence, options) >=
+               kConfirmingRedundancyBits;
+    });
+}
+
+// The search with more bytes uncovered at the ends, kept only when its likeliest answer is
+// confirmed. Solving for CRCs in every framing costs most, and adding answers never confirms
+// another: when no CRC solved for could be confirmed, the catalogue and the other checksums
+// alone tell whether the search with them would be.
+std::optional<Identification> ConfirmedWithMoreUncovered(std::span<const Frame> frames,
+                                                         const IdentifyOptions& options) {
+    const auto confirmed = [](const Identification& found) {
+        return !found.found.empty() && Confirmed(found.found.front());
+    };
+    if (options.solving != IdentifyOptions::Solving::None &&
+        !SolvedCouldBeConfirmed(frames, options)) {
+        IdentifyOptions unsolved = options;
+        unsolved.solving = IdentifyOptions::Solving::None;
+        if (!confirmed(IdentifyAtTheEnds(frames, unsolved)))
+            return std::nullopt;
+    }
+    Identification retried = IdentifyAtTheEnds(frames, options);
+    if (!confirmed(retried))
+        return std::nullopt;
+    return retried;
+}
+
 } // namespace
 
 Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOptions& options) {
@@ -430,11 +465,12 @@ Identification IdentifyChecksum(std::span<const Frame> frames, const IdentifyOpt
     }
     IdentifyOptions wider = options;
     wider.uncovered = uncovered;
-    Identification retried = IdentifyAtTheEnds(frames, wider);
-    if (retried.found.empty() || !Confirmed(retried.found.front())) {
+    std::optional<Identification> confirmed = ConfirmedWithMoreUncovered(frames, wider);
+    if (!confirmed) {
         result.uncoveredTried = uncovered;
         return result;
     }
+    Identification& retried = *confirmed;
     retried.sharedStart = result.sharedStart;
     retried.sharedEnd = result.sharedEnd;
     retried.uncoveredTried = uncovered;
