@@ -1,6 +1,7 @@
 #include "core/crc/crc_arith.h"
 
 #include <bit>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -123,6 +124,25 @@ CrcValue PowerOfXModulo(std::uint64_t n, int width, CrcValue poly) {
             power = TimesXModulo(power, width, poly);
     }
     return power;
+}
+
+// Extended Euclid: each pair (r, s) keeps s a = r (mod P); the s stay below x^width.
+std::optional<CrcValue> InverseModulo(CrcValue a, int width, CrcValue poly) {
+    CrcValue r0 = (CrcValue{1} << width) | poly;
+    CrcValue s0 = 0;
+    CrcValue r1 = a;
+    CrcValue s1 = 1;
+    while (r1 != 0) {
+        for (int shift = Degree(r0) - Degree(r1); shift >= 0; shift = Degree(r0) - Degree(r1)) {
+            r0 ^= r1 << shift;
+            s0 ^= s1 << shift;
+        }
+        std::swap(r0, r1);
+        std::swap(s0, s1);
+    }
+    if (r0 != 1)
+        return std::nullopt;
+    return s0;
 }
 
 // The table is linear in the byte: the single-bit entries are computed bit by bit and every

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace kelvo {
 
@@ -42,6 +43,9 @@ inline constexpr int kMaxCrcWidth = 128;
 
 // x^n mod P, width 1 to 128, by squaring: about 2 log2(n) steps.
 [[nodiscard]] CrcValue PowerOfXModulo(std::uint64_t n, int width, CrcValue poly);
+
+// The b with a * b = 1 (mod P), width 1 to 64; nothing when a shares a factor with P.
+[[nodiscard]] std::optional<CrcValue> InverseModulo(CrcValue a, int width, CrcValue poly);
 
 // The table of a byte-at-a-time CRC: entry i is the register after the byte i from a zero
 // register, for a register of `registerBits` bits.

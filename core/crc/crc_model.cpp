@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/byte_order.h"
-#include "core/crc/crc_engine.h"
 #include "core/digit_filters.h"
 #include "core/hex_text.h"
 
@@ -74,6 +73,24 @@ void CheckFits(const char* what, int width, CrcValue value) {
                         " is wider than " + std::to_string(width) + " bits");
 }
 
+// The CRC of "123456789" bit by bit: nine bytes cost less so than preparing an engine's tables,
+// and the solver names thousands of models.
+CrcValue CheckOf(const CrcModel& model) {
+    const int width = model.width;
+    CrcValue reg = model.init;
+    for (const char c : std::string_view("123456789")) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        for (int i = 0; i < 8; ++i) {
+            const bool bit = ((byte >> (model.refin ? i : 7 - i)) & 1) != 0;
+            const bool feedback = (((reg >> (width - 1)) & 1) != 0) != bit;
+            reg = (reg << 1) & CrcMask(width);
+            if (feedback)
+                reg ^= model.poly;
+        }
+    }
+    return (model.refout ? ReflectBits(reg, width) : reg) ^ model.xorout;
+}
+
 } // namespace
 
 CrcModel MakeCrcModel(int width, CrcValue poly, CrcValue init, bool refin, bool refout,
@@ -90,7 +107,7 @@ CrcModel MakeCrcModel(int width, CrcValue poly, CrcValue init, bool refin, bool 
     model.refin = refin;
     model.refout = refout;
     model.xorout = xorout;
-    model.check = ComputeCrc(model, std::string_view("123456789"), CrcEngineKind::Table);
+    model.check = CheckOf(model);
     // A codeword ends in the CRC sent in the register's order, so refout models send the
     // xorout bits reflected; the register after it is those bits times x^width. refout models
     // state the register reflected too.

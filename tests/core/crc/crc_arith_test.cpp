@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -222,6 +223,49 @@ TEST(CrcArith, MultiplicationAndPowersMatchTheBitLoopAtEveryWidth) {
                       Hex(MultiplyModulo(PowerOfXModulo(m, width, poly),
                                          PowerOfXModulo(n, width, poly), width, poly)))
                 << "x^" << m << " x^" << n;
+        }
+    }
+}
+
+// An inverse is a product of 1; where there is none, no b at all gives 1 (tried in full on
+// widths up to 8), and a multiple of a factor of P has none at any width.
+TEST(CrcArith, InversesModuloP) {
+    std::mt19937_64 rng(TestSeed());
+    for (int width = 1; width <= 8; ++width) {
+        const CrcValue poly = RandomBits(rng, width);
+        for (CrcValue a = 0; a <= CrcMask(width); ++a) {
+            bool invertible = false;
+            for (CrcValue b = 0; b <= CrcMask(width) && !invertible; ++b)
+                invertible = MultiplyModulo(a, b, width, poly) == 1;
+            const std::optional<CrcValue> inverse = InverseModulo(a, width, poly);
+            ASSERT_EQ(inverse.has_value(), invertible)
+                << "width " << width << " poly " << Hex(poly) << " a " << Hex(a);
+            if (inverse) {
+                EXPECT_EQ(Hex(MultiplyModulo(a, *inverse, width, poly)), Hex(1));
+            }
+        }
+    }
+    for (int width = 2; width <= 64; ++width) {
+        for (int round = 0; round < 20; ++round) {
+            const CrcValue poly = RandomBits(rng, width);
+            const CrcValue a = RandomBits(rng, width);
+            SCOPED_TRACE("width " + std::to_string(width) + " poly " + Hex(poly) + " a " + Hex(a));
+            if (const std::optional<CrcValue> inverse = InverseModulo(a, width, poly)) {
+                EXPECT_LT(*inverse, CrcValue{1} << width);
+                EXPECT_EQ(Hex(MultiplyModulo(a, *inverse, width, poly)), Hex(1));
+            }
+            // P = f g with f of degree d: every f r (mod P) shares f with P.
+            const int d = 1 + static_cast<int>(rng() % static_cast<std::uint64_t>(width - 1));
+            const std::uint64_t f =
+                (std::uint64_t{1} << d) | (rng() & ((std::uint64_t{1} << d) - 1));
+            const std::uint64_t g = (std::uint64_t{1} << (width - d)) |
+                                    (rng() & ((std::uint64_t{1} << (width - d)) - 1));
+            const CrcValue product = CarrylessMultiply(f, g);
+            const CrcValue factored = product & CrcMask(width);
+            const CrcValue multiple =
+                MultiplyModulo(f & CrcMask(width), RandomBits(rng, width) | 1, width, factored);
+            EXPECT_FALSE(InverseModulo(multiple, width, factored).has_value())
+                << "f " << Hex(f) << " g " << Hex(g);
         }
     }
 }
