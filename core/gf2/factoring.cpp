@@ -10,10 +10,7 @@ namespace {
 const Gf2Poly kOne = Gf2Poly::FromValue(1);
 const Gf2Poly kX = Gf2Poly::FromValue(2);
 
-struct Factor {
-    Gf2Poly poly;
-    int multiplicity;
-};
+using Factor = PolyFactor;
 
 // Square-free parts of a monic polynomial with the multiplicity each stands for.
 void SquareFreeParts(const Gf2Poly& f, int multiplicity, std::vector<Factor>& parts) {
@@ -72,7 +69,7 @@ void SplitEqualDegree(const Gf2Poly& g, int d, int multiplicity, std::vector<Fac
 // The products of powers of the factors, sorted by degree, of one degree, in a fixed order.
 class DivisorCollector {
   public:
-    DivisorCollector(const std::vector<Factor>& factors, int degree, std::size_t limit)
+    DivisorCollector(std::span<const Factor> factors, int degree, std::size_t limit)
         : factors_(factors), degree_(degree), limit_(limit),
           reachable_((factors.size() + 1) * RowLength(), false) {
         // Which degrees the factors from each index on can make: a product is only begun where
@@ -137,7 +134,7 @@ class DivisorCollector {
         return reachable_[index * RowLength() + static_cast<std::size_t>(degree)];
     }
 
-    const std::vector<Factor>& factors_;
+    std::span<const Factor> factors_;
     int degree_;
     std::size_t limit_;
     std::vector<bool> reachable_;
@@ -201,10 +198,8 @@ constexpr int kSmoothPartFrom = 1024;
 
 } // namespace
 
-std::vector<Gf2Poly> DivisorsOfDegree(const Gf2Poly& p, int degree, std::size_t limit, bool* more) {
-    if (more != nullptr)
-        *more = false;
-    if (p.Degree() < degree || degree < 1)
+std::vector<PolyFactor> SmallFactors(const Gf2Poly& p, int degree) {
+    if (p.Degree() < 1 || degree < 1)
         return {};
     std::vector<Factor> parts;
     SquareFreeParts(p.Degree() > kSmoothPartFrom ? SmoothPart(p, degree) : p, 1, parts);
@@ -232,11 +227,28 @@ std::vector<Gf2Poly> DivisorsOfDegree(const Gf2Poly& p, int degree, std::size_t 
     }
     std::sort(factors.begin(), factors.end(),
               [](const Factor& a, const Factor& b) { return a.poly.Degree() < b.poly.Degree(); });
+    return factors;
+}
+
+std::vector<Gf2Poly> DivisorsOfDegree(std::span<const PolyFactor> factors, int degree,
+                                      std::size_t limit, bool* more) {
+    if (more != nullptr)
+        *more = false;
+    if (degree < 1)
+        return {};
     DivisorCollector collector(factors, degree, limit);
     collector.CollectAll();
     if (more != nullptr)
         *more = collector.More();
     return collector.TakeDivisors();
+}
+
+std::vector<Gf2Poly> DivisorsOfDegree(const Gf2Poly& p, int degree, std::size_t limit, bool* more) {
+    if (more != nullptr)
+        *more = false;
+    if (p.Degree() < degree || degree < 1)
+        return {};
+    return DivisorsOfDegree(SmallFactors(p, degree), degree, limit, more);
 }
 
 } // namespace kelvo

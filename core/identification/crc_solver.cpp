@@ -23,6 +23,12 @@ struct WordModulus {
     [[nodiscard]] std::uint64_t PowerOfX(std::uint64_t n) const {
         return static_cast<std::uint64_t>(PowerOfXModulo(n, width, poly));
     }
+    [[nodiscard]] std::optional<std::uint64_t> Inverse(std::uint64_t a) const {
+        const std::optional<CrcValue> inverse = InverseModulo(a, width, poly);
+        if (!inverse)
+            return std::nullopt;
+        return static_cast<std::uint64_t>(*inverse);
+    }
 };
 
 // x^n modulo P for each n, each distinct n raised once: many frames have few lengths.
@@ -62,17 +68,33 @@ void AppendProductRows(const WordModulus& modulus, std::uint64_t factor, std::ui
 }
 
 // The solutions init of init * factor_k = target_k (mod P), the equations given as
-// (factor_k, target_k): the rows of an equation are added while those before leave init open;
-// once they fix it, each further equation is checked with one product. Nothing when none fits.
+// (factor_k, target_k). A factor prime to P fixes init at target_k / factor_k, which the other
+// equations are checked against with one product each. Other factors add their rows to an
+// elimination until it fixes init. Nothing when none fits.
 std::optional<LinearSolution>
 SolveInit(const WordModulus& modulus,
           const std::vector<std::pair<std::uint64_t, std::uint64_t>>& equations) {
     Gf2Elimination elimination;
     std::vector<std::pair<std::uint64_t, bool>> rows;
     std::optional<std::uint64_t> fixed;
-    for (const auto& [factor, target] : equations) {
+    for (std::size_t i = 0; i < equations.size(); ++i) {
+        const auto& [factor, target] = equations[i];
         if (fixed) {
             if (modulus.Multiply(*fixed, factor) != target)
+                return std::nullopt;
+            continue;
+        }
+        if (const std::optional<std::uint64_t> inverse = modulus.Inverse(factor)) {
+            fixed = modulus.Multiply(target, *inverse);
+            for (std::size_t k = 0; k < i; ++k) {
+                if (modulus.Multiply(*fixed, equations[k].first) != equations[k].second)
+                    return std::nullopt;
+            }
+            continue;
+        }
+        // Frames of one length: init cancels.
+        if (factor == 0) {
+            if (target != 0)
                 return std::nullopt;
             continue;
         }
@@ -85,6 +107,8 @@ SolveInit(const WordModulus& modulus,
         if (elimination.Rows().size() == static_cast<std::size_t>(modulus.width))
             fixed = SolutionOf(elimination, modulus.width).particular;
     }
+    if (fixed)
+        return LinearSolution{*fixed, {}};
     return SolutionOf(elimination, modulus.width);
 }
 
@@ -277,6 +301,47 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
     return solved;
 }
 
+// Whether init (t_i - t_0) = A_i - A_0 (mod m) has a solution, with t_i = x^(8 n_i), m of
+// degree 1 to 64.
+bool InitSolvable(std::span<const CrcSample> samples, const std::vector<Gf2Poly>& augmented,
+                  const Gf2Poly& m) {
+    const WordModulus modulus{m.Low64() & static_cast<std::uint64_t>(CrcMask(m.Degree())),
+                              m.Degree()};
+    std::vector<std::uint64_t> bits;
+    for (const CrcSample& sample : samples)
+        bits.push_back(8 * std::uint64_t{sample.message.size()});
+    const std::vector<std::uint64_t> shifts = PowersOfX(modulus, bits);
+    const std::uint64_t first = (augmented[0] % m).Low64();
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> equations;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        equations.emplace_back(shifts[i] ^ shifts[0], (augmented[i] % m).Low64() ^ first);
+    return SolveInit(modulus, equations).has_value();
+}
+
+// The factors as far as divisors of `width` may take them: init solves modulo P exactly when it
+// solves modulo each power of an irreducible factor in P (the remainders modulo those powers
+// make up the remainder modulo P), so each factor is kept to the powers where it solves. Most
+// divisors of one multiple are otherwise solved for in vain.
+std::vector<PolyFactor> InitSolvablePowers(std::vector<PolyFactor> factors,
+                                           const std::vector<Gf2Poly>& augmented,
+                                           std::span<const CrcSample> samples, int width) {
+    std::vector<PolyFactor> kept;
+    for (PolyFactor& factor : factors) {
+        Gf2Poly power = Gf2Poly::FromValue(1);
+        int solvable = 0;
+        while (solvable < factor.multiplicity) {
+            const Gf2Poly next = power * factor.poly;
+            if (next.Degree() > width || !InitSolvable(samples, augmented, next))
+                break;
+            power = next;
+            ++solvable;
+        }
+        if (solvable > 0)
+            kept.push_back({std::move(factor.poly), solvable});
+    }
+    return kept;
+}
+
 // The longest multiple whose divisors of a degree above kFactoredAtAnyLength are searched for:
 // they take some tens of products of its length each, seconds for two frames of 8 KB and hours
 // for two of 1 MB, in every framing and bit order. The search's figures with it: bench/README.md,
@@ -368,7 +433,9 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
         return solution;
     }
     bool more = false;
-    for (const Gf2Poly& generator : DivisorsOfDegree(multiple, width, limit, &more)) {
+    const std::vector<PolyFactor> factors =
+        InitSolvablePowers(SmallFactors(multiple, width), augmented, samples, width);
+    for (const Gf2Poly& generator : DivisorsOfDegree(factors, width, limit, &more)) {
         if (!generator.Coefficient(0))
             continue;
         if (auto solved = SolveInitAndXorout(samples, augmented, generator, width, refin, refout)) {

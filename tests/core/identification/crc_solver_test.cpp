@@ -1,0 +1,87 @@
+#include "core/identification/crc_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "crc_reference.h"
+#include "test_seed.h"
+
+namespace kelvo {
+namespace {
+
+// Every polynomial of the width, tried one by one: those for which some init and xorout give
+// every sample's CRC.
+std::map<std::uint64_t, SolvedCrc> EveryFittingPolynomial(std::span<const CrcSample> samples,
+                                                          int width, bool refin, bool refout) {
+    std::map<std::uint64_t, SolvedCrc> fitting;
+    for (std::uint64_t poly = 1; poly < (std::uint64_t{1} << width); poly += 2) {
+        const Gf2Poly generator = Gf2Poly::Monomial(width) ^ Gf2Poly::FromValue(poly);
+        if (auto solved = SolveCrcWithPolynomial(samples, generator, refin, refout))
+            fitting.emplace(poly, std::move(*solved));
+    }
+    return fitting;
+}
+
+// Whatever the frames' lengths (one length, all different, some alike) and whether their CRCs are
+// a model's or noise, the solver finds exactly the polynomials that fit, with the init and xorout
+// the one-polynomial solve gives.
+TEST(CrcSolver, FindsExactlyThePolynomialsThatFit) {
+    std::mt19937_64 rng(TestSeed());
+    const std::vector<std::vector<std::size_t>> lengthSets = {
+        {4, 4}, {6, 6, 6}, {2, 5, 3}, {6, 3, 5}, {4, 4, 2}, {1, 3, 6, 4}, {5, 2, 5, 2}};
+    for (int width = 3; width <= 10; ++width) {
+        for (const std::vector<std::size_t>& lengths : lengthSets) {
+            for (const bool planted : {false, true}) {
+                const bool refin = (rng() & 1) != 0;
+                const bool refout = (rng() & 1) != 0;
+                const CrcModel model =
+                    MakeCrcModel(width, (rng() & CrcMask(width)) | 1, rng() & CrcMask(width), refin,
+                                 refout, rng() & CrcMask(width));
+                std::vector<std::vector<std::uint8_t>> messages;
+                std::vector<CrcSample> samples;
+                for (const std::size_t length : lengths) {
+                    std::vector<std::uint8_t> message(length);
+                    for (std::uint8_t& byte : message)
+                        byte = static_cast<std::uint8_t>(rng());
+                    messages.push_back(std::move(message));
+                }
+                for (const auto& message : messages) {
+                    const auto crc =
+                        planted ? static_cast<std::uint64_t>(reference::Crc(model, message))
+                                : static_cast<std::uint64_t>(rng() & CrcMask(width));
+                    samples.push_back({message, crc});
+                }
+                SCOPED_TRACE("width " + std::to_string(width) + (planted ? " planted" : " noise"));
+                const CrcSolution solution =
+                    SolveCrc(samples, width, refin, refout, std::size_t{1} << 20);
+                // Every set has frames of one length or three of other lengths.
+                ASSERT_FALSE(solution.truncated);
+                ASSERT_FALSE(solution.polynomialOpen);
+                const auto expected = EveryFittingPolynomial(samples, width, refin, refout);
+                std::map<std::uint64_t, const SolvedCrc*> found;
+                for (const SolvedCrc& solved : solution.models)
+                    found.emplace(static_cast<std::uint64_t>(solved.model.poly), &solved);
+                ASSERT_EQ(found.size(), solution.models.size()) << "a polynomial found twice";
+                for (const auto& [poly, solved] : expected) {
+                    const auto at = found.find(poly);
+                    ASSERT_NE(at, found.end()) << "missed poly " << poly;
+                    EXPECT_EQ(at->second->model.init, solved.model.init) << "poly " << poly;
+                    EXPECT_EQ(at->second->model.xorout, solved.model.xorout) << "poly " << poly;
+                    EXPECT_EQ(at->second->initSteps, solved.initSteps) << "poly " << poly;
+                }
+                EXPECT_EQ(found.size(), expected.size());
+                if (planted) {
+                    EXPECT_TRUE(expected.count(static_cast<std::uint64_t>(model.poly)));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace kelvo
