@@ -6,6 +6,7 @@ set -uo pipefail
 fuzzer=$1
 seeds=$2
 seconds=$3
+timeout=${4:-10}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus"
@@ -13,7 +14,7 @@ artifacts="$PWD/artifacts/$(basename "$fuzzer")"
 mkdir -p "$artifacts"
 "$fuzzer" -runs=0 -artifact_prefix="$artifacts/" "$seeds" > "$work/seeds.log" 2>&1 ||
     { tail -n 40 "$work/seeds.log"; exit 1; }
-"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+"$fuzzer" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$work/corpus" "$seeds" > "$work/fuzz.log" 2>&1
 status=$?
 grep -E 'stat::number_of_executed_units|stat::new_units_added' "$work/fuzz.log"
