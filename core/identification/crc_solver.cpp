@@ -146,6 +146,11 @@ class CommonFactor {
     }
 
     [[nodiscard]] bool Any() const { return any_; }
+    // The augmented polynomials, or their remainders modulo a multiple of the gcd once it is
+    // short: the same remainders modulo any divisor of the gcd, at a fraction of the length.
+    [[nodiscard]] const std::vector<Gf2Poly>& Reduced() const {
+        return residues_.empty() ? augmented_ : residues_;
+    }
     [[nodiscard]] const Gf2Poly& Value() const { return common_; }
     // Whether no further multiple can change the gcd.
     [[nodiscard]] bool Complete() const { return complete_; }
@@ -301,8 +306,12 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
     return solved;
 }
 
-// Whether init (t_i - t_0) = A_i - A_0 (mod m) has a solution, with t_i = x^(8 n_i), m of
-// degree 1 to 64.
+// How many frames tell which powers of a factor init solves for: the equations of more frames
+// only rule out more, and each divisor is solved for with all of them.
+constexpr std::size_t kFramesForSolvablePowers = 8;
+
+// Whether init (t_i - t_0) = A_i - A_0 (mod m) has a solution for the first frames, with
+// t_i = x^(8 n_i), m of degree 1 to 64.
 bool InitSolvable(std::span<const CrcSample> samples, const std::vector<Gf2Poly>& augmented,
                   const Gf2Poly& m) {
     const WordModulus modulus{m.Low64() & static_cast<std::uint64_t>(CrcMask(m.Degree())),
@@ -313,15 +322,15 @@ bool InitSolvable(std::span<const CrcSample> samples, const std::vector<Gf2Poly>
     const std::vector<std::uint64_t> shifts = PowersOfX(modulus, bits);
     const std::uint64_t first = (augmented[0] % m).Low64();
     std::vector<std::pair<std::uint64_t, std::uint64_t>> equations;
-    for (std::size_t i = 1; i < samples.size(); ++i)
+    for (std::size_t i = 1; i < std::min(samples.size(), kFramesForSolvablePowers); ++i)
         equations.emplace_back(shifts[i] ^ shifts[0], (augmented[i] % m).Low64() ^ first);
     return SolveInit(modulus, equations).has_value();
 }
 
 // The factors as far as divisors of `width` may take them: init solves modulo P exactly when it
 // solves modulo each power of an irreducible factor in P (the remainders modulo those powers
-// make up the remainder modulo P), so each factor is kept to the powers where it solves. Most
-// divisors of one multiple are otherwise solved for in vain.
+// make up the remainder modulo P), so each factor is kept to the powers where it solves for the
+// first frames. Most divisors of one multiple are otherwise solved for in vain.
 std::vector<PolyFactor> InitSolvablePowers(std::vector<PolyFactor> factors,
                                            const std::vector<Gf2Poly>& augmented,
                                            std::span<const CrcSample> samples, int width) {
@@ -433,12 +442,13 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
         return solution;
     }
     bool more = false;
+    const std::vector<Gf2Poly>& reduced = common.Reduced();
     const std::vector<PolyFactor> factors =
-        InitSolvablePowers(SmallFactors(multiple, width), augmented, samples, width);
+        InitSolvablePowers(SmallFactors(multiple, width), reduced, samples, width);
     for (const Gf2Poly& generator : DivisorsOfDegree(factors, width, limit, &more)) {
         if (!generator.Coefficient(0))
             continue;
-        if (auto solved = SolveInitAndXorout(samples, augmented, generator, width, refin, refout)) {
+        if (auto solved = SolveInitAndXorout(samples, reduced, generator, width, refin, refout)) {
             solution.models.push_back(std::move(*solved));
         }
     }
