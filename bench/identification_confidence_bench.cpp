@@ -1,10 +1,11 @@
 // How often checksum identification confirms an answer for frames whose checksums are random
 // bytes (no model at all), at 3 to 6 frames: the rate at which kelvo crc find would exit 0, next
 // to the rate at which anything fits (what exit status 0 meant before answers were graded).
-// Then the other side: how often the true model of random CRCs is confirmed and listed first, and
-// how often the exit status is 0 with a first answer that is not the device's checksum (one that
-// disagrees with it on new messages), for widths 3 to 64 and for widths that leave spare bits in
-// their field of whole bytes.
+// Then the other side: how often the true model of random CRCs is listed first, how often another
+// answer is, unconfirmed (the frames leave it open, and exit status 1 says so), how often the true
+// one is confirmed, and how often the exit status is 0 with a first answer that is not the
+// device's checksum (one that disagrees with it on new messages), for widths 3 to 64 and for
+// widths that leave spare bits in their field of whole bytes.
 //   kelvo-identification-confidence-bench [sets] [seed]
 #include <chrono>
 #include <cstdio>
@@ -74,6 +75,9 @@ bool AgreesOnNewMessages(const IdentifiedChecksum& answer, const CrcModel& model
 struct TrueModelCounts {
     int sets = 0;
     int first = 0;
+    // Another answer first, though not confirmed: the exit status 1 and the advice say the frames
+    // leave the answer open (a narrower CRC whose polynomial divides the true one's, rivals).
+    int leftOpen = 0;
     int confirmedFirst = 0;
     int exitZero = 0;
     int wrongExitZero = 0;
@@ -95,6 +99,7 @@ void TryTrueModel(std::mt19937_64& random, int width, int frames, TrueModelCount
     const bool agrees = AgreesOnNewMessages(best, model, random);
     const bool isTrue = agrees && best.family == ChecksumFamily::Crc && best.crc.width == width;
     counts.first += isTrue ? 1 : 0;
+    counts.leftOpen += !isTrue && !Confirmed(best) ? 1 : 0;
     counts.confirmedFirst += isTrue && Confirmed(best) ? 1 : 0;
     counts.exitZero += Confirmed(best) ? 1 : 0;
     if (Confirmed(best) && !agrees) {
@@ -105,10 +110,13 @@ void TryTrueModel(std::mt19937_64& random, int width, int frames, TrueModelCount
 }
 
 void Report(const char* what, int frames, const TrueModelCounts& counts) {
-    std::printf("%s, %d frames, %d sets: true model first %.1f%%, confirmed %.1f%%; exit 0 %d, "
-                "with a wrong first answer %d\n",
+    if (counts.sets == 0)
+        return;
+    std::printf("%s, %d frames, %d sets: true model first %.1f%%, else left open %.1f%%, "
+                "confirmed %.1f%%; exit 0 %d, with a wrong first answer %d\n",
                 what, frames, counts.sets, 100.0 * counts.first / counts.sets,
-                100.0 * counts.confirmedFirst / counts.sets, counts.exitZero, counts.wrongExitZero);
+                100.0 * counts.leftOpen / counts.sets, 100.0 * counts.confirmedFirst / counts.sets,
+                counts.exitZero, counts.wrongExitZero);
 }
 
 void TrueModels(std::mt19937_64& random, int frames, int sets) {
