@@ -65,9 +65,11 @@ std::string Because(const IdentifiedChecksum& narrow) {
     if (narrow.multipleOfNarrower)
         return "its polynomial is a multiple of this CRC's, and its field's bits beyond this "
                "CRC's width are the same in every frame: the frames give no evidence for them";
-    return narrow.dividesWider
-               ? "its polynomial divides the wider CRC's, over the bytes before its field"
-               : "its checksum field lies inside the wider answer's";
+    if (narrow.dividesWider)
+        return narrow.framing.encoding == FieldEncoding::Bits
+                   ? "its polynomial divides the wider CRC's, over the bits before its field"
+                   : "its polynomial divides the wider CRC's, over the bytes before its field";
+    return "its checksum field lies inside the wider answer's";
 }
 
 nlohmann::ordered_json FoundJson(const IdentifiedChecksum& found) {

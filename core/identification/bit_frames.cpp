@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <random>
 
 #include "core/checksum/bit_crc.h"
+#include "core/crc/crc_arith.h"
 #include "core/identification/candidate.h"
 #include "core/identification/crc_solver.h"
+#include "core/identification/decision.h"
 #include "core/identification/grading.h"
 #include "core/identification/presentation.h"
 
@@ -97,6 +100,87 @@ void Solve(std::span<const BitSplit> splits, const Framing& framing, int width,
     }
 }
 
+// The number the field holds when the register is sent in the framing's bit order.
+std::uint64_t FieldValue(const IdentifiedChecksum& answer, std::span<const std::uint8_t> message) {
+    const auto value = static_cast<std::uint64_t>(CrcOfBits(answer.crc, message));
+    const bool mostFirst = answer.framing.order == ByteOrder::Big;
+    return mostFirst ? value : ReflectBits(value, answer.width);
+}
+
+// Whether `other` gives the field `first` gives for random messages of the frames' lengths, as
+// far as a few of them tell: a narrower CRC whose polynomial divides the wider one's agrees on
+// messages of one length.
+bool SameFunction(const IdentifiedChecksum& first, const IdentifiedChecksum& other,
+                  std::span<const BitString> frames) {
+    // A fixed seed: the answers do not change from run to run.
+    std::mt19937_64 random(0x6B656C766F);
+    std::size_t tried = 0;
+    for (const BitString& frame : frames) {
+        for (int variant = 0; variant < 2; ++variant) {
+            BitString made(frame.size() - static_cast<std::size_t>(first.width));
+            for (std::uint8_t& bit : made)
+                bit = static_cast<std::uint8_t>(random() & 1);
+            const std::uint64_t field = FieldValue(first, made);
+            const bool mostFirst = first.framing.order == ByteOrder::Big;
+            for (int i = 0; i < first.width; ++i)
+                made.push_back(static_cast<std::uint8_t>(
+                    (field >> (mostFirst ? first.width - 1 - i : i)) & 1));
+            const std::vector<BitSplit> split =
+                SplitBits(std::span(&made, 1), other.width, other.framing.order == ByteOrder::Big);
+            if (FieldValue(other, split.front().message) != split.front().value)
+                return false;
+        }
+        if (++tried == 8)
+            break;
+    }
+    return true;
+}
+
+// As for frames of bytes: a CRC outside the catalogue whose init and xorout frames of one length
+// decide only together holds for that length only; a narrower CRC whose polynomial divides the
+// first answer's, over the bits before its field, holds because that one does and is listed under
+// it, which it leaves undecided unless that one's bits beyond it confirm it; and answers that give
+// other checksums for other messages are rivals.
+void DecideBitAnswers(Identification& result, std::span<const BitString> frames) {
+    const bool oneLength = std::all_of(frames.begin(), frames.end(), [&](const BitString& frame) {
+        return frame.size() == frames.front().size();
+    });
+    for (IdentifiedChecksum& answer : result.found) {
+        if (oneLength && answer.crc.name.empty() && !answer.initSteps.empty() &&
+            !answer.pairsEquivalent)
+            answer.undecided = Undecided::OneLength;
+    }
+    if (result.found.empty())
+        return;
+    // Room for every answer, so that `first` stays where it is.
+    std::vector<IdentifiedChecksum> listed;
+    listed.reserve(result.found.size());
+    listed.push_back(std::move(result.found.front()));
+    IdentifiedChecksum& first = listed.front();
+    for (std::size_t i = 1; i < result.found.size(); ++i) {
+        IdentifiedChecksum& other = result.found[i];
+        const bool same = SameFunction(first, other, frames);
+        if (same && other.width < first.width && other.framing.order == first.framing.order &&
+            (GeneratorOf(first.crc) % GeneratorOf(other.crc)).IsZero()) {
+            if (first.redundancyBits - other.redundancyBits < kConfirmingRedundancyBits &&
+                first.undecided == Undecided::No)
+                first.undecided = Undecided::NarrowerDivisor;
+            other.dividesWider = true;
+            other.undecided = Undecided::Implied;
+            first.alsoHolds.push_back(std::move(other));
+            continue;
+        }
+        if (!same) {
+            if (first.undecided == Undecided::No)
+                first.undecided = Undecided::Rivals;
+            if (other.undecided == Undecided::No)
+                other.undecided = Undecided::Rivals;
+        }
+        listed.push_back(std::move(other));
+    }
+    result.found = std::move(listed);
+}
+
 } // namespace
 
 Identification IdentifyBitChecksum(std::span<const BitString> frames,
@@ -165,6 +249,7 @@ Identification IdentifyBitChecksum(std::span<const BitString> frames,
         }
         result.found.push_back(Present(candidate));
     }
+    DecideBitAnswers(result, frames);
     result.advice = AdviceFor(result, evidence);
     if (result.advice == IdentificationAdvice::MoreFrames) {
         const IdentifiedChecksum& best = result.found.front();
@@ -172,6 +257,8 @@ Identification IdentifyBitChecksum(std::span<const BitString> frames,
         result.moreFrames =
             (kConfirmingRedundancyBits - best.redundancyBits + perFrame - 1) / perFrame;
     }
+    if (result.advice == IdentificationAdvice::NarrowerDivisor)
+        result.moreFrames = FramesBeyondNarrowerDivisor(result.found.front());
     return result;
 }
 

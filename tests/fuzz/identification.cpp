@@ -140,8 +140,13 @@ void FuzzBitStrings(FuzzInput& input, const CrcModel& model, bool plant, int fra
     }
     IdentifyOptions options;
     const Identification result = IdentifyBitChecksum(frames, options);
-    bool planted = false;
+    std::vector<IdentifiedChecksum> answers;
     for (const IdentifiedChecksum& found : result.found) {
+        answers.push_back(found);
+        answers.insert(answers.end(), found.alsoHolds.begin(), found.alsoHolds.end());
+    }
+    bool planted = false;
+    for (const IdentifiedChecksum& found : answers) {
         const int width = found.crc.width;
         const bool mostFirst = found.framing.order == ByteOrder::Big;
         for (const BitString& frame : frames) {

@@ -218,8 +218,15 @@ TEST(ChecksumIdentification, FindsCrcsOfBitStrings) {
         IdentifyOptions options;
         options.limit = SIZE_MAX;
         const Identification result = IdentifyBitChecksum(frames, options);
-        bool found = false;
+        // The answers, and those listed under them (a narrower CRC whose polynomial divides
+        // the first's).
+        std::vector<IdentifiedChecksum> answers;
         for (const IdentifiedChecksum& answer : result.found) {
+            answers.push_back(answer);
+            answers.insert(answers.end(), answer.alsoHolds.begin(), answer.alsoHolds.end());
+        }
+        bool found = false;
+        for (const IdentifiedChecksum& answer : answers) {
             ASSERT_EQ(answer.family, ChecksumFamily::Crc);
             const int w = answer.crc.width;
             const bool first = answer.framing.order == ByteOrder::Big;
