@@ -105,6 +105,21 @@ time_frames "CRC-16/MODBUS, 2 frames of 4 KB of one length" 2 4096 CRC-16/MODBUS
 time_frames "CRC-16/MODBUS, 4 frames of ~64 KB" 4 65536 CRC-16/MODBUS different
 time_frames "32-bit CRC, 4 frames of ~256 KB" 4 262144 32 different
 time_noise "Noise, 4 frames of ~4 KB, --uncovered 16" 4 4096 --uncovered 16
+# Few short frames that leave the polynomial nearly open, the slowest short inputs: two of one
+# length and three of other lengths, a byte at each end allowed uncovered; and two frames of 11
+# bytes that share their first byte, which the search tries leaving out of itself.
+time_frames "16-bit CRC, 2 frames of 40 bytes of one length, --uncovered 1" 2 40 16 equal \
+    --uncovered 1
+time_frames "16-bit CRC, 3 frames of ~40 bytes, --uncovered 1" 3 40 16 different --uncovered 1
+label="2 frames of 11 bytes sharing their first byte"
+if wanted "$label"; then
+    for ((run = 0; run < long_runs; run++)); do
+        start=$(date +%s%N)
+        "$kelvo" crc find 3738390466093036005C9F 3732383339340477019F8C > /dev/null 2>&1 || true
+        end=$(date +%s%N)
+        echo $(((end - start) / 1000))
+    done | median | sed "s|^|$label: median |; s/$/ us/"
+fi
 # Frames of random files of the given sizes, each with the check value that CHECK prints for it
 # appended, one frame a line in FILE.
 appended_frames() { # file check sizes...

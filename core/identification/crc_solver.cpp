@@ -442,9 +442,14 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
         return solution;
     }
     bool more = false;
+    if (multiple.Degree() < width)
+        return solution;
     const std::vector<Gf2Poly>& reduced = common.Reduced();
-    const std::vector<PolyFactor> factors =
-        InitSolvablePowers(SmallFactors(multiple, width), reduced, samples, width);
+    std::vector<PolyFactor> factors = SmallFactors(multiple, width);
+    // Most multiples of a wrong framing have no divisor of the width at all.
+    if (DivisorsOfDegree(factors, width, 1, nullptr).empty())
+        return solution;
+    factors = InitSolvablePowers(std::move(factors), reduced, samples, width);
     for (const Gf2Poly& generator : DivisorsOfDegree(factors, width, limit, &more)) {
         if (!generator.Coefficient(0))
             continue;
