@@ -445,12 +445,20 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
     if (multiple.Degree() < width)
         return solution;
     const std::vector<Gf2Poly>& reduced = common.Reduced();
-    std::vector<PolyFactor> factors = SmallFactors(multiple, width);
-    // Most multiples of a wrong framing have no divisor of the width at all.
-    if (DivisorsOfDegree(factors, width, 1, nullptr).empty())
-        return solution;
-    factors = InitSolvablePowers(std::move(factors), reduced, samples, width);
-    for (const Gf2Poly& generator : DivisorsOfDegree(factors, width, limit, &more)) {
+    // A gcd the frames have brought down to the width is the one divisor; most multiples of a
+    // wrong framing have no divisor of the width at all. Only a choice among several is filtered.
+    std::vector<Gf2Poly> generators;
+    if (multiple.Degree() == width && limit > 0) {
+        generators.push_back(multiple);
+    } else {
+        std::vector<PolyFactor> factors = SmallFactors(multiple, width);
+        generators = DivisorsOfDegree(factors, width, 2, nullptr);
+        if (generators.size() > 1 || generators.size() > limit) {
+            factors = InitSolvablePowers(std::move(factors), reduced, samples, width);
+            generators = DivisorsOfDegree(factors, width, limit, &more);
+        }
+    }
+    for (const Gf2Poly& generator : generators) {
         if (!generator.Coefficient(0))
             continue;
         if (auto solved = SolveInitAndXorout(samples, reduced, generator, width, refin, refout)) {
