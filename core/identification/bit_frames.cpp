@@ -108,32 +108,23 @@ std::uint64_t FieldValue(const IdentifiedChecksum& answer, std::span<const std::
 }
 
 // Whether `other` gives the field `first` gives for random messages of the frames' lengths, as
-// far as a few of them tell: a narrower CRC whose polynomial divides the wider one's agrees on
-// messages of one length.
+// far as a few of them tell (a narrower CRC whose polynomial divides the wider one's, over the
+// bits before its field, does).
 bool SameFunction(const IdentifiedChecksum& first, const IdentifiedChecksum& other,
                   std::span<const BitString> frames) {
-    // A fixed seed: the answers do not change from run to run.
-    std::mt19937_64 random(0x6B656C766F);
-    std::size_t tried = 0;
-    for (const BitString& frame : frames) {
-        for (int variant = 0; variant < 2; ++variant) {
-            BitString made(frame.size() - static_cast<std::size_t>(first.width));
-            for (std::uint8_t& bit : made)
-                bit = static_cast<std::uint8_t>(random() & 1);
-            const std::uint64_t field = FieldValue(first, made);
-            const bool mostFirst = first.framing.order == ByteOrder::Big;
-            for (int i = 0; i < first.width; ++i)
-                made.push_back(static_cast<std::uint8_t>(
-                    (field >> (mostFirst ? first.width - 1 - i : i)) & 1));
-            const std::vector<BitSplit> split =
-                SplitBits(std::span(&made, 1), other.width, other.framing.order == ByteOrder::Big);
-            if (FieldValue(other, split.front().message) != split.front().value)
-                return false;
-        }
-        if (++tried == 8)
-            break;
-    }
-    return true;
+    const bool mostFirst = first.framing.order == ByteOrder::Big;
+    return HoldsForFramesLike(frames, [&](const BitString& frame, std::mt19937_64& random) {
+        BitString made(frame.size() - static_cast<std::size_t>(first.width));
+        for (std::uint8_t& bit : made)
+            bit = static_cast<std::uint8_t>(random() & 1);
+        const std::uint64_t field = FieldValue(first, made);
+        for (int i = 0; i < first.width; ++i)
+            made.push_back(
+                static_cast<std::uint8_t>((field >> (mostFirst ? first.width - 1 - i : i)) & 1));
+        const std::vector<BitSplit> split =
+            SplitBits(std::span(&made, 1), other.width, other.framing.order == ByteOrder::Big);
+        return FieldValue(other, split.front().message) == split.front().value;
+    });
 }
 
 // As for frames of bytes: a CRC outside the catalogue whose init and xorout frames of one length

@@ -106,19 +106,10 @@ std::optional<Frame> FrameOf(const IdentifiedChecksum& answer, const Frame& fram
 // an NMEA sentence's characters between '$' and '*' and that of all of them with another xorout.
 bool SameFunction(const IdentifiedChecksum& first, const IdentifiedChecksum& other,
                   std::span<const Frame> frames) {
-    // A fixed seed: the answers do not change from run to run.
-    std::mt19937_64 random(0x6B656C766F);
-    std::size_t tried = 0;
-    for (const Frame& frame : frames) {
-        for (int variant = 0; variant < 2; ++variant) {
-            const std::optional<Frame> made = FrameOf(first, frame, random);
-            if (!made || !AnswerFits(other, *made))
-                return false;
-        }
-        if (++tried == 8)
-            break;
-    }
-    return true;
+    return HoldsForFramesLike(frames, [&](const Frame& frame, std::mt19937_64& random) {
+        const std::optional<Frame> made = FrameOf(first, frame, random);
+        return made && AnswerFits(other, *made);
+    });
 }
 
 // The same answer at the other end: frames that start with a copy of their checksum (Intel HEX

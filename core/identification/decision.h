@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <random>
 #include <span>
 
 #include "core/identification/framing.h"
@@ -22,6 +24,24 @@ void DecideAnswers(Identification& result, std::span<const Frame> frames, const 
 // Whether the answer gives the checksum the frame holds (false for a frame its framing does not
 // split, or whose covered bytes a word feed cannot read as whole words).
 [[nodiscard]] bool AnswerFits(const IdentifiedChecksum& answer, const Frame& frame);
+
+// Whether `fits(frame, random)` holds twice for each of the first 8 frames: whether a rival answer
+// gives the checksum of frames like these with random contents. A fixed seed, so that the answers
+// do not change from run to run.
+template <typename FrameType, typename Fits>
+[[nodiscard]] bool HoldsForFramesLike(std::span<const FrameType> frames, Fits fits) {
+    std::mt19937_64 random(0x6B656C766F);
+    std::size_t tried = 0;
+    for (const FrameType& frame : frames) {
+        for (int variant = 0; variant < 2; ++variant) {
+            if (!fits(frame, random))
+                return false;
+        }
+        if (++tried == 8)
+            break;
+    }
+    return true;
+}
 
 // How many frames in all rule out the narrowest wider multiple listed under this CRC: one bit
 // beyond its width a frame gives 16 in 16 frames.
