@@ -26,8 +26,8 @@ bool FieldHolds(const Framing& wide, const Framing& narrow) {
     return wide == narrow || FieldInside(narrow, wide);
 }
 
-// Whether the bytes of `wide`'s field outside `narrow`'s differ between frames. Of the bytes they
-// share, the bits above the narrower width are zero in every frame wherever the narrower fits.
+} // namespace
+
 bool ExtraFieldBytesVary(std::span<const Frame> frames, const Framing& narrow,
                          const Framing& wide) {
     const int perByte = wide.encoding == FieldEncoding::HexText ? 2 : 1;
@@ -50,8 +50,6 @@ bool ExtraFieldBytesVary(std::span<const Frame> frames, const Framing& narrow,
     }
     return false;
 }
-
-} // namespace
 
 int InformativeFrames(std::span<const Frame> frames, const Framing& framing, int distinctFrames) {
     constexpr int kEnoughIndependent = 256;

@@ -25,6 +25,11 @@ struct Evidence {
     double arithmeticBits = 0;
 };
 
+// Whether the bytes of `wide`'s field outside `narrow`'s differ between frames. Of the bytes they
+// share, the bits above the narrower width are zero in every frame wherever the narrower fits.
+[[nodiscard]] bool ExtraFieldBytesVary(std::span<const Frame> frames, const Framing& narrow,
+                                       const Framing& wide);
+
 // How many of the frames carry evidence under this framing: one, and one more for each whose
 // covered bytes (as a message polynomial, so that leading zero bytes change nothing) are no sum
 // of the others' differences from the first. The checksums of any linear checksum are affine in

@@ -326,6 +326,22 @@ bool ImpliedSolvedAlike(std::span<const Frame> frames, const Evidence& evidence)
     return multiples > 1 || (multiples == 1 && 8 * longest + 64 <= std::size_t{1} << 16);
 }
 
+// Whether a wider CRC whose polynomial is a multiple of a listed CRC's could be listed under it:
+// it is, at any redundancy, where a CRC between them in width fits and the field's bytes between
+// their fields are the same in every frame. Any byte of the eight from the listed field's on that
+// is the same in every frame could be such a byte.
+bool WiderMultipleMayBeListed(std::span<const Frame> frames, const Framing& listed) {
+    for (int bytes = listed.checksumBytes; bytes < 8; ++bytes) {
+        Framing narrow = listed;
+        narrow.checksumBytes = bytes;
+        Framing wide = listed;
+        wide.checksumBytes = bytes + 1;
+        if (!ExtraFieldBytesVary(frames, narrow, wide))
+            return true;
+    }
+    return false;
+}
+
 // When that answer is confirmed and no CRC solved for in any framing could be listed beside it
 // or under a wider answer, having too little evidence for its free parameters: the polynomials
 // of the CRCs the listed answers imply, which are all the search needs to solve for. The
@@ -341,8 +357,11 @@ std::optional<std::vector<Gf2Poly>> RoomlessNarrowing(std::span<const Candidate>
     const int leastListed = ranked.front().redundancyBits - kConfirmingRedundancyBits;
     int widestField = 0;
     for (const Candidate& candidate : ranked) {
-        if (candidate.redundancyBits >= leastListed)
-            widestField = std::max(widestField, candidate.framing.checksumBytes);
+        if (candidate.redundancyBits < leastListed)
+            continue;
+        widestField = std::max(widestField, candidate.framing.checksumBytes);
+        if (!candidate.arithmetic && WiderMultipleMayBeListed(frames, candidate.framing))
+            return std::nullopt;
     }
     for (const Framing& framing : framings) {
         // Under a wider answer, a narrower CRC is shown from 16 bits on.
