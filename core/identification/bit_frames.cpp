@@ -215,10 +215,28 @@ Identification IdentifyBitChecksum(std::span<const BitString> frames,
     }
     const Evidence evidence = EvidenceOf(asBytes, tried, options.catalogue);
     std::vector<Candidate>& candidates = gathered.candidates;
-    // Every distinct frame counts: bit strings are short, and their differences are not reduced.
+    // The frames that count for a width: those whose messages before its field are no sum of the
+    // others' differences, as for frames of bytes.
+    std::vector<int> informative(65, 0);
+    const auto informativeFor = [&](int width) {
+        int& known = informative[static_cast<std::size_t>(width)];
+        if (known == 0) {
+            InformativeCount count(evidence.distinctFrames);
+            for (const BitString& frame : frames) {
+                if (!count.Open())
+                    break;
+                const BitSplit message{
+                    std::span(frame).first(frame.size() - static_cast<std::size_t>(width)), 0};
+                const auto pad = static_cast<int>((8 - message.message.size() % 8) % 8);
+                count.Add(Gf2Poly::FromBytes(Padded(std::span(&message, 1), pad).front(), false));
+            }
+            known = count.Count();
+        }
+        return known;
+    };
     for (Candidate& candidate : candidates)
         candidate.redundancyBits =
-            RedundancyBits(candidate, evidence, options, evidence.distinctFrames);
+            RedundancyBits(candidate, evidence, options, informativeFor(candidate.Width()));
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
     result.total = candidates.size();

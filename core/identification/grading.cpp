@@ -51,39 +51,48 @@ bool ExtraFieldBytesVary(std::span<const Frame> frames, const Framing& narrow,
     return false;
 }
 
+namespace {
+constexpr int kEnoughIndependent = 256;
+} // namespace
+
+bool InformativeCount::Open() const {
+    return rank_ + 1 < distinctFrames_ && rank_ < kEnoughIndependent;
+}
+
+void InformativeCount::Add(const Gf2Poly& message) {
+    if (!first_) {
+        first_ = message;
+        return;
+    }
+    Gf2Poly data = message ^ *first_;
+    while (!data.IsZero()) {
+        const auto pivot = basis_.find(data.Degree());
+        if (pivot == basis_.end()) {
+            const int degree = data.Degree();
+            basis_.emplace(degree, std::move(data));
+            ++rank_;
+            return;
+        }
+        data ^= pivot->second;
+    }
+}
+
+int InformativeCount::Count() const {
+    if (rank_ >= kEnoughIndependent)
+        return distinctFrames_;
+    return std::min(distinctFrames_, 1 + rank_);
+}
+
 int InformativeFrames(std::span<const Frame> frames, const Framing& framing, int distinctFrames) {
-    constexpr int kEnoughIndependent = 256;
-    std::optional<Gf2Poly> first;
-    // The differences reduced so far, by degree.
-    std::map<int, Gf2Poly> basis;
-    int rank = 0;
+    InformativeCount count(distinctFrames);
     std::vector<std::uint8_t> copy;
     for (const Frame& frame : frames) {
-        if (rank + 1 >= distinctFrames || rank >= kEnoughIndependent)
+        if (!count.Open())
             break;
-        const std::optional<SplitFrame> split = Split(frame, framing, copy);
-        if (!split)
-            continue;
-        Gf2Poly data = Gf2Poly::FromBytes(split->covered, false);
-        if (!first) {
-            first = std::move(data);
-            continue;
-        }
-        data ^= *first;
-        while (!data.IsZero()) {
-            const auto pivot = basis.find(data.Degree());
-            if (pivot == basis.end()) {
-                const int degree = data.Degree();
-                basis.emplace(degree, std::move(data));
-                ++rank;
-                break;
-            }
-            data ^= pivot->second;
-        }
+        if (const std::optional<SplitFrame> split = Split(frame, framing, copy))
+            count.Add(Gf2Poly::FromBytes(split->covered, false));
     }
-    if (rank >= kEnoughIndependent)
-        return distinctFrames;
-    return std::min(distinctFrames, 1 + rank);
+    return count.Count();
 }
 
 int BitsPerFrame(int width, int checksumBytes) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <vector>
 
 #include "core/crc/crc_model.h"
+#include "core/gf2/gf2_poly.h"
 #include "core/identification/candidate.h"
 #include "core/identification/identify.h"
 
@@ -29,6 +32,25 @@ struct Evidence {
 // share, the bits above the narrower width are zero in every frame wherever the narrower fits.
 [[nodiscard]] bool ExtraFieldBytesVary(std::span<const Frame> frames, const Framing& narrow,
                                        const Framing& wide);
+
+// Frames counted as evidence a message at a time: one, and one more for each whose message (as a
+// polynomial, so that leading zeros change nothing) is no sum of the others' differences from the
+// first. Past 256 independent ones the rest count as they are; at most `distinctFrames`.
+class InformativeCount {
+  public:
+    explicit InformativeCount(int distinctFrames) : distinctFrames_(distinctFrames) {}
+    // Whether another message could still add to the count.
+    [[nodiscard]] bool Open() const;
+    void Add(const Gf2Poly& message);
+    [[nodiscard]] int Count() const;
+
+  private:
+    int distinctFrames_;
+    std::optional<Gf2Poly> first_;
+    // The differences reduced so far, by degree.
+    std::map<int, Gf2Poly> basis_;
+    int rank_ = 0;
+};
 
 // How many of the frames carry evidence under this framing: one, and one more for each whose
 // covered bytes (as a message polynomial, so that leading zero bytes change nothing) are no sum
