@@ -81,11 +81,8 @@ CrcValue CheckOf(const CrcModel& model) {
     for (const char c : std::string_view("123456789")) {
         const auto byte = static_cast<std::uint8_t>(c);
         for (int i = 0; i < 8; ++i) {
-            const bool bit = ((byte >> (model.refin ? i : 7 - i)) & 1) != 0;
-            const bool feedback = (((reg >> (width - 1)) & 1) != 0) != bit;
-            reg = (reg << 1) & CrcMask(width);
-            if (feedback)
-                reg ^= model.poly;
+            const CrcValue bit = (byte >> (model.refin ? i : 7 - i)) & 1;
+            reg = TimesXModulo(reg ^ (bit << (width - 1)), width, model.poly);
         }
     }
     return (model.refout ? ReflectBits(reg, width) : reg) ^ model.xorout;

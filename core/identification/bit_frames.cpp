@@ -41,18 +41,12 @@ bool Reproduces(const CrcModel& model, std::span<const BitSplit> splits) {
     });
 }
 
-// The messages as bytes after `pad` leading zero bits, most significant bit first.
-std::vector<std::vector<std::uint8_t>> Padded(std::span<const BitSplit> splits, int pad) {
-    std::vector<std::vector<std::uint8_t>> bytes;
-    for (const BitSplit& split : splits) {
-        std::vector<std::uint8_t> message((split.message.size() + static_cast<std::size_t>(pad)) /
-                                          8);
-        for (std::size_t i = 0; i < split.message.size(); ++i) {
-            const std::size_t at = i + static_cast<std::size_t>(pad);
-            message[at / 8] =
-                static_cast<std::uint8_t>(message[at / 8] | (split.message[i] << (7 - at % 8)));
-        }
-        bytes.push_back(std::move(message));
+// A message as bytes after `pad` leading zero bits, most significant bit first.
+std::vector<std::uint8_t> Padded(std::span<const std::uint8_t> bits, int pad) {
+    std::vector<std::uint8_t> bytes((bits.size() + static_cast<std::size_t>(pad)) / 8);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        const std::size_t at = i + static_cast<std::size_t>(pad);
+        bytes[at / 8] = static_cast<std::uint8_t>(bytes[at / 8] | (bits[i] << (7 - at % 8)));
     }
     return bytes;
 }
@@ -66,7 +60,9 @@ void Solve(std::span<const BitSplit> splits, const Framing& framing, int width,
                     [&](const BitSplit& split) { return split.message.size() % 8 != first; }))
         return;
     const int pad = static_cast<int>((8 - first) % 8);
-    const std::vector<std::vector<std::uint8_t>> padded = Padded(splits, pad);
+    std::vector<std::vector<std::uint8_t>> padded;
+    for (const BitSplit& split : splits)
+        padded.push_back(Padded(split.message, pad));
     std::vector<CrcSample> samples;
     for (std::size_t i = 0; i < splits.size(); ++i)
         samples.push_back({padded[i], splits[i].value});
@@ -225,10 +221,10 @@ Identification IdentifyBitChecksum(std::span<const BitString> frames,
             for (const BitString& frame : frames) {
                 if (!count.Open())
                     break;
-                const BitSplit message{
-                    std::span(frame).first(frame.size() - static_cast<std::size_t>(width)), 0};
-                const auto pad = static_cast<int>((8 - message.message.size() % 8) % 8);
-                count.Add(Gf2Poly::FromBytes(Padded(std::span(&message, 1), pad).front(), false));
+                const auto message =
+                    std::span(frame).first(frame.size() - static_cast<std::size_t>(width));
+                const auto pad = static_cast<int>((8 - message.size() % 8) % 8);
+                count.Add(Gf2Poly::FromBytes(Padded(message, pad), false));
             }
             known = count.Count();
         }
@@ -237,8 +233,7 @@ Identification IdentifyBitChecksum(std::span<const BitString> frames,
     for (Candidate& candidate : candidates)
         candidate.redundancyBits =
             RedundancyBits(candidate, evidence, options, informativeFor(candidate.Width()));
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
+    SortByRank(candidates);
     result.total = candidates.size();
     result.truncated = gathered.truncated;
     result.polynomialOpen = gathered.polynomialOpen;

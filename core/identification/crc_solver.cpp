@@ -270,26 +270,45 @@ class CommonFactor {
     bool complete_ = false;
 };
 
-// Init and xorout for one polynomial: frame i gives init t_i + xorout' = a_i (mod P) with
-// t_i = x^(8 n_i), W equations each.
+// Modulo m (degree 1 to 64), frame i's remainder a_i and t_i = x^(8 n_i), and the equations
+// init (t_i - t_0) = a_i - a_0 that subtracting frame 0 leaves.
+struct InitEquations {
+    WordModulus modulus;
+    std::vector<std::uint64_t> residues;
+    std::vector<std::uint64_t> shifts;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> equations;
+};
+
+InitEquations InitEquationsModulo(std::span<const CrcSample> samples,
+                                  const std::vector<Gf2Poly>& augmented, const Gf2Poly& m) {
+    InitEquations init{
+        WordModulus{m.Low64() & static_cast<std::uint64_t>(CrcMask(m.Degree())), m.Degree()},
+        {},
+        {},
+        {}};
+    std::vector<std::uint64_t> bits;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        init.residues.push_back((augmented[i] % m).Low64());
+        bits.push_back(8 * std::uint64_t{samples[i].message.size()});
+    }
+    init.shifts = PowersOfX(init.modulus, bits);
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        init.equations.emplace_back(init.shifts[i] ^ init.shifts[0],
+                                    init.residues[i] ^ init.residues[0]);
+    return init;
+}
+
+// Init and xorout for one polynomial: frame i gives init t_i + xorout' = a_i (mod P), W equations
+// each.
 std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
                                             const std::vector<Gf2Poly>& augmented,
                                             const Gf2Poly& generator, int width, bool refin,
                                             bool refout) {
-    const std::uint64_t poly = generator.Low64() & static_cast<std::uint64_t>(CrcMask(width));
-    const WordModulus modulus{poly, width};
-    std::vector<std::uint64_t> residues;
-    std::vector<std::uint64_t> bits;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        residues.push_back((augmented[i] % generator).Low64());
-        bits.push_back(8 * std::uint64_t{samples[i].message.size()});
-    }
-    const std::vector<std::uint64_t> shifts = PowersOfX(modulus, bits);
-    // Subtracting frame 0 leaves init (t_i - t_0) = a_i - a_0.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> equations;
-    for (std::size_t i = 1; i < samples.size(); ++i)
-        equations.emplace_back(shifts[i] ^ shifts[0], residues[i] ^ residues[0]);
-    const std::optional<LinearSolution> init = SolveInit(modulus, equations);
+    const InitEquations equations = InitEquationsModulo(samples, augmented, generator);
+    const WordModulus& modulus = equations.modulus;
+    const std::vector<std::uint64_t>& residues = equations.residues;
+    const std::vector<std::uint64_t>& shifts = equations.shifts;
+    const std::optional<LinearSolution> init = SolveInit(modulus, equations.equations);
     if (!init)
         return std::nullopt;
     const auto registerToOutput = [&](std::uint64_t value) {
@@ -297,7 +316,7 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
     };
     SolvedCrc solved;
     solved.model =
-        MakeCrcModel(width, poly, init->particular, refin, refout,
+        MakeCrcModel(width, modulus.poly, init->particular, refin, refout,
                      registerToOutput(residues[0] ^ modulus.Multiply(init->particular, shifts[0])));
     for (const std::uint64_t step : init->basis) {
         solved.initSteps.push_back(step);
@@ -310,21 +329,13 @@ std::optional<SolvedCrc> SolveInitAndXorout(std::span<const CrcSample> samples,
 // only rule out more, and each divisor is solved for with all of them.
 constexpr std::size_t kFramesForSolvablePowers = 8;
 
-// Whether init (t_i - t_0) = A_i - A_0 (mod m) has a solution for the first frames, with
-// t_i = x^(8 n_i), m of degree 1 to 64.
+// Whether init (t_i - t_0) = A_i - A_0 (mod m) has a solution for the first frames, m of degree
+// 1 to 64.
 bool InitSolvable(std::span<const CrcSample> samples, const std::vector<Gf2Poly>& augmented,
                   const Gf2Poly& m) {
-    const WordModulus modulus{m.Low64() & static_cast<std::uint64_t>(CrcMask(m.Degree())),
-                              m.Degree()};
-    std::vector<std::uint64_t> bits;
-    for (const CrcSample& sample : samples)
-        bits.push_back(8 * std::uint64_t{sample.message.size()});
-    const std::vector<std::uint64_t> shifts = PowersOfX(modulus, bits);
-    const std::uint64_t first = (augmented[0] % m).Low64();
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> equations;
-    for (std::size_t i = 1; i < std::min(samples.size(), kFramesForSolvablePowers); ++i)
-        equations.emplace_back(shifts[i] ^ shifts[0], (augmented[i] % m).Low64() ^ first);
-    return SolveInit(modulus, equations).has_value();
+    const InitEquations init = InitEquationsModulo(
+        samples.first(std::min(samples.size(), kFramesForSolvablePowers)), augmented, m);
+    return SolveInit(init.modulus, init.equations).has_value();
 }
 
 // The factors as far as divisors of `width` may take them: init solves modulo P exactly when it

@@ -13,6 +13,9 @@
 namespace kelvo {
 namespace {
 
+// Past this many independent frames the rest count as they are.
+constexpr int kEnoughIndependent = 256;
+
 // Whether `narrow` checks part of the field `wide` checks, from the same end.
 bool FieldInside(const Framing& narrow, const Framing& wide) {
     return narrow.position == wide.position && narrow.position != ChecksumPosition::Apart &&
@@ -34,7 +37,7 @@ bool ExtraFieldBytesVary(std::span<const Frame> frames, const Framing& narrow,
     const int extra = perByte * (wide.checksumBytes - narrow.checksumBytes);
     if (extra == 0)
         return false;
-    std::optional<std::vector<std::uint8_t>> first;
+    std::optional<std::span<const std::uint8_t>> first;
     for (const Frame& frame : frames) {
         const auto size = static_cast<int>(frame.bytes.size());
         const int from = wide.position == ChecksumPosition::Start
@@ -42,18 +45,15 @@ bool ExtraFieldBytesVary(std::span<const Frame> frames, const Framing& narrow,
                              : size - wide.skipEnd - perByte * wide.checksumBytes;
         if (from < 0 || from + extra > size)
             return true;
-        const auto begin = frame.bytes.begin() + from;
-        std::vector<std::uint8_t> bytes(begin, begin + extra);
-        if (first && *first != bytes)
+        const auto bytes =
+            std::span(frame.bytes)
+                .subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(extra));
+        if (first && !std::equal(bytes.begin(), bytes.end(), first->begin()))
             return true;
-        first = std::move(bytes);
+        first = bytes;
     }
     return false;
 }
-
-namespace {
-constexpr int kEnoughIndependent = 256;
-} // namespace
 
 bool InformativeCount::Open() const {
     return rank_ + 1 < distinctFrames_ && rank_ < kEnoughIndependent;
@@ -143,6 +143,11 @@ std::tuple<int, bool, bool, bool, bool, int> Rank(const Candidate& candidate) {
                       candidate.Width() != 8 * framing.checksumBytes,
                       framing.position == ChecksumPosition::Start,
                       framing.skipStart + framing.skipEnd);
+}
+
+void SortByRank(std::vector<Candidate>& candidates) {
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
 }
 
 bool DividesWider(const Candidate& narrow, const Candidate& wide) {

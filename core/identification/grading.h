@@ -81,6 +81,9 @@ void MarkUnevidencedMultiples(std::vector<Candidate>& ranked, std::span<const Fr
 // covering every byte.
 [[nodiscard]] std::tuple<int, bool, bool, bool, bool, int> Rank(const Candidate& candidate);
 
+// The candidates likeliest first, by Rank, keeping the order of equals.
+void SortByRank(std::vector<Candidate>& candidates);
+
 // Whether both are CRCs that take the input bits in one order and the narrower one's polynomial
 // divides the wider one's.
 [[nodiscard]] bool DividesWider(const Candidate& narrow, const Candidate& wide);

@@ -225,18 +225,14 @@ Search Ranked(std::vector<FramingFindings> findings, std::span<const Frame> fram
         }
         return RedundancyBits(candidate, search.evidence, options, known->second);
     };
-    const auto rank = [&] {
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
-    };
     for (Candidate& candidate : candidates)
         candidate.redundancyBits = redundancy(candidate);
-    rank();
+    SortByRank(candidates);
     MarkUnevidencedMultiples(candidates, frames, options.limit);
     for (Candidate& candidate : candidates)
         if (candidate.multipleOfNarrower)
             candidate.redundancyBits = redundancy(candidate);
-    rank();
+    SortByRank(candidates);
     return search;
 }
 
@@ -392,8 +388,7 @@ void AddFieldsInside(std::span<const Frame> frames, const IdentifyOptions& optio
     std::move(more.gathered.candidates.begin(), more.gathered.candidates.end(),
               std::back_inserter(candidates));
     search.gathered.truncated = search.gathered.truncated || more.gathered.truncated;
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return Rank(a) < Rank(b); });
+    SortByRank(candidates);
 }
 
 // How many bytes every frame has alike at its start (or its end), up to the shortest less one.

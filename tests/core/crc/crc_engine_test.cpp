@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "crc_reference.h"
@@ -232,20 +233,31 @@ TEST(CrcEngine, EnginesAgreeOnRandomModelsDataAndPieces) {
     }
 }
 
+std::vector<std::uint8_t> RandomData(std::mt19937_64& rng, std::size_t size) {
+    std::vector<std::uint8_t> data(size);
+    for (auto& byte : data)
+        byte = static_cast<std::uint8_t>(rng());
+    return data;
+}
+
+// Every engine kind the width has and the automatic one, each with an engine of the model.
+std::pair<std::vector<CrcEngineKind>, std::vector<CrcEngine>> EveryEngine(const CrcModel& model) {
+    std::vector<CrcEngineKind> kinds = EngineKinds(model.width);
+    kinds.push_back(CrcEngineKind::Automatic);
+    std::vector<CrcEngine> engines;
+    for (CrcEngineKind kind : kinds)
+        engines.emplace_back(model, kind);
+    return {kinds, std::move(engines)};
+}
+
 // Short messages take their own paths (a partial block on its own, a single block, four blocks
 // at once, whole blocks and a partial one or a last whole one, the vector loops from 128 bytes):
 // every length from 0 to 300, whole and in small pieces, with every engine, against the bitwise
 // definition.
 void CheckEveryShortLength(const CrcModel& model, std::mt19937_64& rng, std::size_t longest = 300) {
     SCOPED_TRACE(Describe(model));
-    std::vector<std::uint8_t> data(longest);
-    for (auto& byte : data)
-        byte = static_cast<std::uint8_t>(rng());
-    std::vector<CrcEngineKind> kinds = EngineKinds(model.width);
-    kinds.push_back(CrcEngineKind::Automatic);
-    std::vector<CrcEngine> engines;
-    for (CrcEngineKind kind : kinds)
-        engines.emplace_back(model, kind);
+    const std::vector<std::uint8_t> data = RandomData(rng, longest);
+    auto [kinds, engines] = EveryEngine(model);
     reference::BitwiseCrc prefix(model);
     for (std::size_t length = 0; length <= data.size(); ++length) {
         if (length > 0)
@@ -297,14 +309,8 @@ template <typename Alignment>
 void CheckEveryLengthAt(const CrcModel& model, std::mt19937_64& rng, Alignment alignment) {
     SCOPED_TRACE(Describe(model));
     constexpr std::size_t kLongest = 640;
-    std::vector<std::uint8_t> data(kLongest);
-    for (auto& byte : data)
-        byte = static_cast<std::uint8_t>(rng());
-    std::vector<CrcEngineKind> kinds = EngineKinds(model.width);
-    kinds.push_back(CrcEngineKind::Automatic);
-    std::vector<CrcEngine> engines;
-    for (CrcEngineKind kind : kinds)
-        engines.emplace_back(model, kind);
+    const std::vector<std::uint8_t> data = RandomData(rng, kLongest);
+    auto [kinds, engines] = EveryEngine(model);
     std::vector<std::uint8_t> buffer(kLongest + 64);
     reference::BitwiseCrc prefix(model);
     for (std::size_t length = 0; length <= kLongest; ++length) {
