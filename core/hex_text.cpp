@@ -35,4 +35,11 @@ std::string ShownCharacter(char c) {
     return EscapedByte(byte);
 }
 
+std::string QuotedText(std::string_view text) {
+    std::string shown;
+    for (const char c : text)
+        shown += ShownCharacter(c);
+    return "'" + shown + "'";
+}
+
 } // namespace kelvo

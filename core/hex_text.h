@@ -54,5 +54,7 @@ inline void AppendHexByte(std::string& text, std::uint8_t byte) {
 [[nodiscard]] std::string EscapedByte(std::uint8_t byte);
 // A character as a message quotes it: printable ASCII as it is, any other byte as "\xHH".
 [[nodiscard]] std::string ShownCharacter(char c);
+// Text in single quotes as a message quotes it, each character as ShownCharacter shows it.
+[[nodiscard]] std::string QuotedText(std::string_view text);
 
 } // namespace kelvo

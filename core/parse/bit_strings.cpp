@@ -11,13 +11,6 @@ namespace {
     return c == ' ' || c == '\t' || c == '_';
 }
 
-[[nodiscard]] std::string Quoted(std::string_view text) {
-    std::string shown;
-    for (const char c : text)
-        shown += ShownCharacter(c);
-    return "'" + shown + "'";
-}
-
 } // namespace
 
 Parsed<BitString> ReadBitString(std::string_view text) {
@@ -28,12 +21,12 @@ Parsed<BitString> ReadBitString(std::string_view text) {
             bits.push_back(static_cast<std::uint8_t>(c - '0'));
         } else if (!IsGap(c)) {
             return {std::nullopt,
-                    Quoted(text) + " is not a bit string: " + Quoted(text.substr(i, 1)) +
+                    QuotedText(text) + " is not a bit string: " + QuotedText(text.substr(i, 1)) +
                         " at character " + std::to_string(i + 1) + " is no binary digit"};
         }
     }
     if (bits.empty())
-        return {std::nullopt, Quoted(text) + " holds no binary digit"};
+        return {std::nullopt, QuotedText(text) + " holds no binary digit"};
     return {std::move(bits), {}};
 }
 

@@ -26,13 +26,6 @@ constexpr std::array<bool, 256> kSeparators = [] {
     return c == ',' || c == ':' || c == '-';
 }
 
-[[nodiscard]] std::string Quoted(std::string_view text) {
-    std::string shown;
-    for (const char c : text)
-        shown += ShownCharacter(c);
-    return "'" + shown + "'";
-}
-
 // The byte lists of many DATA arguments spend most of their reading time here.
 [[nodiscard]] int HexValue(char c) {
     return kHexDigitValues[static_cast<unsigned char>(c)];
@@ -69,9 +62,10 @@ constexpr std::array<bool, 256> kSeparators = [] {
     }
     if (!prefixed && digits.size() % 2 != 0) {
         bytes.resize(before);
-        return Quoted(word) + (digits.size() == 1 ? " is not a whole byte: write two hex digits, "
-                                                    "or 0x and one or two"
-                                                  : " has an odd number of hex digits");
+        return QuotedText(word) + (digits.size() == 1
+                                       ? " is not a whole byte: write two hex digits, "
+                                         "or 0x and one or two"
+                                       : " has an odd number of hex digits");
     }
     // "0x" with one digit: that digit is the byte.
     if (digits.size() % 2 != 0)
@@ -89,7 +83,7 @@ ByteList ReadByteList(std::string_view text) {
     bool afterWord = false;
     const auto misplaced = [&](std::string_view where) {
         return ByteList{{},
-                        Quoted(marks) + " " + std::string(where) +
+                        QuotedText(marks) + " " + std::string(where) +
                             ": one ',', ':' or '-' may stand between two bytes, nowhere else",
                         marks,
                         true};
@@ -117,7 +111,7 @@ ByteList ReadByteList(std::string_view text) {
             ++end;
         const std::string_view word = text.substr(i, end - i);
         if (std::string problem = ReadWord(word, list.bytes); !problem.empty()) {
-            const bool quotesPart = problem.starts_with(Quoted(word));
+            const bool quotesPart = problem.starts_with(QuotedText(word));
             return {{}, std::move(problem), word, quotesPart};
         }
         i = end;
