@@ -175,7 +175,8 @@ void MarkUnevidencedMultiples(std::vector<Candidate>& ranked, std::span<const Fr
     }
 }
 
-void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit) {
+void GroupImplied(std::vector<Candidate>& candidates, std::span<const Frame> frames,
+                  std::size_t limit) {
     std::vector<std::size_t> alone;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         Candidate& narrow = candidates[i];
@@ -185,7 +186,8 @@ void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit) {
                 Candidate& divisor = candidates[n];
                 if (divisor.Width() < narrow.Width() &&
                     FieldHolds(narrow.framing, divisor.framing) && narrow.feed == divisor.feed &&
-                    DividesWider(divisor, narrow)) {
+                    DividesWider(divisor, narrow) &&
+                    !ExtraFieldBytesVary(frames, divisor.framing, narrow.framing)) {
                     narrow.implied = true;
                     divisor.alsoHolds.push_back(i);
                     break;

@@ -92,8 +92,10 @@ void SortByRank(std::vector<Candidate>& candidates);
 // first `limit` answers that stand alone are looked at as wider ones. A wider answer that is not
 // confirmed takes only the CRCs its polynomial implies: another narrower one may be the true
 // answer and the wider one a coincidence. A multiple marked by MarkUnevidencedMultiples goes
-// under the narrower CRC it is a multiple of.
-void GroupImplied(std::vector<Candidate>& candidates, std::size_t limit);
+// under a narrower CRC it is a multiple of whose field's bytes up to its own are the same in
+// every frame, as they are for the CRC it was marked against.
+void GroupImplied(std::vector<Candidate>& candidates, std::span<const Frame> frames,
+                  std::size_t limit);
 
 // What would decide between the answers listed, or confirm them.
 [[nodiscard]] IdentificationAdvice AdviceFor(const Identification& result,

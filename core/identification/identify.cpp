@@ -322,20 +322,15 @@ bool ImpliedSolvedAlike(std::span<const Frame> frames, const Evidence& evidence)
     return multiples > 1 || (multiples == 1 && 8 * longest + 64 <= std::size_t{1} << 16);
 }
 
-// Whether a wider CRC whose polynomial is a multiple of a listed CRC's could be listed under it:
-// it is, at any redundancy, where a CRC between them in width fits and the field's bytes between
-// their fields are the same in every frame. Any byte of the eight from the listed field's on that
-// is the same in every frame could be such a byte.
-bool WiderMultipleMayBeListed(std::span<const Frame> frames, const Framing& listed) {
-    for (int bytes = listed.checksumBytes; bytes < 8; ++bytes) {
-        Framing narrow = listed;
-        narrow.checksumBytes = bytes;
-        Framing wide = listed;
-        wide.checksumBytes = bytes + 1;
-        if (!ExtraFieldBytesVary(frames, narrow, wide))
-            return true;
-    }
-    return false;
+// Whether a wider CRC whose polynomial is a multiple of a listed CRC's could be listed under it,
+// having no evidence beyond it: in the listed field's own bits above its width, zero in every
+// frame, or in wider fields whose bytes beyond the listed one's, the next one first, are the same
+// in every frame.
+bool WiderMultipleMayBeListed(std::span<const Frame> frames, const Candidate& listed) {
+    Framing wider = listed.framing;
+    ++wider.checksumBytes;
+    return listed.Width() < 8 * listed.framing.checksumBytes ||
+           !ExtraFieldBytesVary(frames, listed.framing, wider);
 }
 
 // When that answer is confirmed and no CRC solved for in any framing could be listed beside it
@@ -356,7 +351,7 @@ std::optional<std::vector<Gf2Poly>> RoomlessNarrowing(std::span<const Candidate>
         if (candidate.redundancyBits < leastListed)
             continue;
         widestField = std::max(widestField, candidate.framing.checksumBytes);
-        if (!candidate.arithmetic && WiderMultipleMayBeListed(frames, candidate.framing))
+        if (!candidate.arithmetic && WiderMultipleMayBeListed(frames, candidate))
             return std::nullopt;
     }
     for (const Framing& framing : framings) {
@@ -534,7 +529,7 @@ Identification IdentifyAtTheEnds(std::span<const Frame> frames, const IdentifyOp
     Gathered& gathered = search.gathered;
     const Evidence& evidence = search.evidence;
     std::vector<Candidate>& candidates = gathered.candidates;
-    GroupImplied(candidates, options.limit);
+    GroupImplied(candidates, frames, options.limit);
     result.total = candidates.size();
     result.truncated = gathered.truncated;
     result.polynomialOpen = gathered.polynomialOpen;

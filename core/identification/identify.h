@@ -110,9 +110,10 @@ struct IdentifyOptions {
         // does. Any other fits by a chance below 2^-32 and could not be listed beside them;
         // narrower ones that hold only for these frames, through other factors their multiples
         // share, are not listed under them. The same from a frame of 1 KB on when that answer is
-        // confirmed, no framing leaves a solved CRC the evidence to be listed, and the bytes
-        // beside the listed CRCs' fields vary between frames (else wider multiples of them may
-        // be listed under them): then the answers listed are exactly those of All.
+        // confirmed, no framing leaves a solved CRC the evidence to be listed, and the listed
+        // CRCs fill their fields and the bytes beside them vary between frames (else wider
+        // multiples of them may be listed under them): then the answers listed are exactly
+        // those of All.
         UnlessSure,
         // None: the catalogue's CRCs and the other checksums only.
         None,

@@ -67,6 +67,21 @@ std::vector<Frame> SharedByteBeforeField(const char* model, std::size_t length, 
     return frames;
 }
 
+// Frames of random bytes of 1 to 1.5 KB with the model's CRC at the end, big-endian.
+std::vector<Frame> RandomLengthFrames(const char* model, int count, std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    const CrcModel& crc = Catalogued(model);
+    std::vector<Frame> frames;
+    for (int f = 0; f < count; ++f) {
+        ByteVector message(1024 + random() % 512);
+        for (auto& byte : message)
+            byte = static_cast<std::uint8_t>(random());
+        frames.push_back(
+            {Framed(message, ReferenceCrc(crc, message), (crc.width + 7) / 8, true, true), {}});
+    }
+    return frames;
+}
+
 // Frames of a kilobyte or more: where the catalogue's or the other checksums' likeliest answer is
 // confirmed and no CRC solved for in any framing could have the evidence to be listed beside it
 // (two frames give an unknown CRC none: their checksum bits go to its polynomial, init and
@@ -105,12 +120,18 @@ TEST(ChecksumIdentification, RoomlessNarrowingListsWhatTheWholeSearchLists) {
         // whole search gives CRC-32/ISO-HDLC no open init steps: the whole search.
         {"CRC-32/ISO-HDLC, two frames of 9000 bytes",
          Frames("CRC-32/ISO-HDLC", {9000, 9000}, true, false), false},
-        // A byte before the field the same in both frames: wider CRCs whose polynomials are
-        // multiples of CRC-16/PROFIBUS's are listed under it, so the whole search.
+        // The byte just before the field the same in both frames: wider CRCs whose polynomials
+        // are multiples of CRC-16/PROFIBUS's are listed under it, so the whole search.
         {"CRC-16/PROFIBUS, two frames of one length alike just before the field",
          SharedByteBeforeField("CRC-16/PROFIBUS", 1055, 2, 1), false},
+        // A byte two before it the same: the one between differs, so no wider multiple is
+        // listed under CRC-16/PROFIBUS (those that fit its byte and a chance CRC's are not its).
         {"CRC-16/PROFIBUS, two frames of one length alike two bytes before the field",
-         SharedByteBeforeField("CRC-16/PROFIBUS", 1055, 8, 2), false},
+         SharedByteBeforeField("CRC-16/PROFIBUS", 1055, 8, 2), true},
+        // CRC-12/UMTS leaves its field's top four bits zero: a CRC of 13 to 16 bits whose
+        // polynomial is a multiple of its own fits them too and leaves it undecided, so the whole
+        // search.
+        {"CRC-12/UMTS, three frames", RandomLengthFrames("CRC-12/UMTS", 3, 1), false},
         // Nothing is confirmed: the whole search.
         {"a custom CRC-16",
          CrcFrames(Model(16, 0x2F15, 0x1D0F, false, false, 0), {1100, 1100}, true, true), false},
@@ -154,18 +175,15 @@ TEST(ChecksumIdentification, RoomlessNarrowingOnRandomFrames) {
         ASSERT_FALSE(whole.found.empty());
         EXPECT_EQ(Listed(fast), Listed(whole));
         // Two frames of one length confirm a catalogued CRC of 16 bits or more and leave an
-        // unknown CRC no evidence, so the catalogued one stands alone; unless a byte of the eight
-        // from its field on is the same in both, where a wider multiple may be listed under it.
-        const int fieldBytes = (model.width + 7) / 8;
-        bool sharedByte = false;
-        for (int j = 0; j < 8 - fieldBytes; ++j) {
-            const auto at = [&](const Frame& frame) {
-                const std::size_t offset = static_cast<std::size_t>(fieldBytes + j);
-                return frame.bytes[atEnd ? frame.bytes.size() - 1 - offset : offset];
-            };
-            sharedByte = sharedByte || at(frames[0]) == at(frames[1]);
-        }
-        if (count == 2 && oneLength && model.width >= 16 && !sharedByte) {
+        // unknown CRC no evidence, so the catalogued one stands alone; unless its field has bits
+        // above its width, or the byte beside its field is the same in both, where a wider
+        // multiple may be listed under it.
+        const auto fieldBytes = static_cast<std::size_t>((model.width + 7) / 8);
+        const auto beside = [&](const Frame& frame) {
+            return frame.bytes[atEnd ? frame.bytes.size() - 1 - fieldBytes : fieldBytes];
+        };
+        const bool sharedByte = beside(frames[0]) == beside(frames[1]);
+        if (count == 2 && oneLength && model.width >= 16 && model.width % 8 == 0 && !sharedByte) {
             EXPECT_TRUE(fast.narrowed);
         }
     }
