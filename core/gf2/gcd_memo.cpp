@@ -1,6 +1,7 @@
 #include "core/gf2/gcd_memo.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace kelvo {
@@ -45,8 +46,14 @@ bool GcdMemo::Shared::Covers(const Gf2Poly& x, const Gf2Poly& y) const {
 
 void GcdMemo::KeepWithin() {
     while (wordsKept_ > kMostWordsKept && known_.size() > 1) {
-        wordsKept_ -= WordsOf(known_.front().a) + WordsOf(known_.front().b);
+        const std::shared_ptr<const Known> oldest = std::move(known_.front());
         known_.pop_front();
+        wordsKept_ -= WordsOf(oldest->a) + WordsOf(oldest->b);
+        const auto [first, last] = knownByHash_.equal_range(oldest->hash);
+        const auto entry =
+            std::find_if(first, last, [&](const auto& k) { return k.second == oldest; });
+        if (entry != last)
+            knownByHash_.erase(entry);
     }
     while (wordsKept_ > kMostWordsKept && shared_.size() > 1) {
         wordsKept_ -= SharedWordsOf(shared_.front()->a, shared_.front()->b);
@@ -62,30 +69,36 @@ Gf2Poly GcdMemo::Gcd(Gf2Poly a, Gf2Poly b, int variableBits) {
     if (longest < kRememberedFrom)
         return kelvo::Gcd(std::move(a), std::move(b));
     const bool sharesSteps = variableBits > 0 && longest >= kSharedFrom;
+    const std::uint64_t hash = a.Hash() ^ std::rotl(b.Hash(), 1);
     std::promise<Gf2Poly> promise;
-    std::vector<std::shared_ptr<const Shared>> candidates;
+    std::shared_ptr<const Shared> covering;
     {
         std::unique_lock lock(mutex_);
-        const auto known = std::find_if(known_.begin(), known_.end(),
-                                        [&](const Known& k) { return k.a == a && k.b == b; });
-        if (known != known_.end()) {
-            std::shared_future<Gf2Poly> gcd = known->gcd;
+        const auto [first, last] = knownByHash_.equal_range(hash);
+        const auto known = std::find_if(
+            first, last, [&](const auto& k) { return k.second->a == a && k.second->b == b; });
+        if (known != last) {
+            std::shared_future<Gf2Poly> gcd = known->second->gcd;
             lock.unlock();
             return gcd.get();
         }
         wordsKept_ += WordsOf(a) + WordsOf(b);
-        known_.push_back({a, b, promise.get_future().share()});
-        if (sharesSteps)
-            candidates.assign(shared_.begin(), shared_.end());
+        known_.push_back(
+            std::make_shared<const Known>(Known{a, b, hash, promise.get_future().share()}));
+        knownByHash_.emplace(hash, known_.back());
+        if (sharesSteps) {
+            const auto found = std::find_if(
+                shared_.begin(), shared_.end(),
+                [&](const std::shared_ptr<const Shared>& s) { return s->Covers(a, b); });
+            if (found != shared_.end())
+                covering = *found;
+        }
         KeepWithin();
     }
     if (!sharesSteps)
         return Fulfil(promise, [&] { return kelvo::Gcd(a, b); });
-    const auto covering =
-        std::find_if(candidates.begin(), candidates.end(),
-                     [&](const std::shared_ptr<const Shared>& s) { return s->Covers(a, b); });
-    if (covering != candidates.end()) {
-        const std::shared_ptr<const SharedEuclid> steps = (*covering)->steps.get();
+    if (covering) {
+        const std::shared_ptr<const SharedEuclid> steps = covering->steps.get();
         return Fulfil(promise, [&] { return steps->GcdOf(a, b); });
     }
     std::promise<std::shared_ptr<const SharedEuclid>> stepsPromise;

@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "core/gf2/gf2_poly.h"
 #include "core/gf2/shared_euclid.h"
@@ -27,6 +28,7 @@ class GcdMemo {
     struct Known {
         Gf2Poly a;
         Gf2Poly b;
+        std::uint64_t hash;
         std::shared_future<Gf2Poly> gcd;
     };
     struct Shared {
@@ -39,7 +41,9 @@ class GcdMemo {
     void KeepWithin();
 
     std::mutex mutex_;
-    std::deque<Known> known_;
+    // Oldest first, to be forgotten first; and by their hash, to be looked up.
+    std::deque<std::shared_ptr<const Known>> known_;
+    std::unordered_multimap<std::uint64_t, std::shared_ptr<const Known>> knownByHash_;
     std::deque<std::shared_ptr<const Shared>> shared_;
     std::size_t wordsKept_ = 0;
 };

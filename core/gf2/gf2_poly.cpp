@@ -105,6 +105,24 @@ int Gf2Poly::Degree() const {
     return DegreeOf(words_);
 }
 
+int DegreeOfSum(const Gf2Poly& a, const Gf2Poly& b) {
+    const Words& x = a.words_;
+    const Words& y = b.words_;
+    for (std::size_t k = std::max(x.size(), y.size()); k-- > 0;) {
+        const std::uint64_t sum = (k < x.size() ? x[k] : 0) ^ (k < y.size() ? y[k] : 0);
+        if (sum != 0)
+            return static_cast<int>(64 * k) + 63 - std::countl_zero(sum);
+    }
+    return -1;
+}
+
+std::uint64_t Gf2Poly::Hash() const {
+    std::uint64_t hash = words_.size();
+    for (const std::uint64_t word : words_)
+        hash = std::rotl((hash ^ word) * 0x9E3779B97F4A7C15ULL, 29);
+    return hash;
+}
+
 bool Gf2Poly::Coefficient(int power) const {
     const auto word = static_cast<std::size_t>(power) / 64;
     return power >= 0 && word < words_.size() && ((words_[word] >> (power % 64)) & 1) != 0;

@@ -49,6 +49,9 @@ class Gf2Poly {
     friend Gf2Poly operator%(const Gf2Poly& a, const Gf2Poly& m);
     friend Gf2Poly operator/(const Gf2Poly& a, const Gf2Poly& m);
     [[nodiscard]] friend bool operator==(const Gf2Poly&, const Gf2Poly&) = default;
+    friend int DegreeOfSum(const Gf2Poly& a, const Gf2Poly& b);
+    // A hash of the coefficients, for looking polynomials up.
+    [[nodiscard]] std::uint64_t Hash() const;
     [[nodiscard]] Gf2Poly Squared() const;
     // The square root of a polynomial whose odd coefficients are all zero.
     [[nodiscard]] Gf2Poly SquareRoot() const;
@@ -58,6 +61,8 @@ class Gf2Poly {
     std::vector<std::uint64_t> words_;
 };
 
+// The degree of a + b, without forming it.
+[[nodiscard]] int DegreeOfSum(const Gf2Poly& a, const Gf2Poly& b);
 // When x does not divide one of a and b it does not divide their gcd: the other's powers of x go.
 void DropUnsharedFactorsOfX(Gf2Poly& a, Gf2Poly& b);
 // Euclid's algorithm, up to 63 of its steps at a time decided from the top words alone.

@@ -9,8 +9,8 @@ namespace kelvo {
 
 bool DiffersOnlyBelow(const Gf2Poly& x, const Gf2Poly& y, const Gf2Poly& a, const Gf2Poly& b,
                       int bits) {
-    return x.Degree() == a.Degree() && y.Degree() == b.Degree() && (x ^ a).Degree() < bits &&
-           (y ^ b).Degree() < bits;
+    return x.Degree() == a.Degree() && y.Degree() == b.Degree() && DegreeOfSum(x, a) < bits &&
+           DegreeOfSum(y, b) < bits;
 }
 
 SharedEuclid::SharedEuclid(Gf2Poly a, Gf2Poly b, int variableBits)

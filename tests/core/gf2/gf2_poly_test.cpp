@@ -39,6 +39,10 @@ TEST(Gf2PolyArithmetic, AgreesWithTheBitByBitWayOnRandomPolynomials) {
             EXPECT_EQ(remainder, PlainRemainder(a, b));
             EXPECT_EQ(PlainProduct(quotient, b) ^ remainder, a);
             EXPECT_EQ(Gcd(a, b), PlainGcd(a, b));
+            EXPECT_EQ(DegreeOfSum(a, b), (a ^ b).Degree());
+            EXPECT_EQ(DegreeOfSum(a, a ^ b.ShiftedRight(size.b / 2)),
+                      b.ShiftedRight(size.b / 2).Degree());
+            EXPECT_EQ(DegreeOfSum(a, a), -1);
             if (!b.IsZero()) {
                 const Gf2Poly below = PlainRemainder(a * a, b.Squared());
                 EXPECT_EQ(Gf2Modulus(b).Reduce(below), PlainRemainder(below, b));
