@@ -135,14 +135,46 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
     return findings;
 }
 
+// The order in which the threads take the framings: one of each group whose covered bytes start
+// at the same byte of every frame, then the next of each, and so on. The long multiples of a
+// group agree at their top and share the steps of Euclid's algorithm that it decides, which the
+// first of them takes; a thread that took a second of the same group at once would wait for them.
+std::vector<std::size_t> ProcessingOrder(std::span<const Framing> framings) {
+    const auto firstCovered = [](const Framing& framing) {
+        return framing.skipStart +
+               (framing.position == ChecksumPosition::Start ? framing.checksumBytes : 0);
+    };
+    std::vector<std::vector<std::size_t>> groups;
+    std::vector<std::pair<ChecksumPosition, int>> keys;
+    for (std::size_t i = 0; i < framings.size(); ++i) {
+        const std::pair key{framings[i].position, firstCovered(framings[i])};
+        const auto at = std::find(keys.begin(), keys.end(), key);
+        if (at == keys.end()) {
+            keys.push_back(key);
+            groups.push_back({i});
+        } else {
+            groups[static_cast<std::size_t>(at - keys.begin())].push_back(i);
+        }
+    }
+    std::vector<std::size_t> order;
+    for (std::size_t round = 0; order.size() < framings.size(); ++round) {
+        for (const std::vector<std::size_t>& group : groups) {
+            if (round < group.size())
+                order.push_back(group[round]);
+        }
+    }
+    return order;
+}
+
 // Every framing searched, the framings shared out among threads since each is searched on its
 // own; the findings are joined in the framings' order, so the answers are the same for any
-// number of threads.
+// number of threads and any order of taking them.
 std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
                                             std::span<const Framing> framings,
                                             const IdentifyOptions& options, const CrcSearch& crcs,
                                             const std::vector<FramingFindings>* named = nullptr) {
     std::vector<FramingFindings> findings(framings.size());
+    const std::vector<std::size_t> order = ProcessingOrder(framings);
     std::atomic<std::size_t> next{0};
     GcdMemo gcds;
     // A failure on a thread (memory, say) ends the search and is thrown to the caller.
@@ -152,10 +184,12 @@ std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
         try {
             CatalogueTrial catalogue(options.catalogue);
             WordFeeds wordFeeds;
-            for (std::size_t i = next++; i < framings.size(); i = next++)
+            for (std::size_t taken = next++; taken < framings.size(); taken = next++) {
+                const std::size_t i = order[taken];
                 findings[i] = SearchFraming(frames, framings[i], options, crcs,
                                             named != nullptr ? &(*named)[i] : nullptr, catalogue,
                                             wordFeeds, gcds);
+            }
         } catch (...) {
             next = framings.size();
             const std::lock_guard lock(failureMutex);
