@@ -9,7 +9,7 @@ CrcValue CrcOfBits(const CrcModel& model, std::span<const std::uint8_t> bits) {
     const CrcValue mask = CrcMask(width);
     CrcValue reg = model.init & mask;
     for (const std::uint8_t bit : bits)
-        reg = TimesXModulo(reg ^ (CrcValue{bit != 0} << (width - 1)), width, model.poly);
+        reg = AfterMessageBit(reg, bit != 0, width, model.poly);
     const CrcValue xorout = model.refout ? ReflectBits(model.xorout, width) : model.xorout;
     return (reg ^ xorout) & mask;
 }

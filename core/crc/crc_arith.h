@@ -41,6 +41,12 @@ inline constexpr int kMaxCrcWidth = 128;
 // a * x mod P, width 1 to 128: one step of a bitwise CRC.
 [[nodiscard]] CrcValue TimesXModulo(CrcValue a, int width, CrcValue poly);
 
+// The register of a CRC taken a bit at a time, most significant register bit first, after one
+// more message bit; width 1 to 128.
+[[nodiscard]] inline CrcValue AfterMessageBit(CrcValue reg, bool bit, int width, CrcValue poly) {
+    return TimesXModulo(reg ^ (CrcValue{bit} << (width - 1)), width, poly);
+}
+
 // x^n mod P, width 1 to 128, by squaring: about 2 log2(n) steps.
 [[nodiscard]] CrcValue PowerOfXModulo(std::uint64_t n, int width, CrcValue poly);
 

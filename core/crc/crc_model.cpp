@@ -80,10 +80,9 @@ CrcValue CheckOf(const CrcModel& model) {
     CrcValue reg = model.init;
     for (const char c : std::string_view("123456789")) {
         const auto byte = static_cast<std::uint8_t>(c);
-        for (int i = 0; i < 8; ++i) {
-            const CrcValue bit = (byte >> (model.refin ? i : 7 - i)) & 1;
-            reg = TimesXModulo(reg ^ (bit << (width - 1)), width, model.poly);
-        }
+        for (int i = 0; i < 8; ++i)
+            reg = AfterMessageBit(reg, ((byte >> (model.refin ? i : 7 - i)) & 1) != 0, width,
+                                  model.poly);
     }
     return (model.refout ? ReflectBits(reg, width) : reg) ^ model.xorout;
 }
