@@ -27,6 +27,15 @@ inline constexpr std::size_t kDefaultPieceSize = std::size_t{1} << 16;
 void ReadPieces(Session& session, const std::string& path,
                 const std::function<void(std::string_view)>& piece,
                 std::size_t pieceSize = kDefaultPieceSize);
+// As ReadPieces, for handlers much faster than read(2)'s copy (a folding CRC): a regular file of
+// kInPlaceThreshold bytes or more (standard input too, from its offset) is handed over straight
+// from the page cache, `windowSize` bytes at a time, a multiple of the page size; other files are
+// read in pieces of kFilePieceSize. A file that shrinks while it is read throws InputError.
+inline constexpr std::size_t kInPlaceThreshold = std::size_t{1} << 20;
+inline constexpr std::size_t kFilePieceSize = std::size_t{1} << 20;
+void ReadPiecesInPlace(Session& session, const std::string& path,
+                       const std::function<void(std::string_view)>& piece,
+                       std::size_t windowSize = std::size_t{16} << 20);
 // The whole of a file ("-": standard input) as bytes; throws InputError.
 [[nodiscard]] std::string ReadWholeFile(Session& session, const std::string& path);
 

@@ -106,22 +106,16 @@ nlohmann::ordered_json ModelFeedJson(const CrcModel& model, DataFeed feed) {
     return object;
 }
 
-// Pieces of 1 MiB: the folding CRC of a piece takes less time than reading it, and fewer reads
-// bring `crc --file` to the time of a read loop alone (bench/README.md, "kelvo crc --file").
-constexpr std::size_t kFilePieceSize = std::size_t{1} << 20;
-
-// The CRC of a file ("-": standard input), read in pieces.
+// The CRC of a file ("-": standard input). A folding CRC takes a small part of the time of
+// read(2)'s copy, so a file is read in place (bench/README.md, "kelvo crc --file").
 CrcValue CrcOfFile(Session& session, const CrcModel& model, DataFeed feed,
                    const std::string& path) {
     FedCrc crc(model, feed);
     std::size_t size = 0;
-    ReadPieces(
-        session, path,
-        [&](std::string_view piece) {
-            crc.Update({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
-            size += piece.size();
-        },
-        kFilePieceSize);
+    ReadPiecesInPlace(session, path, [&](std::string_view piece) {
+        crc.Update({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()});
+        size += piece.size();
+    });
     if (!crc.WholeWords())
         throw InputError((path == "-" ? std::string("standard input") : path) + ": " +
                          WholeWordsText(feed, size));

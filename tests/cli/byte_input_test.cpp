@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -88,6 +89,69 @@ TEST_F(ReadingFiles, UnreadableStandardInputSaysWhy) {
         }
     }
     close(session_.in);
+}
+
+// Read in place, windows of 64 KiB: the file's bytes from the descriptor's offset on, whole
+// and in order, and the offset left at the end, as a read loop leaves it.
+TEST_F(ReadingFiles, InPlaceGivesTheBytesFromTheOffsetOn) {
+    std::string big;
+    for (int i = 0; i < 1'400'007; ++i)
+        big += static_cast<char>((i * 131 + i / 4099) & 0xFF);
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << big;
+    const std::size_t window = 1 << 16;
+    for (const off_t offset : {off_t{0}, off_t{1}, off_t{4095}, off_t{65537}, off_t{300'001}}) {
+        session_.in = open(path_.c_str(), O_RDONLY);
+        ASSERT_GE(session_.in, 0);
+        ASSERT_EQ(lseek(session_.in, offset, SEEK_SET), offset);
+        std::string joined;
+        std::size_t largest = 0;
+        ReadPiecesInPlace(
+            session_, "-",
+            [&](std::string_view piece) {
+                joined += piece;
+                largest = std::max(largest, piece.size());
+            },
+            window);
+        EXPECT_TRUE(joined == big.substr(static_cast<std::size_t>(offset))) << offset;
+        EXPECT_LE(largest, window) << offset;
+        EXPECT_EQ(ReadWholeFile(session_, "-"), "") << offset;
+        close(session_.in);
+    }
+    // By name, in the default windows; and a file below the threshold, which is read.
+    for (const std::string& bytes : {big, content_}) {
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << bytes;
+        std::string joined;
+        ReadPiecesInPlace(session_, path_.string(),
+                          [&](std::string_view piece) { joined += piece; });
+        EXPECT_TRUE(joined == bytes) << bytes.size();
+    }
+}
+
+// A file that shrinks under the mapping is an error, not the end of the program by SIGBUS; the
+// handler's own reads of the lost pages finish, and read zeros.
+TEST_F(ReadingFiles, InPlaceSaysWhenTheFileShrinks) {
+    for (const off_t keep : {off_t{0}, off_t{1 << 20}, off_t{(1 << 20) + 100}}) {
+        std::ofstream(path_, std::ios::binary | std::ios::trunc) << std::string(3 << 20, 'x');
+        std::size_t pieces = 0;
+        std::size_t xs = 0;
+        try {
+            ReadPiecesInPlace(
+                session_, path_.string(),
+                [&](std::string_view piece) {
+                    if (pieces++ == 0) {
+                        ASSERT_EQ(truncate(path_.c_str(), keep), 0);
+                    }
+                    xs += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), 'x'));
+                },
+                1 << 16);
+            ADD_FAILURE() << "no error for " << keep;
+        } catch (const InputError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      path_.string() + ": the file shrank while it was read");
+        }
+        // The lost pages read as zeros, never as the file's bytes.
+        EXPECT_EQ(xs, static_cast<std::size_t>(keep)) << keep;
+    }
 }
 
 TEST_F(ReadingFiles, AMissingFileSaysWhy) {
