@@ -35,7 +35,7 @@ inline constexpr std::size_t kInPlaceThreshold = std::size_t{1} << 20;
 inline constexpr std::size_t kFilePieceSize = std::size_t{1} << 20;
 void ReadPiecesInPlace(Session& session, const std::string& path,
                        const std::function<void(std::string_view)>& piece,
-                       std::size_t windowSize = std::size_t{16} << 20);
+                       std::size_t windowSize = std::size_t{4} << 20);
 // The whole of a file ("-": standard input) as bytes; throws InputError.
 [[nodiscard]] std::string ReadWholeFile(Session& session, const std::string& path);
 
