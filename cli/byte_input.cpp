@@ -35,10 +35,6 @@ namespace {
     return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-} // namespace
-
-namespace {
-
 // A file open for reading ("-": the session's standard input, left open), closed however the
 // reading ends, a piece's handler throwing included.
 class InputFile {
@@ -93,7 +89,7 @@ void ReadPiecesInPlace(Session& session, const std::string& path,
     const int file = input.Descriptor();
     struct stat status {};
     off_t at = lseek(file, 0, SEEK_CUR);
-    const std::size_t pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t pageSize = MappedWindow::PageSize();
     // Short files, pipes and devices are read: mapping costs more than one read's copy, or the
     // size is not the file's.
     if (at >= 0 && fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&

@@ -19,11 +19,6 @@ thread_local MappedWindow* tReading = nullptr;
 // The action SIGBUS had before ours, for the faults that are not a shrunk window's.
 struct sigaction gPreviousAction {};
 
-std::size_t PageSize() {
-    static const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return size;
-}
-
 void InstallHandlerOnce() {
     static std::once_flag installed;
     std::call_once(installed, [] {
@@ -45,7 +40,7 @@ void OnBusError(int, siginfo_t* info, void*) {
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     const auto begin = reinterpret_cast<std::uintptr_t>(window != nullptr ? window->begin_ : 0);
     if (window != nullptr && address >= begin && address < begin + window->mappedSize_) {
-        const std::uintptr_t page = address & ~(PageSize() - 1);
+        const std::uintptr_t page = address & ~(MappedWindow::PageSize() - 1);
         void* zeros = mmap(reinterpret_cast<void*>(page), begin + window->mappedSize_ - page,
                            PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros != MAP_FAILED) {
@@ -54,6 +49,12 @@ void OnBusError(int, siginfo_t* info, void*) {
         }
     }
     sigaction(SIGBUS, &gPreviousAction, nullptr);
+}
+
+std::size_t MappedWindow::PageSize() {
+    // Read once, before any window is mapped, so never first in the signal handler.
+    static const auto size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return size;
 }
 
 std::unique_ptr<MappedWindow> MappedWindow::Map(int file, off_t offset, std::size_t size) {

@@ -23,6 +23,7 @@ class MappedWindow {
     [[nodiscard]] static std::unique_ptr<MappedWindow> Map(int file, off_t offset,
                                                            std::size_t size);
     ~MappedWindow();
+    [[nodiscard]] static std::size_t PageSize();
     MappedWindow(const MappedWindow&) = delete;
     MappedWindow& operator=(const MappedWindow&) = delete;
 
