@@ -1,5 +1,6 @@
 #include "core/crc/crc_fold.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -20,6 +21,10 @@ namespace {
 // data goes to the vector loops, out of line (bench/README.md, "CRC engine against ISA-L, per
 // message size").
 constexpr std::size_t kMinimumFoldBytes = 128;
+// From this length on the 512-bit loop starts at a cache line's start (LongBody); below it the
+// bytes before the line cost more than the straddling loads (bench/README.md, "Long data 16
+// bytes past a cache line").
+constexpr std::size_t kAlignedFromBytes = 16384;
 
 // floor(x^128 / (x^64 + low)) without its x^64 term, by long division.
 std::uint64_t BarrettQuotient(std::uint64_t low) {
@@ -442,6 +447,24 @@ KELVO_INLINE_128 inline __m128i LastBlock(const CrcFoldConstants& k, const std::
     }
 }
 
+// 0 to 15 bytes.
+template <bool Reflected>
+KELVO_INLINE_128 inline std::uint64_t UpdateFewBytes(const CrcFoldConstants& k, std::uint64_t reg,
+                                                     const std::uint8_t* p, std::size_t size) {
+    using P = Poly<Reflected>;
+    if (size >= 8) {
+        // (reg x^(8n - 64) + data) x^64.
+        const CrcValue b =
+            P::ShiftUp(P::AsLow(reg), static_cast<int>(8 * size - 64)) ^ P::Bytes(p, size);
+        return Finish<Reflected>(k, P::FromValue(b));
+    }
+    // reg x^(8n) + data x^64 = (reg + data x^(64 - 8n)) x^(8n).
+    if (size == 0)
+        return reg;
+    const std::uint64_t v = reg ^ P::BytesAtTop(p, size);
+    return Reduce<Reflected>(k, P::FromValue(P::ShiftUp(P::AsLow(v), static_cast<int>(8 * size))));
+}
+
 // 16 to kMinimumFoldBytes - 1 bytes, inline: four blocks at once from 64 bytes, then a block a
 // step. A last whole block is moved straight to its place in the register rather than folded
 // and then moved.
@@ -512,6 +535,19 @@ KELVO_TARGET_512 std::uint64_t FoldWhole512(const CrcFoldConstants& k, std::uint
 template <bool Reflected, bool Wide>
 KELVO_INLINE_128 inline std::uint64_t LongBody(const CrcFoldConstants& k, std::uint64_t reg,
                                                const std::uint8_t* p, std::size_t size) {
+    // A 64-byte load that straddles two cache lines costs about two: with data 16 bytes past a
+    // line's start, as allocators hand it out, the 512-bit loop ran at three quarters of its
+    // speed on data beyond the first-level cache. Long data first takes the bytes up to the next
+    // line on the short paths.
+    if (Wide && size >= kAlignedFromBytes) {
+        const std::size_t head = (0 - reinterpret_cast<std::uintptr_t>(p)) % 64;
+        if (head != 0) {
+            reg = head >= 16 ? UpdateBlocks<Reflected>(k, reg, p, head)
+                             : UpdateFewBytes<Reflected>(k, reg, p, head);
+            p += head;
+            size -= head;
+        }
+    }
     if (Wide && size >= 256 && size % 64 == 0)
         return FoldWhole512<Reflected>(k, reg, p, size);
     __m128i acc;
@@ -550,7 +586,6 @@ template <bool Reflected, bool Wide,
                                       std::size_t)>
 KELVO_INLINE_128 inline std::uint64_t UpdateBody(const CrcFoldConstants& k, std::uint64_t reg,
                                                  const std::uint8_t* p, std::size_t size) {
-    using P = Poly<Reflected>;
     // The likeliest sizes first; a single block on its own, the shortest path.
     if (size == 16)
         return Reduce<Reflected>(k, LastBlock<Reflected>(k, p, reg));
@@ -560,17 +595,7 @@ KELVO_INLINE_128 inline std::uint64_t UpdateBody(const CrcFoldConstants& k, std:
         return UpdateBlocks<Reflected>(k, reg, p, size);
     if (size >= kMinimumFoldBytes)
         return UpdateLong(k, reg, p, size);
-    if (size >= 8) {
-        // (reg x^(8n - 64) + data) x^64.
-        const CrcValue b =
-            P::ShiftUp(P::AsLow(reg), static_cast<int>(8 * size - 64)) ^ P::Bytes(p, size);
-        return Finish<Reflected>(k, P::FromValue(b));
-    }
-    // reg x^(8n) + data x^64 = (reg + data x^(64 - 8n)) x^(8n).
-    if (size == 0)
-        return reg;
-    const std::uint64_t v = reg ^ P::BytesAtTop(p, size);
-    return Reduce<Reflected>(k, P::FromValue(P::ShiftUp(P::AsLow(v), static_cast<int>(8 * size))));
+    return UpdateFewBytes<Reflected>(k, reg, p, size);
 }
 
 template <bool Reflected>

@@ -303,19 +303,21 @@ TEST(CrcEngine, EveryLengthThroughTheWideLoopsEnds) {
     }
 }
 
-// Every length from 0 to 640 with every engine, the data starting at `alignment(length)` bytes
-// into a buffer, against the bitwise definition.
+// The lengths given, in increasing order, with every engine, the data starting at
+// `alignment(length)` bytes into a buffer, against the bitwise definition.
 template <typename Alignment>
-void CheckEveryLengthAt(const CrcModel& model, std::mt19937_64& rng, Alignment alignment) {
+void CheckLengthsAt(const CrcModel& model, std::mt19937_64& rng,
+                    const std::vector<std::size_t>& lengths, Alignment alignment) {
     SCOPED_TRACE(Describe(model));
-    constexpr std::size_t kLongest = 640;
-    const std::vector<std::uint8_t> data = RandomData(rng, kLongest);
+    const std::size_t longest = lengths.back();
+    const std::vector<std::uint8_t> data = RandomData(rng, longest);
     auto [kinds, engines] = EveryEngine(model);
-    std::vector<std::uint8_t> buffer(kLongest + 64);
+    std::vector<std::uint8_t> buffer(longest + 64);
     reference::BitwiseCrc prefix(model);
-    for (std::size_t length = 0; length <= kLongest; ++length) {
-        if (length > 0)
-            prefix.Byte(data[length - 1]);
+    std::size_t done = 0;
+    for (const std::size_t length : lengths) {
+        for (; done < length; ++done)
+            prefix.Byte(data[done]);
         const CrcValue expected = prefix.Value();
         for (const std::size_t offset : alignment(length)) {
             std::copy_n(data.begin(), length, buffer.begin() + static_cast<std::ptrdiff_t>(offset));
@@ -327,6 +329,14 @@ void CheckEveryLengthAt(const CrcModel& model, std::mt19937_64& rng, Alignment a
             }
         }
     }
+}
+
+// Every length from 0 to 640.
+template <typename Alignment>
+void CheckEveryLengthAt(const CrcModel& model, std::mt19937_64& rng, Alignment alignment) {
+    std::vector<std::size_t> lengths(641);
+    std::iota(lengths.begin(), lengths.end(), std::size_t{0});
+    CheckLengthsAt(model, rng, lengths, alignment);
 }
 
 // Each width's vector paths (the short ones, the 128-bit loops, the 512-bit loops and their
@@ -349,6 +359,21 @@ TEST(CrcEngine, EveryLengthTo640AtEveryAlignment) {
         model.refout = model.refin = width % 2 == 0;
         CheckEveryLengthAt(model, rng, [&offsets](std::size_t) { return offsets; });
     }
+}
+
+// Long data starts its 512-bit loop at a cache line, the bytes before it on the short paths:
+// lengths either side of where that starts, at every one of the 64 offsets.
+TEST(CrcEngine, LongDataAtEveryAlignment) {
+    std::mt19937_64 rng(TestSeed());
+    std::vector<std::size_t> offsets(64);
+    std::iota(offsets.begin(), offsets.end(), std::size_t{0});
+    const std::vector<std::size_t> lengths{16383, 16384, 16385, 16400, 16447, 16448, 20000};
+    for (const char* name : {"CRC-16/T10-DIF", "CRC-32/ISO-HDLC", "CRC-64/XZ", "CRC-64/ECMA-182"}) {
+        const CrcModel* model = FindModel(name);
+        ASSERT_NE(model, nullptr) << name;
+        CheckLengthsAt(*model, rng, lengths, [&offsets](std::size_t) { return offsets; });
+    }
+    CheckLengthsAt(RandomModel(rng, 12), rng, lengths, [&offsets](std::size_t) { return offsets; });
 }
 
 // At width 64 the polynomial fills the folding register, and whether it has an x^0 term changes
