@@ -4,14 +4,17 @@
 // above 64 against the table engine, and one-call ComputeCrc over many models.
 //
 //     kelvo-crc-engine-bench [--samples N] [--no-gib] [--seed N] [--only sizes|upper|wide|models]
+//                            [--offset N]
 //
 // Each contender computes whole CRCs (the engine: Reset, Update, Value on a prepared engine) of
 // the same bytes in memory. Time is the thread's CPU time; the contenders run interleaved in a
 // new random order every sample (the seed is printed), with the upper vector state cleared
 // before each, so that none pays for the one before; the figures are medians. Every
 // contender's value is checked against ComputeCrc before timing. "ratio" is the engine's time
-// over ISA-L's (lower is faster).
+// over ISA-L's (lower is faster). The data lies where the allocator puts it (16 bytes past a
+// 64-byte cache line with glibc), or --offset bytes past a line (0 to 63).
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +23,9 @@
 #include <immintrin.h>
 #include <isa-l/crc.h>
 #include <isa-l/crc64.h>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -112,7 +117,7 @@ Contender Zlib() {
 }
 
 void CheckOrExit(const CrcModel& model, const Contender& contender,
-                 const std::vector<std::uint8_t>& data) {
+                 std::span<const std::uint8_t> data) {
     for (std::size_t size : {0, 1, 7, 9, 16, 31, 64, 100, 1024, 4099, 65536, 300000}) {
         const auto expected = static_cast<std::uint64_t>(
             kelvo::ComputeCrc(model, std::span(data).first(size), CrcEngineKind::Table));
@@ -213,7 +218,7 @@ std::string Figure(double seconds, std::size_t size) {
 }
 
 // The six models ISA-L has, engine against ISA-L and the table engine against zlib, per size.
-void MeasureSizes(const std::vector<std::uint8_t>& data, int samples, bool gib) {
+void MeasureSizes(std::span<const std::uint8_t> data, int samples, bool gib) {
     std::printf("%-16s %7s %13s %13s %6s %13s %13s %6s\n", "model", "size", "engine", "ISA-L",
                 "ratio", "table", "zlib", "ratio");
     std::vector<std::size_t> sizes{16, 64, 128, 256, 512, 1024, 65536, std::size_t{1} << 20};
@@ -245,7 +250,7 @@ void MeasureSizes(const std::vector<std::uint8_t>& data, int samples, bool gib) 
 
 // The engine after each message's start has left the upper vector state dirty, beside the same
 // with it cleared: the difference is what a caller's AVX-512 code costs the engine.
-void MeasureDirtyUpperState(const std::vector<std::uint8_t>& data, int samples) {
+void MeasureDirtyUpperState(std::span<const std::uint8_t> data, int samples) {
     if (!kelvo::Processor().avx512f) {
         std::printf("\nno AVX-512 here: the upper state test is skipped\n");
         return;
@@ -286,7 +291,7 @@ void MeasureDirtyUpperState(const std::vector<std::uint8_t>& data, int samples) 
 }
 
 // Widths above 64 against the table engine, and against CRC-64/XZ's time at the same size.
-void MeasureWideWidths(const std::vector<std::uint8_t>& data, int samples) {
+void MeasureWideWidths(std::span<const std::uint8_t> data, int samples) {
     std::printf("\nwidths above 64 (engine, table, engine over table, engine over CRC-64/XZ):\n");
     const CrcModel darc = *kelvo::FindModel("CRC-82/DARC");
     // Made-up models: 128 bits unreflected, 100 bits reflected.
@@ -311,7 +316,7 @@ void MeasureWideWidths(const std::vector<std::uint8_t>& data, int samples) {
 }
 
 // ComputeCrc of 9 bytes, each call with the next of `models`, as a checksum tool trying many.
-void MeasureManyModels(const std::vector<std::uint8_t>& data, int samples) {
+void MeasureManyModels(std::span<const std::uint8_t> data, int samples) {
     std::printf("\nComputeCrc of 9 bytes, a different model each call (ns a call):\n");
     std::mt19937_64 random(7);
     std::vector<CrcModel> custom;
@@ -351,6 +356,7 @@ int main(int argc, char** argv) {
     bool gib = true;
     std::uint64_t seed = std::random_device{}();
     std::string only;
+    std::optional<std::size_t> offset;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc)
             samples = std::max(1, std::atoi(argv[++i]));
@@ -360,27 +366,36 @@ int main(int argc, char** argv) {
             seed = std::strtoull(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
             only = argv[++i];
+        else if (std::strcmp(argv[i], "--offset") == 0 && i + 1 < argc)
+            offset = std::strtoull(argv[++i], nullptr, 10) % 64;
         else {
             std::fprintf(stderr,
                          "usage: kelvo-crc-engine-bench [--samples N] [--no-gib] [--seed N] "
-                         "[--only sizes|upper|wide|models]\n");
+                         "[--only sizes|upper|wide|models] [--offset N]\n");
             return 2;
         }
     }
     OrderRandom().seed(seed);
     const std::size_t largest = gib ? std::size_t{1} << 30 : std::size_t{1} << 20;
-    std::vector<std::uint8_t> data(std::max<std::size_t>(largest, 300000));
+    const std::size_t size = std::max<std::size_t>(largest, 300000);
+    std::vector<std::uint8_t> storage(size + 64);
+    const auto line = [](const std::uint8_t* p) {
+        return reinterpret_cast<std::uintptr_t>(p) % 64;
+    };
+    const std::size_t start = offset ? (64 - line(storage.data())) % 64 + *offset : 0;
+    const std::span<std::uint8_t> bytes(storage.data() + start, size);
     std::uint64_t state = 0x9E3779B97F4A7C15u;
-    for (std::size_t i = 0; i < data.size(); i += 8) {
+    for (std::size_t i = 0; i < bytes.size(); i += 8) {
         state ^= state << 13, state ^= state >> 7, state ^= state << 17;
-        std::memcpy(&data[i], &state, std::min<std::size_t>(8, data.size() - i));
+        std::memcpy(&bytes[i], &state, std::min<std::size_t>(8, bytes.size() - i));
     }
+    const std::span<const std::uint8_t> data = bytes;
     std::printf("folding: %s; thread CPU time, medians of %d samples in shuffled order "
-                "(--seed %llu)\n",
+                "(--seed %llu); data %zu bytes past a cache line\n",
                 kelvo::WideFoldingAvailable() ? "512-bit VPCLMULQDQ"
                 : kelvo::FoldingAvailable(32) ? "128-bit PCLMULQDQ"
                                               : "none",
-                samples, static_cast<unsigned long long>(seed));
+                samples, static_cast<unsigned long long>(seed), line(data.data()));
     const auto runs = [&only](const char* section) { return only.empty() || only == section; };
     if (runs("sizes"))
         MeasureSizes(data, samples, gib);
