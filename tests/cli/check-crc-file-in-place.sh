@@ -10,8 +10,10 @@ trap 'rm -rf "$folder"' EXIT
 LC_ALL=C awk 'BEGIN { for (i = 0; i < 9449961; ++i) printf "%c", (i * 7 + int(i / 251)) % 256 }' \
     > "$folder/data.bin"
 crc() { "$kelvo" crc --model crc-32/iso-hdlc "$@"; }
-# gzip's trailer: the CRC-32, then the size, both little-endian.
-expected=$(gzip -c < "$folder/data.bin" | tail -c 8 | od -An -tx4 -N4 | tr -d ' ' | tr a-f A-F)
+# The CRC-32 of a file as gzip computes it: its trailer holds the CRC, then the size, both
+# little-endian.
+gzip_crc() { gzip -c < "$1" | tail -c 8 | od -An -tx4 -N4 | tr -d ' ' | tr a-f A-F; }
+expected=$(gzip_crc "$folder/data.bin")
 failed=0
 check() { # label actual expected
     if [ "$2" != "$3" ]; then
@@ -24,7 +26,7 @@ check "pipe" "$(cat "$folder/data.bin" | crc --file -)" "$expected -"
 check "standard input" "$(crc < "$folder/data.bin")" "$expected"
 # From the 4,097th byte on, standard input's offset moved there by dd.
 tail -c +4098 "$folder/data.bin" > "$folder/tail.bin"
-tailCrc=$(gzip -c < "$folder/tail.bin" | tail -c 8 | od -An -tx4 -N4 | tr -d ' ' | tr a-f A-F)
+tailCrc=$(gzip_crc "$folder/tail.bin")
 check "standard input from an offset" \
     "$({ dd bs=4097 count=1 of=/dev/null status=none; crc --file -; } < "$folder/data.bin")" \
     "$tailCrc -"
