@@ -13,6 +13,7 @@ struct ProcessorFeatures {
     bool bmi2 = false;
     bool avx512f = false;
     bool avx512bw = false;
+    bool avx512cd = false;
     bool vpclmulqdq = false;
 };
 // Asks the processor; the questions below ask it once.
@@ -43,6 +44,11 @@ struct ProcessorFeatures {
 [[nodiscard]] inline bool HasWideCarrylessFolding() {
     return HasCarrylessFolding() && Processor().avx512f && Processor().avx512bw &&
            Processor().vpclmulqdq;
+}
+
+// AVX-512F and CD: eight 64-bit lanes with their leading zeros counted in one instruction.
+[[nodiscard]] inline bool HasWideLeadingZeros() {
+    return Processor().avx512f && Processor().avx512cd;
 }
 
 // LZCNT, BMI and BMI2, asked as BMI2 (see ProbeProcessor).

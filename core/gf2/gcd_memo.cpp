@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <utility>
+
+#include "core/gf2/euclid_lanes.h"
 
 namespace kelvo {
 namespace {
@@ -62,60 +65,111 @@ void GcdMemo::KeepWithin() {
 }
 
 Gf2Poly GcdMemo::Gcd(Gf2Poly a, Gf2Poly b, int variableBits) {
-    // As Gcd does first, so that pairs that differ only in those powers of x meet the same entry.
-    if (variableBits == 0)
-        DropUnsharedFactorsOfX(a, b);
-    const int longest = std::max(a.Degree(), b.Degree());
-    if (longest < kRememberedFrom)
-        return kelvo::Gcd(std::move(a), std::move(b));
-    const bool sharesSteps = variableBits > 0 && longest >= kSharedFrom;
-    const std::uint64_t hash = a.Hash() ^ std::rotl(b.Hash(), 1);
-    std::promise<Gf2Poly> promise;
-    std::shared_ptr<const Shared> covering;
-    {
-        std::unique_lock lock(mutex_);
-        const auto [first, last] = knownByHash_.equal_range(hash);
-        const auto known = std::find_if(
-            first, last, [&](const auto& k) { return k.second->a == a && k.second->b == b; });
-        if (known != last) {
-            std::shared_future<Gf2Poly> gcd = known->second->gcd;
-            lock.unlock();
-            return gcd.get();
-        }
-        wordsKept_ += WordsOf(a) + WordsOf(b);
-        known_.push_back(
-            std::make_shared<const Known>(Known{a, b, hash, promise.get_future().share()}));
-        knownByHash_.emplace(hash, known_.back());
-        if (sharesSteps) {
-            const auto found = std::find_if(
-                shared_.begin(), shared_.end(),
-                [&](const std::shared_ptr<const Shared>& s) { return s->Covers(a, b); });
-            if (found != shared_.end())
-                covering = *found;
-        }
-        KeepWithin();
-    }
-    if (!sharesSteps)
-        return Fulfil(promise, [&] { return kelvo::Gcd(a, b); });
-    if (covering) {
-        const std::shared_ptr<const SharedEuclid> steps = covering->steps.get();
-        return Fulfil(promise, [&] { return steps->GcdOf(a, b); });
-    }
-    std::promise<std::shared_ptr<const SharedEuclid>> stepsPromise;
-    {
-        const std::lock_guard lock(mutex_);
-        wordsKept_ += SharedWordsOf(a, b);
-        shared_.push_back(std::make_shared<const Shared>(
-            Shared{a, b, variableBits, stepsPromise.get_future().share()}));
-        KeepWithin();
-    }
-    return Fulfil(promise, [&] {
-        const std::shared_ptr<const SharedEuclid> steps = Fulfil(stepsPromise, [&] {
-            return std::shared_ptr<const SharedEuclid>(
-                std::make_shared<SharedEuclid>(a, b, variableBits));
-        });
-        return steps->GcdOf(a, b);
+    std::vector<Request> one;
+    one.push_back({std::move(a), std::move(b), variableBits});
+    return std::move(Gcds(std::move(one)).front());
+}
+
+void GcdMemo::FindTogether(std::vector<Request> requests) {
+    std::erase_if(requests, [](const Request& r) {
+        return std::max(r.a.Degree(), r.b.Degree()) < kRememberedFrom;
     });
+    (void)Gcds(std::move(requests));
+}
+
+std::vector<Gf2Poly> GcdMemo::Gcds(std::vector<Request> requests) {
+    const std::size_t count = requests.size();
+    std::vector<Gf2Poly> gcds(count);
+    // Those another request computes or computed, to wait for once this call's own are done:
+    // its promises are all kept before it waits, so that threads never wait on each other.
+    std::vector<std::optional<std::shared_future<Gf2Poly>>> elsewhere(count);
+    std::vector<std::optional<std::promise<Gf2Poly>>> promised(count);
+    // The pairs this call finishes, after any shared steps, and whose they are.
+    std::vector<std::pair<Gf2Poly, Gf2Poly>> pairs;
+    std::vector<std::size_t> owners;
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            auto& [a, b, variableBits] = requests[i];
+            // As Gcd does first, so that pairs that differ only in those powers of x meet the
+            // same entry.
+            if (variableBits == 0)
+                DropUnsharedFactorsOfX(a, b);
+            const int longest = std::max(a.Degree(), b.Degree());
+            if (longest < kRememberedFrom) {
+                pairs.emplace_back(std::move(a), std::move(b));
+                owners.push_back(i);
+                continue;
+            }
+            const bool sharesSteps = variableBits > 0 && longest >= kSharedFrom;
+            const std::uint64_t hash = a.Hash() ^ std::rotl(b.Hash(), 1);
+            std::shared_ptr<const Shared> covering;
+            std::optional<std::promise<std::shared_ptr<const SharedEuclid>>> stepsPromise;
+            {
+                const std::lock_guard lock(mutex_);
+                const auto [first, last] = knownByHash_.equal_range(hash);
+                const auto known = std::find_if(first, last, [&](const auto& k) {
+                    return k.second->a == a && k.second->b == b;
+                });
+                if (known != last) {
+                    elsewhere[i] = known->second->gcd;
+                    continue;
+                }
+                promised[i].emplace();
+                wordsKept_ += WordsOf(a) + WordsOf(b);
+                known_.push_back(std::make_shared<const Known>(
+                    Known{a, b, hash, promised[i]->get_future().share()}));
+                knownByHash_.emplace(hash, known_.back());
+                if (sharesSteps) {
+                    const auto found = std::find_if(
+                        shared_.begin(), shared_.end(),
+                        [&](const std::shared_ptr<const Shared>& s) { return s->Covers(a, b); });
+                    if (found != shared_.end()) {
+                        covering = *found;
+                    } else {
+                        stepsPromise.emplace();
+                        wordsKept_ += SharedWordsOf(a, b);
+                        shared_.push_back(std::make_shared<const Shared>(
+                            Shared{a, b, variableBits, stepsPromise->get_future().share()}));
+                    }
+                }
+                KeepWithin();
+            }
+            if (!sharesSteps) {
+                pairs.emplace_back(std::move(a), std::move(b));
+                owners.push_back(i);
+                continue;
+            }
+            // Steps another thread is taking are waited for: it takes them at once, waiting on
+            // nothing.
+            const std::shared_ptr<const SharedEuclid> steps =
+                covering ? covering->steps.get() : Fulfil(*stepsPromise, [&] {
+                    return std::shared_ptr<const SharedEuclid>(
+                        std::make_shared<SharedEuclid>(a, b, variableBits));
+                });
+            pairs.push_back(steps->PairAfterSteps(a, b));
+            owners.push_back(i);
+        }
+        std::vector<Gf2Poly> finished = kelvo::Gcds(std::move(pairs));
+        for (std::size_t k = 0; k < finished.size(); ++k) {
+            const std::size_t i = owners[k];
+            if (promised[i]) {
+                promised[i]->set_value(finished[k]);
+                promised[i].reset();
+            }
+            gcds[i] = std::move(finished[k]);
+        }
+    } catch (...) {
+        for (std::optional<std::promise<Gf2Poly>>& promise : promised) {
+            if (promise)
+                promise->set_exception(std::current_exception());
+        }
+        throw;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (elsewhere[i])
+            gcds[i] = elsewhere[i]->get();
+    }
+    return gcds;
 }
 
 } // namespace kelvo

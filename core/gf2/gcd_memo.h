@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "core/gf2/gf2_poly.h"
 #include "core/gf2/shared_euclid.h"
@@ -19,10 +20,20 @@ namespace kelvo {
 // low bits share the steps of Euclid's algorithm that their common top decides (SharedEuclid).
 class GcdMemo {
   public:
+    struct Request {
+        Gf2Poly a;
+        Gf2Poly b;
+        int variableBits = 0;
+    };
+
     // Gcd(a, b), remembered when the pair is long. With `variableBits`, the pair is taken as it
     // stands, no powers of x dropped, and a pair that agrees with an earlier one above that many
     // low bits goes on from the steps that one's top decided.
     [[nodiscard]] Gf2Poly Gcd(Gf2Poly a, Gf2Poly b, int variableBits = 0);
+    // Gcd of each request, those not yet known finished side by side (Gcds).
+    std::vector<Gf2Poly> Gcds(std::vector<Request> requests);
+    // Finds together the gcds of those requests it would remember, for Gcd to find them later.
+    void FindTogether(std::vector<Request> requests);
 
   private:
     struct Known {

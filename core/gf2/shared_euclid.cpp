@@ -66,10 +66,15 @@ bool SharedEuclid::Covers(const Gf2Poly& a, const Gf2Poly& b) const {
 }
 
 Gf2Poly SharedEuclid::GcdOf(const Gf2Poly& a, const Gf2Poly& b) const {
+    auto [x, y] = PairAfterSteps(a, b);
+    return Gcd(std::move(x), std::move(y));
+}
+
+std::pair<Gf2Poly, Gf2Poly> SharedEuclid::PairAfterSteps(const Gf2Poly& a, const Gf2Poly& b) const {
     const Gf2Poly differenceA = a ^ firstA_;
     const Gf2Poly differenceB = b ^ firstB_;
-    return Gcd(a_ ^ rows_[0][0] * differenceA ^ rows_[0][1] * differenceB,
-               b_ ^ rows_[1][0] * differenceA ^ rows_[1][1] * differenceB);
+    return {a_ ^ rows_[0][0] * differenceA ^ rows_[0][1] * differenceB,
+            b_ ^ rows_[1][0] * differenceA ^ rows_[1][1] * differenceB};
 }
 
 } // namespace kelvo

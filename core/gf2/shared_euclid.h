@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "core/gf2/gf2_poly.h"
 
 namespace kelvo {
@@ -22,6 +24,9 @@ class SharedEuclid {
     // Whether (a, b) differs from the first pair only below `variableBits`.
     [[nodiscard]] bool Covers(const Gf2Poly& a, const Gf2Poly& b) const;
     [[nodiscard]] Gf2Poly GcdOf(const Gf2Poly& a, const Gf2Poly& b) const;
+    // The pair whose gcd is that of (a, b), after the shared steps.
+    [[nodiscard]] std::pair<Gf2Poly, Gf2Poly> PairAfterSteps(const Gf2Poly& a,
+                                                             const Gf2Poly& b) const;
 
   private:
     void SwapRows();

@@ -126,6 +126,52 @@ std::vector<Gf2Poly> Augmented(std::span<const CrcSample> samples, int width, bo
     return augmented;
 }
 
+// Beyond this degree the gcd of the multiples is kept from whole multiples.
+constexpr int kShortCommonFactor = 2048;
+
+// Whether SolveCrc solves these samples for this width: each stored CRC fits it.
+bool Solvable(std::span<const CrcSample> samples, int width) {
+    return !samples.empty() && width >= 1 && width <= 64 &&
+           std::all_of(samples.begin(), samples.end(), [&](const CrcSample& sample) {
+               return (sample.crc & ~static_cast<std::uint64_t>(CrcMask(width))) == 0;
+           });
+}
+
+std::vector<std::uint64_t> FrameBits(std::span<const CrcSample> samples) {
+    std::vector<std::uint64_t> bits;
+    for (const auto& sample : samples)
+        bits.push_back(8 * std::uint64_t{sample.message.size()});
+    return bits;
+}
+
+// A multiple of P from frames j and k: A_j - A_k for frames of one length, else
+// (A_0 - A_j)(t_0 - t_k) - (A_0 - A_k)(t_0 - t_j), where init cancels too.
+struct MultipleOf {
+    std::size_t j;
+    std::size_t k;
+    bool difference;
+};
+
+// The multiples in the order the solver forms them, while `visit` asks for more: frame j with
+// frame 0 when of one length, else with each earlier frame of another length than frame 0.
+template <typename Visit> void ForEachMultiple(std::span<const CrcSample> samples, Visit visit) {
+    const std::size_t n0 = samples[0].message.size();
+    std::vector<std::size_t> otherLength;
+    for (std::size_t j = 1; j < samples.size(); ++j) {
+        const std::size_t nj = samples[j].message.size();
+        if (nj == n0) {
+            if (!visit(MultipleOf{0, j, true}))
+                return;
+            continue;
+        }
+        for (const std::size_t k : otherLength) {
+            if (!visit(MultipleOf{j, k, samples[k].message.size() == nj}))
+                return;
+        }
+        otherLength.push_back(j);
+    }
+}
+
 // The gcd of the multiples of P met so far. While it is long, each multiple is formed in full;
 // once it is short, the frames are reduced modulo it and each further multiple is formed from
 // those residues, so that a frame's length is paid for once; and once it fits a word, a multiple
@@ -155,6 +201,33 @@ class CommonFactor {
     // Whether no further multiple can change the gcd.
     [[nodiscard]] bool Complete() const { return complete_; }
 
+    [[nodiscard]] int VariableBits() const { return variableBits_; }
+
+    void IncludeMultiple(const MultipleOf& multiple) {
+        if (multiple.difference)
+            IncludeDifference(multiple.j, multiple.k);
+        else
+            IncludeMinor(multiple.j, multiple.k);
+    }
+
+    // The multiple in full, as it is formed before any gcd.
+    [[nodiscard]] Gf2Poly FullMultiple(const MultipleOf& multiple) const {
+        const std::size_t j = multiple.j;
+        const std::size_t k = multiple.k;
+        if (multiple.difference)
+            return (augmented_[j] ^ augmented_[k]).ShiftedLeft(unusedBits_);
+        const Gf2Poly dj = augmented_[0] ^ augmented_[j];
+        const Gf2Poly dk = augmented_[0] ^ augmented_[k];
+        // Shifted by the frames' lengths less the shortest's: every term has that many factors
+        // of x, which P, with its term 1, does not share; so framings that count the checksum's
+        // bytes from the same end give multiples that line up.
+        const auto shift = [&](const Gf2Poly& p, std::size_t frame) {
+            return p.ShiftedLeft(static_cast<int>(bits_[frame] - fewestBits_) + unusedBits_);
+        };
+        return shift(dj, 0) ^ shift(dj, k) ^ shift(dk, 0) ^ shift(dk, j);
+    }
+
+  private:
     // A_j - A_k, for frames of one length.
     void IncludeDifference(std::size_t j, std::size_t k) {
         if (modulus_) {
@@ -162,7 +235,7 @@ class CommonFactor {
         } else if (!residues_.empty()) {
             Include(residues_[j] ^ residues_[k]);
         } else {
-            Include((augmented_[j] ^ augmented_[k]).ShiftedLeft(unusedBits_));
+            Include(FullMultiple({j, k, true}));
         }
     }
 
@@ -182,20 +255,10 @@ class CommonFactor {
                     common_);
             return;
         }
-        const Gf2Poly dj = augmented_[0] ^ augmented_[j];
-        const Gf2Poly dk = augmented_[0] ^ augmented_[k];
-        // Shifted by the frames' lengths less the shortest's: every term has that many factors
-        // of x, which P, with its term 1, does not share; so framings that count the checksum's
-        // bytes from the same end give multiples that line up.
-        const auto shift = [&](const Gf2Poly& p, std::size_t frame) {
-            return p.ShiftedLeft(static_cast<int>(bits_[frame] - fewestBits_) + unusedBits_);
-        };
-        Include(shift(dj, 0) ^ shift(dj, k) ^ shift(dk, 0) ^ shift(dk, j));
+        Include(FullMultiple({j, k, false}));
     }
 
-  private:
-    // Beyond this degree the gcd is kept from whole multiples.
-    static constexpr int kShort = 2048;
+    static constexpr int kShort = kShortCommonFactor;
 
     void IncludeWord(std::uint64_t multiple) {
         if (multiple != 0)
@@ -209,10 +272,10 @@ class CommonFactor {
             // The first long multiple is kept as it lines up with other framings' for the gcd
             // with the second.
             if (gcds_ != nullptr)
-                first_ = multiple;
-        } else if (first_) {
-            common_ = gcds_->Gcd(*first_, multiple, variableBits_).WithoutFactorsOfX();
-            first_.reset();
+                first_.push_back(multiple);
+        } else if (!first_.empty()) {
+            common_ = gcds_->Gcd(first_.front(), multiple, variableBits_).WithoutFactorsOfX();
+            first_.clear();
         } else {
             common_ = gcds_ != nullptr ? gcds_->Gcd(common_, multiple) : Gcd(common_, multiple);
         }
@@ -260,7 +323,8 @@ class CommonFactor {
     std::uint64_t fewestBits_;
     int unusedBits_;
     int variableBits_;
-    std::optional<Gf2Poly> first_;
+    // At most one: the first multiple, until the second.
+    std::vector<Gf2Poly> first_;
     Gf2Poly common_;
     bool any_ = false;
     std::vector<Gf2Poly> residues_;
@@ -394,25 +458,32 @@ std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> sampl
                               refin, refout);
 }
 
+std::optional<GcdMemo::Request> FirstGcdRequest(std::span<const CrcSample> samples, int width,
+                                                bool refin, bool refout) {
+    if (!Solvable(samples, width))
+        return std::nullopt;
+    const std::vector<Gf2Poly> augmented = Augmented(samples, width, refin, refout);
+    CommonFactor common(augmented, FrameBits(samples), width, nullptr);
+    std::vector<Gf2Poly> multiples;
+    ForEachMultiple(samples, [&](const MultipleOf& multiple) {
+        multiples.push_back(common.FullMultiple(multiple));
+        return multiples.size() < 2;
+    });
+    // A short first multiple has the frames reduced modulo it before the second is formed.
+    if (multiples.size() < 2 || multiples[0].WithoutFactorsOfX().Degree() <= kShortCommonFactor)
+        return std::nullopt;
+    return GcdMemo::Request{std::move(multiples[0]), std::move(multiples[1]),
+                            common.VariableBits()};
+}
+
 CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, bool refout,
                      std::size_t limit, GcdMemo* gcds) {
     CrcSolution solution;
-    if (samples.empty() || width < 1 || width > 64)
+    if (!Solvable(samples, width))
         return solution;
-    for (const auto& sample : samples) {
-        if ((sample.crc & ~static_cast<std::uint64_t>(CrcMask(width))) != 0)
-            return solution;
-    }
     const std::vector<Gf2Poly> augmented = Augmented(samples, width, refin, refout);
 
-    // Multiples of P: A_0 - A_j for frames of one length, and for two frames j, k of other
-    // lengths (A_0 - A_j)(t_0 - t_k) - (A_0 - A_k)(t_0 - t_j), where init cancels too.
-    std::vector<std::uint64_t> bits;
-    for (const auto& sample : samples)
-        bits.push_back(8 * std::uint64_t{sample.message.size()});
-    CommonFactor common(augmented, std::move(bits), width, gcds);
-    const std::size_t n0 = samples[0].message.size();
-    std::vector<std::size_t> otherLength;
+    CommonFactor common(augmented, FrameBits(samples), width, gcds);
     // Once the gcd is down to the width, more multiples could only rule out its one divisor,
     // which the solve for init and xorout does as well.
     const auto settled = [&] {
@@ -420,23 +491,12 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
                (common.Value().Degree() < width || common.Complete() ||
                 (common.Value().Degree() == width && limit > 0));
     };
-    for (std::size_t j = 1; j < samples.size() && !settled(); ++j) {
-        const std::size_t nj = samples[j].message.size();
-        if (nj == n0) {
-            common.IncludeDifference(0, j);
-            continue;
-        }
-        for (const std::size_t k : otherLength) {
-            if (settled())
-                break;
-            const std::size_t nk = samples[k].message.size();
-            if (nk == nj)
-                common.IncludeDifference(j, k);
-            else
-                common.IncludeMinor(j, k);
-        }
-        otherLength.push_back(j);
-    }
+    ForEachMultiple(samples, [&](const MultipleOf& multiple) {
+        if (settled())
+            return false;
+        common.IncludeMultiple(multiple);
+        return true;
+    });
     if (!common.Any()) {
         solution.polynomialOpen = true;
         return solution;

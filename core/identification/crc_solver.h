@@ -47,6 +47,12 @@ struct CrcSolution {
 [[nodiscard]] CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin,
                                    bool refout, std::size_t limit, GcdMemo* gcds = nullptr);
 
+// The first gcd of long multiples SolveCrc asks `gcds` for with these arguments, if any: asked
+// of GcdMemo::Gcds for several widths and bit orders at once, their gcds are found side by side
+// and SolveCrc then finds them remembered.
+[[nodiscard]] std::optional<GcdMemo::Request> FirstGcdRequest(std::span<const CrcSample> samples,
+                                                              int width, bool refin, bool refout);
+
 // How many multiples of the polynomial SolveCrc can form from samples of these lengths, in the
 // order it pairs them: 0 leaves the polynomial open; a single one, longer than 2^16 bits, is left
 // unfactored for widths above kFactoredAtAnyLength.

@@ -121,13 +121,21 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
         findings.feedEnds.push_back(gathered.candidates.size());
         return first;
     };
+    std::vector<std::pair<std::size_t, std::vector<SplitFrame>>> turnedFeeds;
+    for (const std::size_t wordSize : {2, 4}) {
+        if (std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(splits, wordSize))
+            turnedFeeds.emplace_back(wordSize, std::move(*turned));
+    }
+    if (crcs.solve && !crcs.within) {
+        std::vector<std::span<const SplitFrame>> feeds{splits};
+        for (const auto& [wordSize, turned] : turnedFeeds)
+            feeds.emplace_back(turned);
+        FindFirstGcdsTogether(feeds, framing, options, gcds);
+    }
     searchFeed(splits, true);
     ++findings.tried;
-    for (const std::size_t wordSize : {2, 4}) {
-        const std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(splits, wordSize);
-        if (!turned)
-            continue;
-        for (std::size_t i = searchFeed(*turned, false); i < gathered.candidates.size(); ++i)
+    for (const auto& [wordSize, turned] : turnedFeeds) {
+        for (std::size_t i = searchFeed(turned, false); i < gathered.candidates.size(); ++i)
             gathered.candidates[i].feed =
                 WordFeed(wordSize, gathered.candidates[i].crc.model.refin);
         findings.tried += 2;

@@ -93,6 +93,10 @@ bool ZeroFieldIsLeftOut(const ArithmeticChecksum& checksum, const Framing& frami
            });
 }
 
+// Below this many bits a gcd spends most of its time on the steps from the top words, which
+// several gcds take side by side in less time; longer, on the products, which gain nothing.
+constexpr int kTogetherBelow = 1 << 17;
+
 } // namespace
 
 std::vector<int> WidthsFor(int checksumBytes, const IdentifyOptions& options) {
@@ -124,6 +128,30 @@ void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
             }
         }
     }
+}
+
+void FindFirstGcdsTogether(std::span<const std::span<const SplitFrame>> feeds,
+                           const Framing& framing, const IdentifyOptions& options, GcdMemo& gcds) {
+    std::vector<GcdMemo::Request> requests;
+    for (const std::span<const SplitFrame> splits : feeds) {
+        const std::vector<CrcSample> samples = SamplesOf(splits);
+        const int needed = BitsNeeded(splits);
+        for (const int width : WidthsFor(framing.checksumBytes, options)) {
+            if (width < needed)
+                continue;
+            for (const bool refin : {false, true}) {
+                for (const bool refout : {false, true}) {
+                    std::optional<GcdMemo::Request> request =
+                        FirstGcdRequest(samples, width, refin, refout);
+                    if (request &&
+                        std::max(request->a.Degree(), request->b.Degree()) < kTogetherBelow)
+                        requests.push_back(std::move(*request));
+                }
+            }
+        }
+    }
+    if (requests.size() > 1)
+        gcds.FindTogether(std::move(requests));
 }
 
 void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,

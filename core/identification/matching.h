@@ -26,6 +26,11 @@ namespace kelvo {
 void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered);
 
+// The first gcd MatchCrcs asks for in each feed, width and bit order, found together (side by
+// side, GcdMemo::Gcds) and remembered for it.
+void FindFirstGcdsTogether(std::span<const std::span<const SplitFrame>> feeds,
+                           const Framing& framing, const IdentifyOptions& options, GcdMemo& gcds);
+
 // The CRCs whose polynomial divides one of `within`, in the order MatchCrcs would find them.
 void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
                    const IdentifyOptions& options, std::span<const Gf2Poly> within,

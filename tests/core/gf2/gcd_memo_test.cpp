@@ -53,5 +53,40 @@ TEST(Gf2PolyArithmetic, RememberedGcdsAreTheGcds) {
         EXPECT_EQ(mine, expected);
 }
 
+// Gcds asked for together are those asked for one by one: short and long pairs, pairs that share
+// steps with an earlier one, a pair twice, and pairs another thread is asking for at once.
+TEST(Gf2PolyArithmetic, GcdsAskedTogetherAreTheGcds) {
+    const std::uint64_t seed = TestSeed(20261214);
+    std::mt19937_64 random(seed);
+    const int variableBits = 4000;
+    const Gf2Poly common = RandomPoly(random, 40);
+    const Gf2Poly a = RandomPoly(random, 40000) * common;
+    const Gf2Poly b = RandomPoly(random, 39700) * common;
+    std::vector<GcdMemo::Request> requests;
+    for (int variant = 0; variant < 11; ++variant) {
+        requests.push_back({a ^ RandomPoly(random, variableBits - 100) * common,
+                            b ^ RandomPoly(random, variableBits - 100) * common, variableBits});
+    }
+    requests.push_back(requests[3]);
+    requests.push_back({RandomPoly(random, 500), RandomPoly(random, 480), 0});
+    requests.push_back({RandomPoly(random, 9000).ShiftedLeft(5), RandomPoly(random, 8000), 0});
+    std::vector<Gf2Poly> expected;
+    for (const GcdMemo::Request& request : requests)
+        expected.push_back(PlainGcd(request.a, request.b));
+    GcdMemo memo;
+    std::vector<std::vector<Gf2Poly>> found(3);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& mine : found)
+            threads.emplace_back([&] { mine = memo.Gcds(requests); });
+    }
+    for (const auto& mine : found)
+        EXPECT_EQ(mine, expected);
+    EXPECT_GE(expected[0].Degree(), 40);
+    memo.FindTogether(requests);
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(memo.Gcd(requests[i].a, requests[i].b, requests[i].variableBits), expected[i]);
+}
+
 } // namespace
 } // namespace kelvo

@@ -1,0 +1,210 @@
+#include "core/gf2/euclid_lanes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "core/processor.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace kelvo {
+namespace {
+
+#if defined(__x86_64__)
+#define KELVO_LANES_TARGET __attribute__((target("avx512f,avx512cd")))
+
+// Each lane's degree of the window (high, low): -1 for zero.
+KELVO_LANES_TARGET inline __m512i LaneDegrees(__m512i high, __m512i low) {
+    const __mmask8 highSet = _mm512_test_epi64_mask(high, high);
+    const __m512i lowDegree = _mm512_sub_epi64(_mm512_set1_epi64(63), _mm512_lzcnt_epi64(low));
+    return _mm512_mask_sub_epi64(lowDegree, highSet, _mm512_set1_epi64(127),
+                                 _mm512_lzcnt_epi64(high));
+}
+
+KELVO_LANES_TARGET inline __m512i ShiftedIn(__mmask8 lanes, __m512i p, __m512i shift) {
+    return _mm512_maskz_sllv_epi64(lanes, p, shift);
+}
+
+KELVO_LANES_TARGET inline void SwapLanes(__mmask8 lanes, __m512i& p, __m512i& q) {
+    const __m512i t = _mm512_mask_blend_epi64(lanes, p, q);
+    q = _mm512_mask_blend_epi64(lanes, q, p);
+    p = t;
+}
+
+// The operand reduced next, x, and the other, y, in each lane, as StepsFromTop keeps them.
+struct LaneOperands {
+    __m512i high, low, u, v, degree, row;
+};
+
+KELVO_LANES_TARGET inline void SwapLanes(__mmask8 lanes, LaneOperands& x, LaneOperands& y) {
+    SwapLanes(lanes, x.high, y.high);
+    SwapLanes(lanes, x.low, y.low);
+    SwapLanes(lanes, x.u, y.u);
+    SwapLanes(lanes, x.v, y.v);
+    SwapLanes(lanes, x.degree, y.degree);
+    SwapLanes(lanes, x.row, y.row);
+}
+
+// StepsFromTop's loop in every lane at once; a lane whose steps end is masked off while the
+// others go on.
+KELVO_LANES_TARGET std::array<EuclidSteps, kEuclidLanes>
+StepsInWideLanes(const std::array<CrcValue, kEuclidLanes>& a,
+                 const std::array<CrcValue, kEuclidLanes>& b) {
+    alignas(64) std::uint64_t words[4][kEuclidLanes];
+    for (std::size_t i = 0; i < kEuclidLanes; ++i) {
+        words[0][i] = static_cast<std::uint64_t>(a[i] >> 64);
+        words[1][i] = static_cast<std::uint64_t>(a[i]);
+        words[2][i] = static_cast<std::uint64_t>(b[i] >> 64);
+        words[3][i] = static_cast<std::uint64_t>(b[i]);
+    }
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i one = _mm512_set1_epi64(1);
+    const __m512i last = _mm512_set1_epi64(63);
+    LaneOperands x{_mm512_load_si512(words[0]), _mm512_load_si512(words[1]), one, zero, zero, zero};
+    LaneOperands y{_mm512_load_si512(words[2]), _mm512_load_si512(words[3]), zero, one, zero, zero};
+    x.degree = LaneDegrees(x.high, x.low);
+    y.degree = LaneDegrees(y.high, y.low);
+    SwapLanes(_mm512_cmplt_epi64_mask(x.degree, y.degree), x, y);
+    __mmask8 any = 0;
+    __mmask8 going = 0xFF;
+    for (;;) {
+        const __m512i shift = _mm512_sub_epi64(x.degree, y.degree);
+        const __m512i row = _mm512_add_epi64(y.row, shift);
+        // A lane that stops stays stopped, as StepsFromTop's loop ends.
+        going &= _mm512_cmpge_epi64_mask(y.degree, y.row) &
+                 _mm512_cmpge_epi64_mask(x.degree, x.row) & _mm512_cmple_epi64_mask(row, last);
+        if (going == 0)
+            break;
+        any |= going;
+        // Shifted in the lanes that go on, zero in the others (the masked forms also spare
+        // GCC 12 a false warning about the unmasked ones' undefined source).
+        const __m512i carried = _mm512_maskz_srlv_epi64(
+            going, _mm512_maskz_srli_epi64(going, y.low, 1), _mm512_sub_epi64(last, shift));
+        x.high =
+            _mm512_xor_si512(x.high, _mm512_or_si512(ShiftedIn(going, y.high, shift), carried));
+        x.low = _mm512_xor_si512(x.low, ShiftedIn(going, y.low, shift));
+        x.u = _mm512_xor_si512(x.u, ShiftedIn(going, y.u, shift));
+        x.v = _mm512_xor_si512(x.v, ShiftedIn(going, y.v, shift));
+        x.row = _mm512_mask_max_epi64(x.row, going, x.row, row);
+        x.degree = LaneDegrees(x.high, x.low);
+        SwapLanes(going & _mm512_cmplt_epi64_mask(x.degree, y.degree), x, y);
+    }
+    _mm512_store_si512(words[0], x.u);
+    _mm512_store_si512(words[1], x.v);
+    _mm512_store_si512(words[2], y.u);
+    _mm512_store_si512(words[3], y.v);
+    std::array<EuclidSteps, kEuclidLanes> steps;
+    for (std::size_t i = 0; i < kEuclidLanes; ++i)
+        steps[i] = {words[0][i], words[1][i], words[2][i], words[3][i], ((any >> i) & 1) != 0};
+    return steps;
+}
+#undef KELVO_LANES_TARGET
+#endif
+
+// Eight lanes take about two and a half times one lane's time: fewer gcds take their steps
+// one at a time.
+constexpr std::size_t kFewestWideLanes = 3;
+
+CrcValue TopWindow(const Gf2Poly& p, int lowest) {
+    return (static_cast<CrcValue>(p.Window(lowest + 64)) << 64) | p.Window(lowest);
+}
+
+// One gcd in a lane: the pair Gcd would hold between its steps from the top.
+struct GcdLane {
+    std::size_t pair;
+    Gf2Poly a;
+    Gf2Poly b;
+};
+
+// Takes Gcd's divisions until the pair's top words decide steps or it is done: its gcd then.
+std::optional<Gf2Poly> DivideUntilWindowed(Gf2Poly& a, Gf2Poly& b) {
+    while (!b.IsZero()) {
+        if (a.Degree() - b.Degree() < 64)
+            return std::nullopt;
+        a = a % b;
+        std::swap(a, b);
+    }
+    return std::move(a);
+}
+
+} // namespace
+
+std::array<EuclidSteps, kEuclidLanes>
+StepsFromTopInLanes(const std::array<CrcValue, kEuclidLanes>& a,
+                    const std::array<CrcValue, kEuclidLanes>& b) {
+#if defined(__x86_64__)
+    if (HasWideLeadingZeros())
+        return StepsInWideLanes(a, b);
+#endif
+    std::array<EuclidSteps, kEuclidLanes> steps;
+    for (std::size_t i = 0; i < kEuclidLanes; ++i)
+        steps[i] = StepsFromTop(a[i], b[i]);
+    return steps;
+}
+
+std::vector<Gf2Poly> Gcds(std::vector<std::pair<Gf2Poly, Gf2Poly>> pairs) {
+    std::vector<Gf2Poly> gcds(pairs.size());
+    if (!HasWideLeadingZeros()) {
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            gcds[i] = Gcd(std::move(pairs[i].first), std::move(pairs[i].second));
+        return gcds;
+    }
+    std::vector<GcdLane> lanes;
+    std::size_t next = 0;
+    // The steps Gcd takes, in the same order, for each pair in a lane.
+    const auto fill = [&] {
+        while (lanes.size() < kEuclidLanes && next < pairs.size()) {
+            auto& [a, b] = pairs[next];
+            DropUnsharedFactorsOfX(a, b);
+            if (a.Degree() < b.Degree())
+                std::swap(a, b);
+            if (std::optional<Gf2Poly> gcd = DivideUntilWindowed(a, b))
+                gcds[next] = std::move(*gcd);
+            else
+                lanes.push_back({next, std::move(a), std::move(b)});
+            ++next;
+        }
+    };
+    fill();
+    while (!lanes.empty()) {
+        std::array<CrcValue, kEuclidLanes> tops{};
+        std::array<CrcValue, kEuclidLanes> others{};
+        for (std::size_t i = 0; i < lanes.size(); ++i) {
+            const int lowest = std::max(0, lanes[i].a.Degree() - 127);
+            tops[i] = TopWindow(lanes[i].a, lowest);
+            others[i] = TopWindow(lanes[i].b, lowest);
+        }
+        std::array<EuclidSteps, kEuclidLanes> steps;
+        if (lanes.size() >= kFewestWideLanes) {
+            steps = StepsFromTopInLanes(tops, others);
+        } else {
+            for (std::size_t i = 0; i < lanes.size(); ++i)
+                steps[i] = StepsFromTop(tops[i], others[i]);
+        }
+        std::vector<GcdLane> going;
+        for (std::size_t i = 0; i < lanes.size(); ++i) {
+            GcdLane& lane = lanes[i];
+            const EuclidSteps& m = steps[i];
+            if (m.any) {
+                Gf2Poly::Transform(lane.a, lane.b, m.ua, m.va, m.ub, m.vb);
+                if (lane.a.Degree() < lane.b.Degree())
+                    std::swap(lane.a, lane.b);
+            } else {
+                lane.a = lane.a % lane.b;
+                std::swap(lane.a, lane.b);
+            }
+            if (std::optional<Gf2Poly> gcd = DivideUntilWindowed(lane.a, lane.b))
+                gcds[lane.pair] = std::move(*gcd);
+            else
+                going.push_back(std::move(lane));
+        }
+        lanes = std::move(going);
+        fill();
+    }
+    return gcds;
+}
+
+} // namespace kelvo

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "core/crc/crc_arith.h"
+#include "core/gf2/euclid_steps.h"
+#include "core/gf2/gf2_poly.h"
+
+namespace kelvo {
+
+// Eight independent Euclid's algorithms side by side. A gcd's steps from the top words wait on
+// one another, a quotient term on the degree the last one left; eight gcds at once keep the
+// processor busy while each waits.
+constexpr std::size_t kEuclidLanes = 8;
+
+// StepsFromTop for each of eight pairs of windows: the same steps.
+[[nodiscard]] std::array<EuclidSteps, kEuclidLanes>
+StepsFromTopInLanes(const std::array<CrcValue, kEuclidLanes>& a,
+                    const std::array<CrcValue, kEuclidLanes>& b);
+
+// Gcd of each pair, eight at a time where the processor has eight lanes of leading-zero counts.
+[[nodiscard]] std::vector<Gf2Poly> Gcds(std::vector<std::pair<Gf2Poly, Gf2Poly>> pairs);
+
+} // namespace kelvo
