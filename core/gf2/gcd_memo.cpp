@@ -89,7 +89,10 @@ std::vector<Gf2Poly> GcdMemo::Gcds(std::vector<Request> requests) {
     std::vector<std::size_t> owners;
     try {
         for (std::size_t i = 0; i < count; ++i) {
-            auto& [a, b, variableBits] = requests[i];
+            // Named, not bound: lambdas below use them, which clang 14 allows only for variables.
+            Gf2Poly& a = requests[i].a;
+            Gf2Poly& b = requests[i].b;
+            const int variableBits = requests[i].variableBits;
             // As Gcd does first, so that pairs that differ only in those powers of x meet the
             // same entry.
             if (variableBits == 0)
