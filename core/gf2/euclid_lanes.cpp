@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
+#include <tuple>
 
 #include "core/processor.h"
 
@@ -104,13 +104,8 @@ StepsInWideLanes(const std::array<CrcValue, kEuclidLanes>& a,
 #undef KELVO_LANES_TARGET
 #endif
 
-// Eight lanes take about two and a half times one lane's time: fewer gcds take their steps
-// one at a time.
+// The fewest pairs worth the eight lanes.
 constexpr std::size_t kFewestWideLanes = 3;
-
-CrcValue TopWindow(const Gf2Poly& p, int lowest) {
-    return (static_cast<CrcValue>(p.Window(lowest + 64)) << 64) | p.Window(lowest);
-}
 
 // One gcd in a lane: the pair Gcd would hold between its steps from the top.
 struct GcdLane {
@@ -119,50 +114,34 @@ struct GcdLane {
     Gf2Poly b;
 };
 
-// Takes Gcd's divisions until the pair's top words decide steps or it is done: its gcd then.
-std::optional<Gf2Poly> DivideUntilWindowed(Gf2Poly& a, Gf2Poly& b) {
-    while (!b.IsZero()) {
-        if (a.Degree() - b.Degree() < 64)
-            return std::nullopt;
-        a = a % b;
-        std::swap(a, b);
-    }
-    return std::move(a);
-}
-
 } // namespace
 
 std::array<EuclidSteps, kEuclidLanes>
 StepsFromTopInLanes(const std::array<CrcValue, kEuclidLanes>& a,
-                    const std::array<CrcValue, kEuclidLanes>& b) {
+                    const std::array<CrcValue, kEuclidLanes>& b, std::size_t used) {
 #if defined(__x86_64__)
-    if (HasWideLeadingZeros())
+    if (used >= kFewestWideLanes && HasWideLeadingZeros())
         return StepsInWideLanes(a, b);
 #endif
     std::array<EuclidSteps, kEuclidLanes> steps;
-    for (std::size_t i = 0; i < kEuclidLanes; ++i)
+    for (std::size_t i = 0; i < used; ++i)
         steps[i] = StepsFromTop(a[i], b[i]);
     return steps;
 }
 
 std::vector<Gf2Poly> Gcds(std::vector<std::pair<Gf2Poly, Gf2Poly>> pairs) {
     std::vector<Gf2Poly> gcds(pairs.size());
-    if (!HasWideLeadingZeros()) {
-        for (std::size_t i = 0; i < pairs.size(); ++i)
-            gcds[i] = Gcd(std::move(pairs[i].first), std::move(pairs[i].second));
-        return gcds;
-    }
     std::vector<GcdLane> lanes;
     std::size_t next = 0;
-    // The steps Gcd takes, in the same order, for each pair in a lane.
+    // Each pair takes Gcd's divisions and steps, in Gcd's order.
     const auto fill = [&] {
         while (lanes.size() < kEuclidLanes && next < pairs.size()) {
             auto& [a, b] = pairs[next];
             DropUnsharedFactorsOfX(a, b);
             if (a.Degree() < b.Degree())
                 std::swap(a, b);
-            if (std::optional<Gf2Poly> gcd = DivideUntilWindowed(a, b))
-                gcds[next] = std::move(*gcd);
+            if (DivideWhileFarApart(a, b))
+                gcds[next] = std::move(a);
             else
                 lanes.push_back({next, std::move(a), std::move(b)});
             ++next;
@@ -170,38 +149,25 @@ std::vector<Gf2Poly> Gcds(std::vector<std::pair<Gf2Poly, Gf2Poly>> pairs) {
     };
     fill();
     while (!lanes.empty()) {
+        // The last pair finishes as Gcd does, without the lanes' bookkeeping.
+        if (lanes.size() == 1 && next == pairs.size()) {
+            gcds[lanes.front().pair] = Gcd(std::move(lanes.front().a), std::move(lanes.front().b));
+            break;
+        }
         std::array<CrcValue, kEuclidLanes> tops{};
         std::array<CrcValue, kEuclidLanes> others{};
-        for (std::size_t i = 0; i < lanes.size(); ++i) {
-            const int lowest = std::max(0, lanes[i].a.Degree() - 127);
-            tops[i] = TopWindow(lanes[i].a, lowest);
-            others[i] = TopWindow(lanes[i].b, lowest);
-        }
-        std::array<EuclidSteps, kEuclidLanes> steps;
-        if (lanes.size() >= kFewestWideLanes) {
-            steps = StepsFromTopInLanes(tops, others);
-        } else {
-            for (std::size_t i = 0; i < lanes.size(); ++i)
-                steps[i] = StepsFromTop(tops[i], others[i]);
-        }
-        std::vector<GcdLane> going;
+        for (std::size_t i = 0; i < lanes.size(); ++i)
+            std::tie(tops[i], others[i]) = TopWindows(lanes[i].a, lanes[i].b);
+        const std::array<EuclidSteps, kEuclidLanes> steps =
+            StepsFromTopInLanes(tops, others, lanes.size());
         for (std::size_t i = 0; i < lanes.size(); ++i) {
             GcdLane& lane = lanes[i];
-            const EuclidSteps& m = steps[i];
-            if (m.any) {
-                Gf2Poly::Transform(lane.a, lane.b, m.ua, m.va, m.ub, m.vb);
-                if (lane.a.Degree() < lane.b.Degree())
-                    std::swap(lane.a, lane.b);
-            } else {
-                lane.a = lane.a % lane.b;
-                std::swap(lane.a, lane.b);
-            }
-            if (std::optional<Gf2Poly> gcd = DivideUntilWindowed(lane.a, lane.b))
-                gcds[lane.pair] = std::move(*gcd);
-            else
-                going.push_back(std::move(lane));
+            ApplySteps(lane.a, lane.b, steps[i]);
+            if (DivideWhileFarApart(lane.a, lane.b))
+                gcds[lane.pair] = std::move(lane.a);
         }
-        lanes = std::move(going);
+        // A finished lane's b is zero.
+        std::erase_if(lanes, [](const GcdLane& lane) { return lane.b.IsZero(); });
         fill();
     }
     return gcds;

@@ -15,10 +15,11 @@ namespace kelvo {
 // processor busy while each waits.
 constexpr std::size_t kEuclidLanes = 8;
 
-// StepsFromTop for each of eight pairs of windows: the same steps.
+// StepsFromTop for the first `used` of eight pairs of windows: the same steps. Eight lanes
+// take about two and a half times one lane's time, so a few pairs take them one at a time.
 [[nodiscard]] std::array<EuclidSteps, kEuclidLanes>
 StepsFromTopInLanes(const std::array<CrcValue, kEuclidLanes>& a,
-                    const std::array<CrcValue, kEuclidLanes>& b);
+                    const std::array<CrcValue, kEuclidLanes>& b, std::size_t used = kEuclidLanes);
 
 // Gcd of each pair, eight at a time where the processor has eight lanes of leading-zero counts.
 [[nodiscard]] std::vector<Gf2Poly> Gcds(std::vector<std::pair<Gf2Poly, Gf2Poly>> pairs);

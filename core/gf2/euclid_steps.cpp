@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "core/processor.h"
 
@@ -85,12 +86,36 @@ EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
     return StepsFromTopBody(a, b);
 }
 
-EuclidSteps StepsFromTop(const Gf2Poly& a, const Gf2Poly& b) {
+bool DivideWhileFarApart(Gf2Poly& a, Gf2Poly& b) {
+    while (!b.IsZero() && a.Degree() - b.Degree() >= 64) {
+        a = a % b;
+        std::swap(a, b);
+    }
+    return b.IsZero();
+}
+
+void ApplySteps(Gf2Poly& a, Gf2Poly& b, const EuclidSteps& steps) {
+    if (!steps.any) {
+        a = a % b;
+        std::swap(a, b);
+        return;
+    }
+    Gf2Poly::Transform(a, b, steps.ua, steps.va, steps.ub, steps.vb);
+    if (a.Degree() < b.Degree())
+        std::swap(a, b);
+}
+
+std::pair<CrcValue, CrcValue> TopWindows(const Gf2Poly& a, const Gf2Poly& b) {
     const int lowest = std::max(0, a.Degree() - 127);
     const auto window = [&](const Gf2Poly& p) {
         return (static_cast<CrcValue>(p.Window(lowest + 64)) << 64) | p.Window(lowest);
     };
-    return StepsFromTop(window(a), window(b));
+    return {window(a), window(b)};
+}
+
+EuclidSteps StepsFromTop(const Gf2Poly& a, const Gf2Poly& b) {
+    const auto [top, other] = TopWindows(a, b);
+    return StepsFromTop(top, other);
 }
 
 } // namespace kelvo

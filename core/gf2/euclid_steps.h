@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "core/crc/crc_arith.h"
 #include "core/gf2/gf2_poly.h"
@@ -18,7 +19,17 @@ struct EuclidSteps {
 // The steps for the top 128 bits of two operands, a's highest bit in the window.
 [[nodiscard]] EuclidSteps StepsFromTop(CrcValue a, CrcValue b);
 
+// The 128 bits of a and of b below a's highest, a of the higher degree.
+[[nodiscard]] std::pair<CrcValue, CrcValue> TopWindows(const Gf2Poly& a, const Gf2Poly& b);
+
 // The steps for a and b, a of the higher degree, from the 128 bits of each below a's highest.
 [[nodiscard]] EuclidSteps StepsFromTop(const Gf2Poly& a, const Gf2Poly& b);
+
+// Euclid's divisions while a's degree is 64 or more above b's, a kept the higher: whether b is
+// then zero, the gcd in a.
+bool DivideWhileFarApart(Gf2Poly& a, Gf2Poly& b);
+
+// (a, b) after the steps, a the higher again; a division when the steps took none.
+void ApplySteps(Gf2Poly& a, Gf2Poly& b, const EuclidSteps& steps);
 
 } // namespace kelvo

@@ -10,10 +10,8 @@
 namespace kelvo {
 namespace {
 
-// The search's figures with these three, its peak memory too: bench/README.md, "Checksum search
-// (`kelvo crc find`)", commit c3af68b.
-// Shorter pairs cost less to compute again than to look up.
-constexpr int kRememberedFrom = 8192;
+// The search's figures with these two and kRememberedFrom, its peak memory too:
+// bench/README.md, "Checksum search (`kelvo crc find`)", commit c3af68b.
 // Below this, taking the shared steps and keeping their matrix costs more than it saves.
 constexpr int kSharedFrom = 1 << 15;
 // The pairs and steps kept, in words; the oldest go first.
@@ -65,6 +63,9 @@ void GcdMemo::KeepWithin() {
 }
 
 Gf2Poly GcdMemo::Gcd(Gf2Poly a, Gf2Poly b, int variableBits) {
+    // The search asks for many short gcds, which Gcds would only pass on.
+    if (std::max(a.Degree(), b.Degree()) < kRememberedFrom)
+        return kelvo::Gcd(std::move(a), std::move(b));
     std::vector<Request> one;
     one.push_back({std::move(a), std::move(b), variableBits});
     return std::move(Gcds(std::move(one)).front());

@@ -20,6 +20,9 @@ namespace kelvo {
 // low bits share the steps of Euclid's algorithm that their common top decides (SharedEuclid).
 class GcdMemo {
   public:
+    // Shorter pairs cost less to compute again than to look up.
+    static constexpr int kRememberedFrom = 8192;
+
     struct Request {
         Gf2Poly a;
         Gf2Poly b;

@@ -335,23 +335,8 @@ Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
     DropUnsharedFactorsOfX(a, b);
     if (a.Degree() < b.Degree())
         std::swap(a, b);
-    while (!b.IsZero()) {
-        const int da = a.Degree();
-        if (da - b.Degree() >= 64) {
-            a = a % b;
-            std::swap(a, b);
-            continue;
-        }
-        const EuclidSteps m = StepsFromTop(a, b);
-        if (!m.any) {
-            a = a % b;
-            std::swap(a, b);
-            continue;
-        }
-        Gf2Poly::Transform(a, b, m.ua, m.va, m.ub, m.vb);
-        if (a.Degree() < b.Degree())
-            std::swap(a, b);
-    }
+    while (!DivideWhileFarApart(a, b))
+        ApplySteps(a, b, StepsFromTop(a, b));
     return a;
 }
 

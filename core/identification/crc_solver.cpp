@@ -172,15 +172,11 @@ template <typename Visit> void ForEachMultiple(std::span<const CrcSample> sample
     }
 }
 
-// The gcd of the multiples of P met so far. While it is long, each multiple is formed in full;
-// once it is short, the frames are reduced modulo it and each further multiple is formed from
-// those residues, so that a frame's length is paid for once; and once it fits a word, a multiple
-// costs two word products.
-class CommonFactor {
+// The multiples of P in full, from the augmented polynomials: as they are formed before any gcd.
+class FullMultiples {
   public:
-    CommonFactor(const std::vector<Gf2Poly>& augmented, std::vector<std::uint64_t> bits, int width,
-                 GcdMemo* gcds)
-        : augmented_(augmented), bits_(std::move(bits)), width_(width), gcds_(gcds),
+    FullMultiples(const std::vector<Gf2Poly>& augmented, std::vector<std::uint64_t> bits, int width)
+        : augmented_(augmented), bits_(std::move(bits)),
           fewestBits_(*std::min_element(bits_.begin(), bits_.end())),
           // A narrower CRC in the same bytes has its augmented polynomials a power of x lower:
           // raised by the bits its field leaves unused, they line up with the full width's.
@@ -191,27 +187,11 @@ class CommonFactor {
         variableBits_ = static_cast<int>(std::min<std::uint64_t>(spread + 128, 1 << 30));
     }
 
-    [[nodiscard]] bool Any() const { return any_; }
-    // The augmented polynomials, or their remainders modulo a multiple of the gcd once it is
-    // short: the same remainders modulo any divisor of the gcd, at a fraction of the length.
-    [[nodiscard]] const std::vector<Gf2Poly>& Reduced() const {
-        return residues_.empty() ? augmented_ : residues_;
-    }
-    [[nodiscard]] const Gf2Poly& Value() const { return common_; }
-    // Whether no further multiple can change the gcd.
-    [[nodiscard]] bool Complete() const { return complete_; }
-
+    [[nodiscard]] const std::vector<std::uint64_t>& Bits() const { return bits_; }
+    // The low bits in which other framings' and bit orders' multiples differ from these.
     [[nodiscard]] int VariableBits() const { return variableBits_; }
 
-    void IncludeMultiple(const MultipleOf& multiple) {
-        if (multiple.difference)
-            IncludeDifference(multiple.j, multiple.k);
-        else
-            IncludeMinor(multiple.j, multiple.k);
-    }
-
-    // The multiple in full, as it is formed before any gcd.
-    [[nodiscard]] Gf2Poly FullMultiple(const MultipleOf& multiple) const {
+    [[nodiscard]] Gf2Poly Of(const MultipleOf& multiple) const {
         const std::size_t j = multiple.j;
         const std::size_t k = multiple.k;
         if (multiple.difference)
@@ -228,6 +208,42 @@ class CommonFactor {
     }
 
   private:
+    const std::vector<Gf2Poly>& augmented_;
+    std::vector<std::uint64_t> bits_;
+    std::uint64_t fewestBits_;
+    int unusedBits_;
+    int variableBits_;
+};
+
+// The gcd of the multiples of P met so far. While it is long, each multiple is formed in full;
+// once it is short, the frames are reduced modulo it and each further multiple is formed from
+// those residues, so that a frame's length is paid for once; and once it fits a word, a multiple
+// costs two word products.
+class CommonFactor {
+  public:
+    CommonFactor(const std::vector<Gf2Poly>& augmented, std::vector<std::uint64_t> bits, int width,
+                 GcdMemo* gcds)
+        : augmented_(augmented), full_(augmented, std::move(bits), width), width_(width),
+          gcds_(gcds) {}
+
+    [[nodiscard]] bool Any() const { return any_; }
+    // The augmented polynomials, or their remainders modulo a multiple of the gcd once it is
+    // short: the same remainders modulo any divisor of the gcd, at a fraction of the length.
+    [[nodiscard]] const std::vector<Gf2Poly>& Reduced() const {
+        return residues_.empty() ? augmented_ : residues_;
+    }
+    [[nodiscard]] const Gf2Poly& Value() const { return common_; }
+    // Whether no further multiple can change the gcd.
+    [[nodiscard]] bool Complete() const { return complete_; }
+
+    void IncludeMultiple(const MultipleOf& multiple) {
+        if (multiple.difference)
+            IncludeDifference(multiple.j, multiple.k);
+        else
+            IncludeMinor(multiple.j, multiple.k);
+    }
+
+  private:
     // A_j - A_k, for frames of one length.
     void IncludeDifference(std::size_t j, std::size_t k) {
         if (modulus_) {
@@ -235,7 +251,7 @@ class CommonFactor {
         } else if (!residues_.empty()) {
             Include(residues_[j] ^ residues_[k]);
         } else {
-            Include(FullMultiple({j, k, true}));
+            Include(full_.Of({j, k, true}));
         }
     }
 
@@ -247,18 +263,16 @@ class CommonFactor {
             return;
         }
         if (!residues_.empty()) {
-            const Gf2Poly t0 = PowerOfX(bits_[0], common_);
+            const Gf2Poly t0 = PowerOfX(full_.Bits()[0], common_);
             const Gf2Poly dj = residues_[0] ^ residues_[j];
             const Gf2Poly dk = residues_[0] ^ residues_[k];
-            Include((dj * (t0 ^ PowerOfX(bits_[k], common_)) ^
-                     dk * (t0 ^ PowerOfX(bits_[j], common_))) %
+            Include((dj * (t0 ^ PowerOfX(full_.Bits()[k], common_)) ^
+                     dk * (t0 ^ PowerOfX(full_.Bits()[j], common_))) %
                     common_);
             return;
         }
-        Include(FullMultiple({j, k, false}));
+        Include(full_.Of({j, k, false}));
     }
-
-    static constexpr int kShort = kShortCommonFactor;
 
     void IncludeWord(std::uint64_t multiple) {
         if (multiple != 0)
@@ -272,16 +286,16 @@ class CommonFactor {
             // The first long multiple is kept as it lines up with other framings' for the gcd
             // with the second.
             if (gcds_ != nullptr)
-                first_.push_back(multiple);
-        } else if (!first_.empty()) {
-            common_ = gcds_->Gcd(first_.front(), multiple, variableBits_).WithoutFactorsOfX();
-            first_.clear();
+                first_ = multiple;
+        } else if (first_) {
+            common_ = gcds_->Gcd(*first_, multiple, full_.VariableBits()).WithoutFactorsOfX();
+            first_.reset();
         } else {
             common_ = gcds_ != nullptr ? gcds_->Gcd(common_, multiple) : Gcd(common_, multiple);
         }
         any_ = true;
         const int degree = common_.Degree();
-        if (common_.IsZero() || degree > kShort || degree < width_ || degree == before)
+        if (common_.IsZero() || degree > kShortCommonFactor || degree < width_ || degree == before)
             return;
         if (residues_.empty()) {
             for (const Gf2Poly& a : augmented_)
@@ -299,7 +313,7 @@ class CommonFactor {
             WordModulus{common_.Low64() & static_cast<std::uint64_t>(CrcMask(degree)), degree};
         differences_.clear();
         shifts_.clear();
-        const std::vector<std::uint64_t> powers = PowersOfX(*modulus_, bits_);
+        const std::vector<std::uint64_t> powers = PowersOfX(*modulus_, full_.Bits());
         for (std::size_t i = 0; i < residues_.size(); ++i) {
             differences_.push_back((residues_[i] ^ residues_[0]).Low64());
             shifts_.push_back(powers[i] ^ powers[0]);
@@ -317,14 +331,10 @@ class CommonFactor {
     }
 
     const std::vector<Gf2Poly>& augmented_;
-    std::vector<std::uint64_t> bits_;
+    FullMultiples full_;
     int width_;
     GcdMemo* gcds_;
-    std::uint64_t fewestBits_;
-    int unusedBits_;
-    int variableBits_;
-    // At most one: the first multiple, until the second.
-    std::vector<Gf2Poly> first_;
+    std::optional<Gf2Poly> first_;
     Gf2Poly common_;
     bool any_ = false;
     std::vector<Gf2Poly> residues_;
@@ -463,17 +473,16 @@ std::optional<GcdMemo::Request> FirstGcdRequest(std::span<const CrcSample> sampl
     if (!Solvable(samples, width))
         return std::nullopt;
     const std::vector<Gf2Poly> augmented = Augmented(samples, width, refin, refout);
-    CommonFactor common(augmented, FrameBits(samples), width, nullptr);
+    const FullMultiples full(augmented, FrameBits(samples), width);
     std::vector<Gf2Poly> multiples;
     ForEachMultiple(samples, [&](const MultipleOf& multiple) {
-        multiples.push_back(common.FullMultiple(multiple));
+        multiples.push_back(full.Of(multiple));
         return multiples.size() < 2;
     });
     // A short first multiple has the frames reduced modulo it before the second is formed.
     if (multiples.size() < 2 || multiples[0].WithoutFactorsOfX().Degree() <= kShortCommonFactor)
         return std::nullopt;
-    return GcdMemo::Request{std::move(multiples[0]), std::move(multiples[1]),
-                            common.VariableBits()};
+    return GcdMemo::Request{std::move(multiples[0]), std::move(multiples[1]), full.VariableBits()};
 }
 
 CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, bool refout,

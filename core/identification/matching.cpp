@@ -97,6 +97,35 @@ bool ZeroFieldIsLeftOut(const ArithmeticChecksum& checksum, const Framing& frami
 // several gcds take side by side in less time; longer, on the products, which gain nothing.
 constexpr int kTogetherBelow = 1 << 17;
 
+// Whether the frames' first gcds may be worth finding together, before any multiple is formed:
+// their frames below kTogetherBelow bits, and a multiple able to reach the length the memo keeps
+// (at most the longer frame's bits, the frames' spread, the field's 64 and 7 more).
+bool MayFindTogether(std::span<const SplitFrame> splits) {
+    const auto [shortest, longest] =
+        std::minmax_element(splits.begin(), splits.end(), [](const auto& x, const auto& y) {
+            return x.covered.size() < y.covered.size();
+        });
+    const std::uint64_t most = 8 * std::uint64_t{longest->covered.size()};
+    const std::uint64_t spread = most - 8 * std::uint64_t{shortest->covered.size()};
+    return most < kTogetherBelow && most + spread + 71 >= GcdMemo::kRememberedFrom;
+}
+
+// Each width the field allows and the frames' values need, with each bit order in and out: the
+// CRCs MatchCrcs solves for.
+template <typename Solve>
+void ForEachSolve(std::span<const SplitFrame> splits, const Framing& framing,
+                  const IdentifyOptions& options, Solve solve) {
+    const int needed = BitsNeeded(splits);
+    for (const int width : WidthsFor(framing.checksumBytes, options)) {
+        if (width < needed)
+            continue;
+        for (const bool refin : {false, true}) {
+            for (const bool refout : {false, true})
+                solve(width, refin, refout);
+        }
+    }
+}
+
 } // namespace
 
 std::vector<int> WidthsFor(int checksumBytes, const IdentifyOptions& options) {
@@ -112,43 +141,29 @@ std::vector<int> WidthsFor(int checksumBytes, const IdentifyOptions& options) {
 void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered) {
     const std::vector<CrcSample> samples = SamplesOf(splits);
-    const int needed = BitsNeeded(splits);
-    for (const int width : WidthsFor(framing.checksumBytes, options)) {
-        if (width < needed)
-            continue;
-        for (const bool refin : {false, true}) {
-            for (const bool refout : {false, true}) {
-                CrcSolution solution =
-                    SolveCrc(samples, width, refin, refout, options.limit, &gcds);
-                gathered.truncated = gathered.truncated || solution.truncated;
-                gathered.polynomialOpen = gathered.polynomialOpen || solution.polynomialOpen;
-                gathered.tooLongToFactor = gathered.tooLongToFactor || solution.tooLongToFactor;
-                for (SolvedCrc& solved : solution.models)
-                    AddSolved(splits, framing, options, std::move(solved), gathered);
-            }
-        }
-    }
+    ForEachSolve(splits, framing, options, [&](int width, bool refin, bool refout) {
+        CrcSolution solution = SolveCrc(samples, width, refin, refout, options.limit, &gcds);
+        gathered.truncated = gathered.truncated || solution.truncated;
+        gathered.polynomialOpen = gathered.polynomialOpen || solution.polynomialOpen;
+        gathered.tooLongToFactor = gathered.tooLongToFactor || solution.tooLongToFactor;
+        for (SolvedCrc& solved : solution.models)
+            AddSolved(splits, framing, options, std::move(solved), gathered);
+    });
 }
 
 void FindFirstGcdsTogether(std::span<const std::span<const SplitFrame>> feeds,
                            const Framing& framing, const IdentifyOptions& options, GcdMemo& gcds) {
     std::vector<GcdMemo::Request> requests;
     for (const std::span<const SplitFrame> splits : feeds) {
+        if (splits.empty() || !MayFindTogether(splits))
+            continue;
         const std::vector<CrcSample> samples = SamplesOf(splits);
-        const int needed = BitsNeeded(splits);
-        for (const int width : WidthsFor(framing.checksumBytes, options)) {
-            if (width < needed)
-                continue;
-            for (const bool refin : {false, true}) {
-                for (const bool refout : {false, true}) {
-                    std::optional<GcdMemo::Request> request =
-                        FirstGcdRequest(samples, width, refin, refout);
-                    if (request &&
-                        std::max(request->a.Degree(), request->b.Degree()) < kTogetherBelow)
-                        requests.push_back(std::move(*request));
-                }
-            }
-        }
+        ForEachSolve(splits, framing, options, [&](int width, bool refin, bool refout) {
+            std::optional<GcdMemo::Request> request =
+                FirstGcdRequest(samples, width, refin, refout);
+            if (request && std::max(request->a.Degree(), request->b.Degree()) < kTogetherBelow)
+                requests.push_back(std::move(*request));
+        });
     }
     if (requests.size() > 1)
         gcds.FindTogether(std::move(requests));
