@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <tuple>
 
+#include "core/gf2/half_gcd.h"
 #include "core/processor.h"
 
 #if defined(__x86_64__)
@@ -138,6 +139,7 @@ std::vector<Gf2Poly> Gcds(std::vector<std::pair<Gf2Poly, Gf2Poly>> pairs) {
         while (lanes.size() < kEuclidLanes && next < pairs.size()) {
             auto& [a, b] = pairs[next];
             DropUnsharedFactorsOfX(a, b);
+            ShortenByHalfGcds(a, b);
             if (a.Degree() < b.Degree())
                 std::swap(a, b);
             if (DivideWhileFarApart(a, b))

@@ -44,7 +44,9 @@ struct EuclidOperand {
     swapInts(x.row, y.row);
 }
 
-[[gnu::always_inline]] inline EuclidSteps StepsFromTopBody(CrcValue a, CrcValue b) {
+// With `stop`, no step divides by an operand whose window degree is below it.
+template <bool kStops>
+[[gnu::always_inline]] inline EuclidSteps StepsFromTopBody(CrcValue a, CrcValue b, int stop = 0) {
     EuclidOperand x{static_cast<std::uint64_t>(a >> 64), static_cast<std::uint64_t>(a), 1, 0, 0, 0};
     EuclidOperand y{static_cast<std::uint64_t>(b >> 64), static_cast<std::uint64_t>(b), 0, 1, 0, 0};
     x.degree = WindowDegree(x.high, x.low);
@@ -53,7 +55,7 @@ struct EuclidOperand {
     bool any = false;
     // The bits below the window change a result only below the degree of its row of the matrix;
     // the rows' degrees are bounded from above, which only stops the steps sooner.
-    while (y.degree >= y.row && x.degree >= x.row) {
+    while (y.degree >= y.row && x.degree >= x.row && (!kStops || y.degree >= stop)) {
         const int shift = x.degree - y.degree;
         if (y.row + shift > 63)
             break;
@@ -72,7 +74,11 @@ struct EuclidOperand {
 
 #if defined(__x86_64__)
 __attribute__((target("lzcnt,bmi,bmi2"))) EuclidSteps StepsFromTopLzcnt(CrcValue a, CrcValue b) {
-    return StepsFromTopBody(a, b);
+    return StepsFromTopBody<false>(a, b);
+}
+__attribute__((target("lzcnt,bmi,bmi2"))) EuclidSteps StepsFromTopLzcnt(CrcValue a, CrcValue b,
+                                                                        int stop) {
+    return StepsFromTopBody<true>(a, b, stop);
 }
 #endif
 
@@ -83,7 +89,17 @@ EuclidSteps StepsFromTop(CrcValue a, CrcValue b) {
     if (HasBitManipulation())
         return StepsFromTopLzcnt(a, b);
 #endif
-    return StepsFromTopBody(a, b);
+    return StepsFromTopBody<false>(a, b);
+}
+
+EuclidSteps StepsFromTopDownTo(const Gf2Poly& a, const Gf2Poly& b, int stop) {
+    const int lowest = std::max(0, a.Degree() - 127);
+    const auto [top, other] = TopWindows(a, b);
+#if defined(__x86_64__)
+    if (HasBitManipulation())
+        return StepsFromTopLzcnt(top, other, stop - lowest);
+#endif
+    return StepsFromTopBody<true>(top, other, stop - lowest);
 }
 
 bool DivideWhileFarApart(Gf2Poly& a, Gf2Poly& b) {
@@ -103,6 +119,14 @@ void ApplySteps(Gf2Poly& a, Gf2Poly& b, const EuclidSteps& steps) {
     Gf2Poly::Transform(a, b, steps.ua, steps.va, steps.ub, steps.vb);
     if (a.Degree() < b.Degree())
         std::swap(a, b);
+}
+
+Gf2Poly GcdByTopWords(Gf2Poly a, Gf2Poly b) {
+    if (a.Degree() < b.Degree())
+        std::swap(a, b);
+    while (!DivideWhileFarApart(a, b))
+        ApplySteps(a, b, StepsFromTop(a, b));
+    return a;
 }
 
 std::pair<CrcValue, CrcValue> TopWindows(const Gf2Poly& a, const Gf2Poly& b) {

@@ -25,11 +25,18 @@ struct EuclidSteps {
 // The steps for a and b, a of the higher degree, from the 128 bits of each below a's highest.
 [[nodiscard]] EuclidSteps StepsFromTop(const Gf2Poly& a, const Gf2Poly& b);
 
+// The same, with no step whose divisor has degree below `stop`.
+[[nodiscard]] EuclidSteps StepsFromTopDownTo(const Gf2Poly& a, const Gf2Poly& b, int stop);
+
 // Euclid's divisions while a's degree is 64 or more above b's, a kept the higher: whether b is
 // then zero, the gcd in a.
 bool DivideWhileFarApart(Gf2Poly& a, Gf2Poly& b);
 
 // (a, b) after the steps, a the higher again; a division when the steps took none.
 void ApplySteps(Gf2Poly& a, Gf2Poly& b, const EuclidSteps& steps);
+
+// Euclid's algorithm by the steps from the top words alone, whose time grows with the square of
+// the length: Gcd's way for a short pair.
+[[nodiscard]] Gf2Poly GcdByTopWords(Gf2Poly a, Gf2Poly b);
 
 } // namespace kelvo

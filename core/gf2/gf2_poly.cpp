@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "core/crc/crc_arith.h"
 #include "core/gf2/euclid_steps.h"
+#include "core/gf2/half_gcd.h"
 #include "core/gf2/word_products.h"
 
 namespace kelvo {
@@ -213,9 +215,11 @@ Gf2Poly operator*(const Gf2Poly& a, const Gf2Poly& b) {
             return product;
         }
     }
-    Words scratch(8 * std::max(a.words_.size(), b.words_.size()) + 512);
+    // Not cleared: each product clears what it adds into.
+    const auto scratch = std::make_unique_for_overwrite<std::uint64_t[]>(
+        10 * std::max(a.words_.size(), b.words_.size()) + 1024);
     AddProductOf(a.words_.data(), a.words_.size(), b.words_.data(), b.words_.size(),
-                 product.words_.data(), scratch.data());
+                 product.words_.data(), scratch.get());
     product.Trim();
     return product;
 }
@@ -306,6 +310,18 @@ Gf2Poly Gf2Poly::ShiftedRight(int powers) const {
     return shifted;
 }
 
+Gf2Poly Gf2Poly::Truncated(int powers) const {
+    if (static_cast<std::size_t>(powers) >= 64 * words_.size())
+        return *this;
+    const std::size_t words = (static_cast<std::size_t>(powers) + 63) / 64;
+    Gf2Poly low;
+    low.words_.assign(words_.begin(), words_.begin() + static_cast<std::ptrdiff_t>(words));
+    if (powers % 64 != 0)
+        low.words_.back() &= (std::uint64_t{1} << (powers % 64)) - 1;
+    low.Trim();
+    return low;
+}
+
 void Gf2Poly::Transform(Gf2Poly& a, Gf2Poly& b, std::uint64_t ua, std::uint64_t va,
                         std::uint64_t ub, std::uint64_t vb) {
     const std::size_t n = std::max(a.words_.size(), b.words_.size()) + 1;
@@ -333,11 +349,8 @@ void DropUnsharedFactorsOfX(Gf2Poly& a, Gf2Poly& b) {
 Gf2Poly Gcd(Gf2Poly a, Gf2Poly b) {
     // Before the steps: a combination of frames shifted by their lengths carries many powers of x.
     DropUnsharedFactorsOfX(a, b);
-    if (a.Degree() < b.Degree())
-        std::swap(a, b);
-    while (!DivideWhileFarApart(a, b))
-        ApplySteps(a, b, StepsFromTop(a, b));
-    return a;
+    ShortenByHalfGcds(a, b);
+    return GcdByTopWords(std::move(a), std::move(b));
 }
 
 Gf2Modulus::Gf2Modulus(Gf2Poly m)

@@ -28,6 +28,8 @@ class Gf2Poly {
     [[nodiscard]] Gf2Poly ShiftedLeft(int powers) const;
     // Divided by x^powers, the lower terms dropped.
     [[nodiscard]] Gf2Poly ShiftedRight(int powers) const;
+    // The terms below x^powers: the remainder modulo x^powers.
+    [[nodiscard]] Gf2Poly Truncated(int powers) const;
     // (a, b) becomes (ua a + va b, ub a + vb b), the u and v below x^64: some steps of a gcd at
     // once on long operands.
     static void Transform(Gf2Poly& a, Gf2Poly& b, std::uint64_t ua, std::uint64_t va,
@@ -65,7 +67,8 @@ class Gf2Poly {
 [[nodiscard]] int DegreeOfSum(const Gf2Poly& a, const Gf2Poly& b);
 // When x does not divide one of a and b it does not divide their gcd: the other's powers of x go.
 void DropUnsharedFactorsOfX(Gf2Poly& a, Gf2Poly& b);
-// Euclid's algorithm, up to 63 of its steps at a time decided from the top words alone.
+// Euclid's algorithm: a long pair by half-gcds until it is short, then up to 63 steps at a time
+// decided from the top words alone.
 [[nodiscard]] Gf2Poly Gcd(Gf2Poly a, Gf2Poly b);
 
 // Remainders modulo one long polynomial by Barrett's method: the quotient from two products with

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/gf2/euclid_steps.h"
+#include "core/gf2/half_gcd.h"
 
 namespace kelvo {
 
@@ -14,51 +14,22 @@ bool DiffersOnlyBelow(const Gf2Poly& x, const Gf2Poly& y, const Gf2Poly& a, cons
 }
 
 SharedEuclid::SharedEuclid(Gf2Poly a, Gf2Poly b, int variableBits)
-    : firstA_(a), firstB_(b), variableBits_(variableBits), a_(std::move(a)), b_(std::move(b)) {
-    rows_[0][0] = Gf2Poly::FromValue(1);
-    rows_[1][1] = Gf2Poly::FromValue(1);
-    if (a_.Degree() < b_.Degree())
-        SwapRows();
-    while (!b_.IsZero()) {
-        // Another pair is this one plus the matrix times its own low bits: it differs below
-        // this many bits.
-        const int differsBelow = variableBits_ + 1 +
-                                 std::max({rows_[0][0].Degree(), rows_[0][1].Degree(),
-                                           rows_[1][0].Degree(), rows_[1][1].Degree()});
-        const int da = a_.Degree();
-        const int db = b_.Degree();
-        EuclidSteps steps;
-        if (da - db < 64) {
-            // The steps read the 128 bits below a's highest, in both.
-            if (differsBelow > da - 127)
-                break;
-            steps = StepsFromTop(a_, b_);
-        }
-        if (!steps.any) {
-            // A division: its quotient is another pair's too while their differences times
-            // the quotient stay below b.
-            Gf2Poly quotient;
-            Gf2Poly remainder;
-            Gf2Poly::Divide(a_, b_, quotient, remainder);
-            if (quotient.Degree() + differsBelow > db)
-                break;
-            a_ = std::move(remainder);
-            rows_[0][0] ^= quotient * rows_[1][0];
-            rows_[0][1] ^= quotient * rows_[1][1];
-            SwapRows();
-            continue;
-        }
-        Gf2Poly::Transform(a_, b_, steps.ua, steps.va, steps.ub, steps.vb);
-        Gf2Poly::Transform(rows_[0][0], rows_[1][0], steps.ua, steps.va, steps.ub, steps.vb);
-        Gf2Poly::Transform(rows_[0][1], rows_[1][1], steps.ua, steps.va, steps.ub, steps.vb);
-        if (a_.Degree() < b_.Degree())
-            SwapRows();
+    : firstA_(a), firstB_(b), variableBits_(variableBits) {
+    // The first half of the top's Euclid's algorithm, which every pair with this top shares: its
+    // quotients are read from terms its low bits, carried through the matrix, do not reach.
+    const int split = std::max(0, variableBits);
+    a_ = a.ShiftedRight(split);
+    b_ = b.ShiftedRight(split);
+    const int top = std::max(a_.Degree(), b_.Degree());
+    EuclidMatrix steps = StepsDownTo(a_, b_, top - top / 2);
+    const Gf2Poly lowA = a.Truncated(split);
+    const Gf2Poly lowB = b.Truncated(split);
+    a_ = a_.ShiftedLeft(split) ^ steps.at[0][0] * lowA ^ steps.at[0][1] * lowB;
+    b_ = b_.ShiftedLeft(split) ^ steps.at[1][0] * lowA ^ steps.at[1][1] * lowB;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j)
+            rows_[i][j] = std::move(steps.at[i][j]);
     }
-}
-
-void SharedEuclid::SwapRows() {
-    std::swap(a_, b_);
-    std::swap(rows_[0], rows_[1]);
 }
 
 bool SharedEuclid::Covers(const Gf2Poly& a, const Gf2Poly& b) const {

@@ -29,8 +29,6 @@ class SharedEuclid {
                                                              const Gf2Poly& b) const;
 
   private:
-    void SwapRows();
-
     Gf2Poly firstA_;
     Gf2Poly firstB_;
     int variableBits_;

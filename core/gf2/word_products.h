@@ -16,8 +16,8 @@ void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
 void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
                     std::uint64_t va, std::uint64_t ub, std::uint64_t vb);
 
-// out[0 .. na + nb) ^= a * b, schoolbook or by Karatsuba's method; `scratch` has room for
-// 8 na + 512 words.
+// out[0 .. na + nb) ^= a * b, schoolbook or by Karatsuba's or Toom and Cook's method; `scratch`
+// has room for 10 max(na, nb) + 1024 words.
 void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
                   std::uint64_t* out, std::uint64_t* scratch);
 

@@ -57,6 +57,31 @@ TEST(Gf2PolyArithmetic, AgreesWithTheBitByBitWayOnRandomPolynomials) {
     }
 }
 
+// Products long enough to be split in three, once against the bit-by-bit way and beyond that by
+// their remainders modulo random polynomials, which a wrong product would not keep: balanced,
+// nested splits, a short b and an operand just over half the other's length.
+TEST(Gf2PolyArithmetic, LongProductsAgreeWithTheirRemainders) {
+    const std::uint64_t seed = TestSeed(20261214);
+    std::mt19937_64 random(seed);
+    const SizePair sizes[] = {
+        {65700, 65650}, {200000, 190000}, {400000, 70000}, {131000, 66500}, {300000, 299999},
+    };
+    for (const SizePair& size : sizes) {
+        SCOPED_TRACE("degrees " + std::to_string(size.a) + " and " + std::to_string(size.b));
+        const Gf2Poly a = RandomPoly(random, size.a);
+        const Gf2Poly b = RandomPoly(random, size.b);
+        const Gf2Poly product = a * b;
+        ASSERT_EQ(product.Degree(), size.a + size.b);
+        if (size.a < 70000) {
+            EXPECT_EQ(product, PlainProduct(a, b));
+        }
+        for (int round = 0; round < 4; ++round) {
+            const Gf2Poly m = RandomPoly(random, 64 + static_cast<int>(random() % 240));
+            EXPECT_EQ(product % m, ((a % m) * (b % m)) % m);
+        }
+    }
+}
+
 // Polynomials of a few nonzero words far apart, as the differences between framings' multiples
 // are, multiply a word at a time: against the schoolbook product, beside dense and sparse
 // partners, at either side, with the nonzero words at the ends and inside.
@@ -167,11 +192,11 @@ TEST(Gf2PolyArithmetic, DerivativeAndShifts) {
                 derivative ^= Gf2Poly::Monomial(power - 1);
         }
         EXPECT_EQ(Derivative(p), derivative);
-        for (const int shift : {0, 1, 63, 64, 130}) {
+        for (const int shift : {0, 1, 63, 64, 130, degree / 2, degree, degree + 1}) {
+            const Gf2Poly low = PlainRemainder(p, Gf2Poly::Monomial(shift));
             EXPECT_EQ(p.ShiftedLeft(shift).ShiftedRight(shift), p);
-            EXPECT_EQ(p.ShiftedRight(shift).ShiftedLeft(shift) ^
-                          PlainRemainder(p, Gf2Poly::Monomial(shift)),
-                      p);
+            EXPECT_EQ(p.ShiftedRight(shift).ShiftedLeft(shift) ^ low, p);
+            EXPECT_EQ(p.Truncated(shift), low);
         }
     }
 }

@@ -24,6 +24,9 @@ TEST(Gf2PolyArithmetic, SharedStepsGiveEachPairsGcd) {
         const Gf2Poly a = RandomPoly(random, degree) * common;
         const Gf2Poly b = RandomPoly(random, degree - 300) * common;
         const SharedEuclid shared(a, b, variableBits);
+        // The shared steps take the top's Euclid's algorithm halfway, so that a covered pair
+        // starts there: the first remainder at or above that degree, the second below.
+        const int halfway = variableBits + (a.Degree() - variableBits + 1) / 2;
         for (int variant = 0; variant < 6; ++variant) {
             SCOPED_TRACE("degree " + std::to_string(degree) + ", variant " +
                          std::to_string(variant));
@@ -32,6 +35,9 @@ TEST(Gf2PolyArithmetic, SharedStepsGiveEachPairsGcd) {
             const Gf2Poly x = a ^ low * common;
             const Gf2Poly y = b ^ RandomPoly(random, variableBits - 100) * common;
             EXPECT_TRUE(shared.Covers(x, y));
+            const auto [first, second] = shared.PairAfterSteps(x, y);
+            EXPECT_GE(first.Degree(), halfway);
+            EXPECT_LT(second.Degree(), halfway);
             const Gf2Poly gcd = Gcd(x, y);
             EXPECT_GE(gcd.Degree(), 40);
             EXPECT_EQ(shared.GcdOf(x, y), gcd);
