@@ -15,7 +15,6 @@ namespace kelvo {
 namespace {
 
 using Words = std::vector<std::uint64_t>;
-using word_products::AddProduct;
 using word_products::AddProductOf;
 using word_products::AddSparseProduct;
 using word_products::TransformWords;
@@ -202,26 +201,30 @@ Gf2Poly Gf2Poly::WithoutFactorsOfX() const {
     return ShiftedRight(static_cast<int>(64 * word) + std::countr_zero(words_[word]));
 }
 
-Gf2Poly operator*(const Gf2Poly& a, const Gf2Poly& b) {
-    Gf2Poly product;
+Gf2Poly& Gf2Poly::AddProduct(const Gf2Poly& a, const Gf2Poly& b) {
     if (a.IsZero() || b.IsZero())
-        return product;
-    product.words_.assign(a.words_.size() + b.words_.size(), 0);
+        return *this;
+    words_.resize(std::max(words_.size(), a.words_.size() + b.words_.size()), 0);
     // A polynomial of a few words far apart (what tells two framings' multiples apart) multiplies
     // as that many products by one word, far fewer than Karatsuba takes for its whole length.
     for (const auto& [sparse, dense] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-        if (AddSparseProduct(sparse->words_, dense->words_, product.words_.data())) {
-            product.Trim();
-            return product;
+        if (AddSparseProduct(sparse->words_, dense->words_, words_.data())) {
+            Trim();
+            return *this;
         }
     }
     // Not cleared: each product clears what it adds into.
     const auto scratch = std::make_unique_for_overwrite<std::uint64_t[]>(
         10 * std::max(a.words_.size(), b.words_.size()) + 1024);
-    AddProductOf(a.words_.data(), a.words_.size(), b.words_.data(), b.words_.size(),
-                 product.words_.data(), scratch.get());
-    product.Trim();
-    return product;
+    AddProductOf(a.words_.data(), a.words_.size(), b.words_.data(), b.words_.size(), words_.data(),
+                 scratch.get());
+    Trim();
+    return *this;
+}
+
+Gf2Poly operator*(const Gf2Poly& a, const Gf2Poly& b) {
+    Gf2Poly product;
+    return product.AddProduct(a, b);
 }
 
 void Gf2Poly::Divide(const Gf2Poly& dividend, const Gf2Poly& divisor, Gf2Poly& quotient,
@@ -265,12 +268,12 @@ void Gf2Poly::Divide(const Gf2Poly& dividend, const Gf2Poly& divisor, Gf2Poly& q
         if (rest[i] == 0)
             continue;
         std::uint64_t product[2] = {0, 0};
-        AddProduct(product, &rest[i], 1, low);
+        word_products::AddProduct(product, &rest[i], 1, low);
         const std::uint64_t q = rest[i] ^ product[1];
         const std::size_t at = i + 1 - nd;
         quotientWords[at] = q;
         // The product's top word is zero and rest[i] cancels.
-        AddProduct(&rest[at], divisorWords.data(), nd, q);
+        word_products::AddProduct(&rest[at], divisorWords.data(), nd, q);
     }
     quotient.words_ = std::move(quotientWords);
     quotient.Trim();

@@ -44,6 +44,8 @@ class Gf2Poly {
     [[nodiscard]] Gf2Poly WithoutFactorsOfX() const;
     [[nodiscard]] friend Gf2Poly operator^(Gf2Poly a, const Gf2Poly& b) { return a ^= b; }
     friend Gf2Poly operator*(const Gf2Poly& a, const Gf2Poly& b);
+    // Adds a b in place, without a product of its own.
+    Gf2Poly& AddProduct(const Gf2Poly& a, const Gf2Poly& b);
     // Quotient and remainder; the divisor must not be zero. A word of the quotient at a time,
     // so that a long division costs (quotient words) x (divisor words) word products.
     static void Divide(const Gf2Poly& dividend, const Gf2Poly& divisor, Gf2Poly& quotient,

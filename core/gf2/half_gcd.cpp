@@ -13,7 +13,7 @@ namespace {
 // steps of the recursion, whose matrix the steps from the top words carry along. The figures:
 // bench/README.md, "Half-gcd".
 constexpr int kHalfGcdFrom = 300000;
-constexpr int kWindowsBelow = 48000;
+constexpr int kWindowsBelow = 64000;
 
 // One division, (a, b) becoming (b, a mod b), recorded in the matrix.
 void DivideOnce(Gf2Poly& a, Gf2Poly& b, EuclidMatrix& steps) {
@@ -22,19 +22,34 @@ void DivideOnce(Gf2Poly& a, Gf2Poly& b, EuclidMatrix& steps) {
     Gf2Poly::Divide(a, b, quotient, remainder);
     a = std::move(b);
     b = std::move(remainder);
-    steps.at[0][0] ^= quotient * steps.at[1][0];
-    steps.at[0][1] ^= quotient * steps.at[1][1];
+    steps.at[0][0].AddProduct(quotient, steps.at[1][0]);
+    steps.at[0][1].AddProduct(quotient, steps.at[1][1]);
     std::swap(steps.at[0], steps.at[1]);
 }
 
-// later x earlier: the steps of both, in turn.
+// later x earlier: the steps of both, in turn. Seven products rather than eight, by Winograd's
+// form of Strassen's, whose signs do not matter here.
 EuclidMatrix Product(const EuclidMatrix& later, const EuclidMatrix& earlier) {
+    const auto& [a11, a12] = later.at[0];
+    const auto& [a21, a22] = later.at[1];
+    const auto& [b11, b12] = earlier.at[0];
+    const auto& [b21, b22] = earlier.at[1];
+    const Gf2Poly s1 = a21 ^ a22;
+    const Gf2Poly s2 = s1 ^ a11;
+    const Gf2Poly t1 = b12 ^ b11;
+    const Gf2Poly t2 = b22 ^ t1;
+    const Gf2Poly p1 = a11 * b11;
+    const Gf2Poly p5 = s1 * t1;
+    Gf2Poly u2 = p1 ^ s2 * t2;
     EuclidMatrix product;
-    for (int i = 0; i < 2; ++i) {
-        for (int j = 0; j < 2; ++j)
-            product.at[i][j] =
-                later.at[i][0] * earlier.at[0][j] ^ later.at[i][1] * earlier.at[1][j];
-    }
+    product.at[0][0] = p1;
+    product.at[0][0].AddProduct(a12, b21);
+    product.at[0][1] = u2 ^ p5;
+    product.at[0][1].AddProduct(a12 ^ s2, b22);
+    u2.AddProduct(a11 ^ a21, b22 ^ b12);
+    product.at[1][0] = u2;
+    product.at[1][0].AddProduct(a22, t2 ^ b21);
+    product.at[1][1] = std::move(u2) ^ p5;
     return product;
 }
 
@@ -70,19 +85,10 @@ EuclidMatrix StepsOfHigherDownTo(Gf2Poly& a, Gf2Poly& b, int stop) {
     if (degree < kWindowsBelow)
         return StepsByWindows(a, b, stop);
     // Where b's remainders stay in the upper half, the steps are those of the pair's top
-    // `degree - split` bits: a remainder's terms below x^split, carried through cofactors of
-    // degree at most half the top's, stay below the terms its quotients are read from.
+    // `degree - split` bits, down to half its degree.
     const int split = 2 * stop - degree;
-    if (split > 0) {
-        const Gf2Poly lowA = a.Truncated(split);
-        const Gf2Poly lowB = b.Truncated(split);
-        a = a.ShiftedRight(split);
-        b = b.ShiftedRight(split);
-        EuclidMatrix steps = StepsOfHigherDownTo(a, b, stop - split);
-        a = a.ShiftedLeft(split) ^ steps.at[0][0] * lowA ^ steps.at[0][1] * lowB;
-        b = b.ShiftedLeft(split) ^ steps.at[1][0] * lowA ^ steps.at[1][1] * lowB;
-        return steps;
-    }
+    if (split > 0)
+        return StepsOfTop(a, b, split);
     // Down to three quarters by the top half, one division, then down to `stop` from a pair of at
     // most three quarters: each half of the work is on half the bits.
     EuclidMatrix first = StepsOfHigherDownTo(a, b, degree - degree / 4);
@@ -112,6 +118,23 @@ EuclidMatrix StepsDownTo(Gf2Poly& a, Gf2Poly& b, int stop) {
     EuclidMatrix first = EuclidMatrix::Identity();
     DivideOnce(a, b, first);
     return Product(StepsOfHigherDownTo(a, b, stop), first);
+}
+
+EuclidMatrix StepsOfTop(Gf2Poly& a, Gf2Poly& b, int split) {
+    const Gf2Poly lowA = a.Truncated(split);
+    const Gf2Poly lowB = b.Truncated(split);
+    a = a.ShiftedRight(split);
+    b = b.ShiftedRight(split);
+    const int top = std::max(a.Degree(), b.Degree());
+    EuclidMatrix steps = StepsDownTo(a, b, top - top / 2);
+    // A remainder's terms below x^split, carried through cofactors of at most half the top's
+    // degree, stay below the terms its quotients were read from.
+    for (int row = 0; row < 2; ++row) {
+        Gf2Poly& p = row == 0 ? a : b;
+        p = p.ShiftedLeft(split);
+        p.AddProduct(steps.at[row][0], lowA).AddProduct(steps.at[row][1], lowB);
+    }
+    return steps;
 }
 
 void ShortenByHalfGcds(Gf2Poly& a, Gf2Poly& b) {

@@ -18,6 +18,11 @@ struct EuclidMatrix {
 // steps; their cost is that of a few long products rather than of a step per quotient term.
 EuclidMatrix StepsDownTo(Gf2Poly& a, Gf2Poly& b, int stop);
 
+// The steps of Euclid's algorithm that the terms of (a, b) from x^split up decide, taken in place:
+// those of that top's own, down to a remainder of half its degree. They are the first steps of
+// every pair that agrees with (a, b) from x^split up.
+EuclidMatrix StepsOfTop(Gf2Poly& a, Gf2Poly& b, int split);
+
 // Euclid's algorithm on (a, b) by half-gcd steps until b is short, where the steps from the top
 // words cost less; the gcd is unchanged.
 void ShortenByHalfGcds(Gf2Poly& a, Gf2Poly& b);

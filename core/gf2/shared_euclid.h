@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/gf2/gf2_poly.h"
+#include "core/gf2/half_gcd.h"
 
 namespace kelvo {
 
@@ -32,11 +33,10 @@ class SharedEuclid {
     Gf2Poly firstA_;
     Gf2Poly firstB_;
     int variableBits_;
-    // After the shared steps: a_ = rows_[0][0] firstA + rows_[0][1] firstB, and b_ likewise
-    // from rows_[1].
+    // After the shared steps: (a_, b_) = steps_ (firstA, firstB).
     Gf2Poly a_;
     Gf2Poly b_;
-    Gf2Poly rows_[2][2];
+    EuclidMatrix steps_;
 };
 
 } // namespace kelvo

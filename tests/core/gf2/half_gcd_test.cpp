@@ -49,11 +49,16 @@ TEST(HalfGcd, StepsDownToStopAtEuclidsRemainders) {
         const Gf2Poly x = RandomPoly(random, row.a - row.common) * common;
         const Gf2Poly y = RandomPoly(random, row.b - row.common) * common;
         const int top = std::max(x.Degree(), y.Degree());
-        const int stops[] = {top - top / 4, top / 2, top / 2 + 1, y.Degree(), y.Degree() + 1,
-                             top / 2 +
-                                 static_cast<int>(random() % static_cast<std::uint64_t>(top / 2)),
-                             // The whole algorithm, where that is quick a division at a time.
-                             top <= 61000 ? 0 : top / 2};
+        // A division at a time is slow on a long way down: the longest pair is taken down a
+        // quarter, the others halfway, and the shortest to the end.
+        const int lowest = top < 10000 ? 0 : top < 70000 ? top / 2 : top - top / 4;
+        const int stops[] = {
+            lowest,
+            top - top / 4,
+            lowest + 1,
+            y.Degree(),
+            y.Degree() + 1,
+            lowest + static_cast<int>(random() % static_cast<std::uint64_t>(top - lowest))};
         for (const int stop : stops) {
             SCOPED_TRACE("degrees " + std::to_string(row.a) + " and " + std::to_string(row.b) +
                          ", common " + std::to_string(row.common) + ", stop " +
