@@ -17,6 +17,9 @@ namespace {
 #if defined(__x86_64__)
 #define KELVO_LANES_TARGET __attribute__((target("avx512f,avx512cd")))
 
+// The lanes of one vector.
+constexpr std::size_t kWideLanes = 8;
+
 // Each lane's degree of the window (high, low): -1 for zero.
 KELVO_LANES_TARGET inline __m512i LaneDegrees(__m512i high, __m512i low) {
     const __mmask8 highSet = _mm512_test_epi64_mask(high, high);
@@ -49,57 +52,102 @@ KELVO_LANES_TARGET inline void SwapLanes(__mmask8 lanes, LaneOperands& x, LaneOp
     SwapLanes(lanes, x.row, y.row);
 }
 
-// StepsFromTop's loop in every lane at once; a lane whose steps end is masked off while the
-// others go on.
-KELVO_LANES_TARGET std::array<EuclidSteps, kEuclidLanes>
-StepsInWideLanes(const std::array<CrcValue, kEuclidLanes>& a,
-                 const std::array<CrcValue, kEuclidLanes>& b) {
-    alignas(64) std::uint64_t words[4][kEuclidLanes];
-    for (std::size_t i = 0; i < kEuclidLanes; ++i) {
-        words[0][i] = static_cast<std::uint64_t>(a[i] >> 64);
-        words[1][i] = static_cast<std::uint64_t>(a[i]);
-        words[2][i] = static_cast<std::uint64_t>(b[i] >> 64);
-        words[3][i] = static_cast<std::uint64_t>(b[i]);
+// Eight lanes of StepsFromTop's loop: a lane whose steps end is masked off while the others go on.
+struct LaneGroup {
+    LaneOperands x;
+    LaneOperands y;
+    __mmask8 going;
+    __mmask8 any;
+};
+
+// The group's windows, lanes `first` to `first + 7`; the unused ones start stopped.
+KELVO_LANES_TARGET inline LaneGroup StartLanes(const std::array<CrcValue, kEuclidLanes>& a,
+                                               const std::array<CrcValue, kEuclidLanes>& b,
+                                               std::size_t first, std::size_t used) {
+    alignas(64) std::uint64_t words[4][kWideLanes]{};
+    for (std::size_t i = 0; i < kWideLanes && first + i < used; ++i) {
+        words[0][i] = static_cast<std::uint64_t>(a[first + i] >> 64);
+        words[1][i] = static_cast<std::uint64_t>(a[first + i]);
+        words[2][i] = static_cast<std::uint64_t>(b[first + i] >> 64);
+        words[3][i] = static_cast<std::uint64_t>(b[first + i]);
     }
     const __m512i zero = _mm512_setzero_si512();
     const __m512i one = _mm512_set1_epi64(1);
+    LaneGroup group{
+        {_mm512_load_si512(words[0]), _mm512_load_si512(words[1]), one, zero, zero, zero},
+        {_mm512_load_si512(words[2]), _mm512_load_si512(words[3]), zero, one, zero, zero},
+        static_cast<__mmask8>(used > first + kWideLanes ? 0xFF
+                              : used > first            ? (1U << (used - first)) - 1
+                                                        : 0),
+        0};
+    group.x.degree = LaneDegrees(group.x.high, group.x.low);
+    group.y.degree = LaneDegrees(group.y.high, group.y.low);
+    SwapLanes(_mm512_cmplt_epi64_mask(group.x.degree, group.y.degree), group.x, group.y);
+    return group;
+}
+
+// One step in every lane that goes on; whether any does.
+KELVO_LANES_TARGET inline bool StepLanes(LaneGroup& group) {
+    LaneOperands& x = group.x;
+    LaneOperands& y = group.y;
     const __m512i last = _mm512_set1_epi64(63);
-    LaneOperands x{_mm512_load_si512(words[0]), _mm512_load_si512(words[1]), one, zero, zero, zero};
-    LaneOperands y{_mm512_load_si512(words[2]), _mm512_load_si512(words[3]), zero, one, zero, zero};
+    const __m512i shift = _mm512_sub_epi64(x.degree, y.degree);
+    const __m512i row = _mm512_add_epi64(y.row, shift);
+    // A lane that stops stays stopped, as StepsFromTop's loop ends.
+    const __mmask8 going = group.going & _mm512_cmpge_epi64_mask(y.degree, y.row) &
+                           _mm512_cmpge_epi64_mask(x.degree, x.row) &
+                           _mm512_cmple_epi64_mask(row, last);
+    group.going = going;
+    if (going == 0)
+        return false;
+    group.any |= going;
+    // Shifted in the lanes that go on, zero in the others (the masked forms also spare GCC 12 a
+    // false warning about the unmasked ones' undefined source).
+    const __m512i carried = _mm512_maskz_srlv_epi64(going, _mm512_maskz_srli_epi64(going, y.low, 1),
+                                                    _mm512_sub_epi64(last, shift));
+    x.high = _mm512_xor_si512(x.high, _mm512_or_si512(ShiftedIn(going, y.high, shift), carried));
+    x.low = _mm512_xor_si512(x.low, ShiftedIn(going, y.low, shift));
+    x.u = _mm512_xor_si512(x.u, ShiftedIn(going, y.u, shift));
+    x.v = _mm512_xor_si512(x.v, ShiftedIn(going, y.v, shift));
+    x.row = _mm512_mask_max_epi64(x.row, going, x.row, row);
     x.degree = LaneDegrees(x.high, x.low);
-    y.degree = LaneDegrees(y.high, y.low);
-    SwapLanes(_mm512_cmplt_epi64_mask(x.degree, y.degree), x, y);
-    __mmask8 any = 0;
-    __mmask8 going = 0xFF;
-    for (;;) {
-        const __m512i shift = _mm512_sub_epi64(x.degree, y.degree);
-        const __m512i row = _mm512_add_epi64(y.row, shift);
-        // A lane that stops stays stopped, as StepsFromTop's loop ends.
-        going &= _mm512_cmpge_epi64_mask(y.degree, y.row) &
-                 _mm512_cmpge_epi64_mask(x.degree, x.row) & _mm512_cmple_epi64_mask(row, last);
-        if (going == 0)
-            break;
-        any |= going;
-        // Shifted in the lanes that go on, zero in the others (the masked forms also spare
-        // GCC 12 a false warning about the unmasked ones' undefined source).
-        const __m512i carried = _mm512_maskz_srlv_epi64(
-            going, _mm512_maskz_srli_epi64(going, y.low, 1), _mm512_sub_epi64(last, shift));
-        x.high =
-            _mm512_xor_si512(x.high, _mm512_or_si512(ShiftedIn(going, y.high, shift), carried));
-        x.low = _mm512_xor_si512(x.low, ShiftedIn(going, y.low, shift));
-        x.u = _mm512_xor_si512(x.u, ShiftedIn(going, y.u, shift));
-        x.v = _mm512_xor_si512(x.v, ShiftedIn(going, y.v, shift));
-        x.row = _mm512_mask_max_epi64(x.row, going, x.row, row);
-        x.degree = LaneDegrees(x.high, x.low);
-        SwapLanes(going & _mm512_cmplt_epi64_mask(x.degree, y.degree), x, y);
+    SwapLanes(going & _mm512_cmplt_epi64_mask(x.degree, y.degree), x, y);
+    return true;
+}
+
+KELVO_LANES_TARGET inline void FinishLanes(const LaneGroup& group, std::size_t first,
+                                           std::array<EuclidSteps, kEuclidLanes>& steps) {
+    alignas(64) std::uint64_t words[4][kWideLanes];
+    _mm512_store_si512(words[0], group.x.u);
+    _mm512_store_si512(words[1], group.x.v);
+    _mm512_store_si512(words[2], group.y.u);
+    _mm512_store_si512(words[3], group.y.v);
+    for (std::size_t i = 0; i < kWideLanes; ++i) {
+        steps[first + i] = {words[0][i], words[1][i], words[2][i], words[3][i],
+                            ((group.any >> i) & 1) != 0};
     }
-    _mm512_store_si512(words[0], x.u);
-    _mm512_store_si512(words[1], x.v);
-    _mm512_store_si512(words[2], y.u);
-    _mm512_store_si512(words[3], y.v);
+}
+
+// StepsFromTop's loop in the first `used` lanes at once, as two groups of eight whose steps, each
+// waiting on the one before, interleave.
+KELVO_LANES_TARGET std::array<EuclidSteps, kEuclidLanes>
+StepsInWideLanes(const std::array<CrcValue, kEuclidLanes>& a,
+                 const std::array<CrcValue, kEuclidLanes>& b, std::size_t used) {
     std::array<EuclidSteps, kEuclidLanes> steps;
-    for (std::size_t i = 0; i < kEuclidLanes; ++i)
-        steps[i] = {words[0][i], words[1][i], words[2][i], words[3][i], ((any >> i) & 1) != 0};
+    LaneGroup first = StartLanes(a, b, 0, used);
+    if (used <= kWideLanes) {
+        while (StepLanes(first)) {
+        }
+    } else {
+        LaneGroup second = StartLanes(a, b, kWideLanes, used);
+        for (;;) {
+            const bool firstGoes = StepLanes(first);
+            if (!(StepLanes(second) || firstGoes))
+                break;
+        }
+        FinishLanes(second, kWideLanes, steps);
+    }
+    FinishLanes(first, 0, steps);
     return steps;
 }
 #undef KELVO_LANES_TARGET
@@ -122,7 +170,7 @@ StepsFromTopInLanes(const std::array<CrcValue, kEuclidLanes>& a,
                     const std::array<CrcValue, kEuclidLanes>& b, std::size_t used) {
 #if defined(__x86_64__)
     if (used >= kFewestWideLanes && HasWideLeadingZeros())
-        return StepsInWideLanes(a, b);
+        return StepsInWideLanes(a, b, used);
 #endif
     std::array<EuclidSteps, kEuclidLanes> steps;
     for (std::size_t i = 0; i < used; ++i)

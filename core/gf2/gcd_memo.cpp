@@ -27,6 +27,12 @@ std::size_t SharedWordsOf(const Gf2Poly& a, const Gf2Poly& b) {
     return 3 * (WordsOf(a) + WordsOf(b));
 }
 
+// Pairs that share steps have the same degrees: the key they are looked up by.
+std::uint64_t DegreesOf(const Gf2Poly& a, const Gf2Poly& b) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a.Degree())) << 32) |
+           static_cast<std::uint32_t>(b.Degree());
+}
+
 // Runs `compute` for the promise, so that those waiting for it fail as it does.
 template <typename T, typename Compute> T Fulfil(std::promise<T>& promise, Compute compute) {
     try {
@@ -57,8 +63,14 @@ void GcdMemo::KeepWithin() {
             knownByHash_.erase(entry);
     }
     while (wordsKept_ > kMostWordsKept && shared_.size() > 1) {
-        wordsKept_ -= SharedWordsOf(shared_.front()->a, shared_.front()->b);
+        const std::shared_ptr<const Shared> oldest = std::move(shared_.front());
         shared_.pop_front();
+        wordsKept_ -= SharedWordsOf(oldest->a, oldest->b);
+        const auto [first, last] = sharedByDegrees_.equal_range(DegreesOf(oldest->a, oldest->b));
+        const auto entry =
+            std::find_if(first, last, [&](const auto& k) { return k.second == oldest; });
+        if (entry != last)
+            sharedByDegrees_.erase(entry);
     }
 }
 
@@ -124,16 +136,17 @@ std::vector<Gf2Poly> GcdMemo::Gcds(std::vector<Request> requests) {
                     Known{a, b, hash, promised[i]->get_future().share()}));
                 knownByHash_.emplace(hash, known_.back());
                 if (sharesSteps) {
+                    const auto [first, last] = sharedByDegrees_.equal_range(DegreesOf(a, b));
                     const auto found = std::find_if(
-                        shared_.begin(), shared_.end(),
-                        [&](const std::shared_ptr<const Shared>& s) { return s->Covers(a, b); });
-                    if (found != shared_.end()) {
-                        covering = *found;
+                        first, last, [&](const auto& s) { return s.second->Covers(a, b); });
+                    if (found != last) {
+                        covering = found->second;
                     } else {
                         stepsPromise.emplace();
                         wordsKept_ += SharedWordsOf(a, b);
                         shared_.push_back(std::make_shared<const Shared>(
                             Shared{a, b, variableBits, stepsPromise->get_future().share()}));
+                        sharedByDegrees_.emplace(DegreesOf(a, b), shared_.back());
                     }
                 }
                 KeepWithin();

@@ -58,7 +58,9 @@ class GcdMemo {
     // Oldest first, to be forgotten first; and by their hash, to be looked up.
     std::deque<std::shared_ptr<const Known>> known_;
     std::unordered_multimap<std::uint64_t, std::shared_ptr<const Known>> knownByHash_;
+    // Oldest first, and by their degrees.
     std::deque<std::shared_ptr<const Shared>> shared_;
+    std::unordered_multimap<std::uint64_t, std::shared_ptr<const Shared>> sharedByDegrees_;
     std::size_t wordsKept_ = 0;
 };
 

@@ -31,6 +31,10 @@ namespace {
 // search", the figures of 2 x 4 KB of CRC-16/MODBUS).
 constexpr std::size_t kCostlySolvingBytes = 1024;
 
+// The framings a thread takes at a time: their first gcds, four to twelve a framing, are found
+// side by side (GcdMemo::FindTogether), which fills eight lanes (bench/README.md, "Half-gcd").
+constexpr std::size_t kFramingsTogether = 4;
+
 // Which CRCs a search of the framings solves for.
 struct CrcSearch {
     bool solve = true;
@@ -46,22 +50,54 @@ struct FramingFindings {
     std::vector<std::size_t> feedEnds;
 };
 
-// The search of one framing, with a catalogue trial and turned words kept by one thread and the
-// gcds shared by all. With `named`, this framing's findings of a search that solved for no CRC,
-// its other checksums and catalogued CRCs are taken from there rather than tried again.
-FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& framing,
+// A framing's frames split, and their covered bytes turned into words where it solves for CRCs
+// at either end: what its search starts from, made before the first gcds of several framings are
+// found together. The splits view `copies` where a field inside left the bytes apart.
+struct SplitFraming {
+    std::vector<std::vector<std::uint8_t>> copies;
+    std::vector<SplitFrame> splits;
+    std::vector<std::pair<std::size_t, std::vector<SplitFrame>>> turnedFeeds;
+
+    // The feeds whose CRCs are solved for: the bytes as they are, then the turned words.
+    [[nodiscard]] std::vector<std::span<const SplitFrame>> Feeds() const {
+        std::vector<std::span<const SplitFrame>> feeds{splits};
+        for (const auto& [wordSize, turned] : turnedFeeds)
+            feeds.emplace_back(turned);
+        return feeds;
+    }
+};
+
+// Nothing when some frame does not fit the framing.
+std::optional<SplitFraming> SplitFramingOf(std::span<const Frame> frames, const Framing& framing,
+                                           const IdentifyOptions& options, WordFeeds& wordFeeds) {
+    SplitFraming split;
+    split.copies.resize(frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::optional<SplitFrame> frame = Split(frames[i], framing, split.copies[i]);
+        if (!frame)
+            return std::nullopt;
+        split.splits.push_back(*frame);
+    }
+    // As SearchFraming searches: a field inside without --at, and a partial field, have no
+    // words turned.
+    if ((framing.position == ChecksumPosition::Inside && !options.fieldAt) || framing.partial)
+        return split;
+    for (const std::size_t wordSize : {2, 4}) {
+        if (std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(split.splits, wordSize))
+            split.turnedFeeds.emplace_back(wordSize, std::move(*turned));
+    }
+    return split;
+}
+
+// The search of one framing, with a catalogue trial kept by one thread and the gcds shared by
+// all. With `named`, this framing's findings of a search that solved for no CRC, its other
+// checksums and catalogued CRCs are taken from there rather than tried again.
+FramingFindings SearchFraming(const SplitFraming& prepared, const Framing& framing,
                               const IdentifyOptions& options, const CrcSearch& crcs,
                               const FramingFindings* named, CatalogueTrial& catalogue,
-                              WordFeeds& wordFeeds, GcdMemo& gcds) {
+                              GcdMemo& gcds) {
     FramingFindings findings;
-    std::vector<SplitFrame> splits;
-    std::vector<std::vector<std::uint8_t>> copies(frames.size());
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const std::optional<SplitFrame> split = Split(frames[i], framing, copies[i]);
-        if (!split)
-            return findings;
-        splits.push_back(*split);
-    }
+    const std::vector<SplitFrame>& splits = prepared.splits;
     Gathered& gathered = findings.gathered;
     const bool inside = framing.position == ChecksumPosition::Inside;
     // At every offset of a frame the other checksums alone are tried: solving for CRCs there
@@ -121,20 +157,9 @@ FramingFindings SearchFraming(std::span<const Frame> frames, const Framing& fram
         findings.feedEnds.push_back(gathered.candidates.size());
         return first;
     };
-    std::vector<std::pair<std::size_t, std::vector<SplitFrame>>> turnedFeeds;
-    for (const std::size_t wordSize : {2, 4}) {
-        if (std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(splits, wordSize))
-            turnedFeeds.emplace_back(wordSize, std::move(*turned));
-    }
-    if (crcs.solve && !crcs.within) {
-        std::vector<std::span<const SplitFrame>> feeds{splits};
-        for (const auto& [wordSize, turned] : turnedFeeds)
-            feeds.emplace_back(turned);
-        FindFirstGcdsTogether(feeds, framing, options, gcds);
-    }
     searchFeed(splits, true);
     ++findings.tried;
-    for (const auto& [wordSize, turned] : turnedFeeds) {
+    for (const auto& [wordSize, turned] : prepared.turnedFeeds) {
         for (std::size_t i = searchFeed(turned, false); i < gathered.candidates.size(); ++i)
             gathered.candidates[i].feed =
                 WordFeed(wordSize, gathered.candidates[i].crc.model.refin);
@@ -192,11 +217,31 @@ std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
         try {
             CatalogueTrial catalogue(options.catalogue);
             WordFeeds wordFeeds;
-            for (std::size_t taken = next++; taken < framings.size(); taken = next++) {
-                const std::size_t i = order[taken];
-                findings[i] = SearchFraming(frames, framings[i], options, crcs,
-                                            named != nullptr ? &(*named)[i] : nullptr, catalogue,
-                                            wordFeeds, gcds);
+            // A few framings at a time, so that their first gcds fill the lanes of GcdMemo's
+            // batch together.
+            for (std::size_t taken = next.fetch_add(kFramingsTogether); taken < framings.size();
+                 taken = next.fetch_add(kFramingsTogether)) {
+                const std::size_t end = std::min(taken + kFramingsTogether, framings.size());
+                std::vector<std::optional<SplitFraming>> batch;
+                std::vector<GcdMemo::Request> requests;
+                for (std::size_t t = taken; t < end; ++t) {
+                    const Framing& framing = framings[order[t]];
+                    batch.push_back(SplitFramingOf(frames, framing, options, wordFeeds));
+                    const bool atOffsets =
+                        framing.position == ChecksumPosition::Inside && !options.fieldAt;
+                    if (batch.back() && crcs.solve && !crcs.within && !atOffsets &&
+                        !framing.partial)
+                        AddFirstGcdRequests(batch.back()->Feeds(), framing, options, requests);
+                }
+                if (requests.size() > 1)
+                    gcds.FindTogether(std::move(requests));
+                for (std::size_t t = taken; t < end; ++t) {
+                    const std::size_t i = order[t];
+                    if (const std::optional<SplitFraming>& split = batch[t - taken])
+                        findings[i] = SearchFraming(*split, framings[i], options, crcs,
+                                                    named != nullptr ? &(*named)[i] : nullptr,
+                                                    catalogue, gcds);
+                }
             }
         } catch (...) {
             next = framings.size();

@@ -151,9 +151,8 @@ void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
     });
 }
 
-void FindFirstGcdsTogether(std::span<const std::span<const SplitFrame>> feeds,
-                           const Framing& framing, const IdentifyOptions& options, GcdMemo& gcds) {
-    std::vector<GcdMemo::Request> requests;
+void AddFirstGcdRequests(std::span<const std::span<const SplitFrame>> feeds, const Framing& framing,
+                         const IdentifyOptions& options, std::vector<GcdMemo::Request>& requests) {
     for (const std::span<const SplitFrame> splits : feeds) {
         if (splits.empty() || !MayFindTogether(splits))
             continue;
@@ -165,8 +164,6 @@ void FindFirstGcdsTogether(std::span<const std::span<const SplitFrame>> feeds,
                 requests.push_back(std::move(*request));
         });
     }
-    if (requests.size() > 1)
-        gcds.FindTogether(std::move(requests));
 }
 
 void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,

@@ -26,10 +26,10 @@ namespace kelvo {
 void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered);
 
-// The first gcd MatchCrcs asks for in each feed, width and bit order, found together (side by
-// side, GcdMemo::Gcds) and remembered for it.
-void FindFirstGcdsTogether(std::span<const std::span<const SplitFrame>> feeds,
-                           const Framing& framing, const IdentifyOptions& options, GcdMemo& gcds);
+// The first gcd MatchCrcs asks for in each feed, width and bit order, for GcdMemo::FindTogether
+// to find side by side with others and remember for it.
+void AddFirstGcdRequests(std::span<const std::span<const SplitFrame>> feeds, const Framing& framing,
+                         const IdentifyOptions& options, std::vector<GcdMemo::Request>& requests);
 
 // The CRCs whose polynomial divides one of `within`, in the order MatchCrcs would find them.
 void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,

@@ -28,7 +28,8 @@ CrcValue RandomWindow(std::mt19937_64& random) {
     return bits == 0 ? 0 : value >> (128 - bits);
 }
 
-// Each lane takes the steps StepsFromTop takes for its pair, however long the others go on.
+// Each lane takes the steps StepsFromTop takes for its pair, however long the others go on, with
+// every lane in use or only the first few (one vector, two, or a lane at a time).
 TEST(EuclidLanes, EachLaneTakesStepsFromTop) {
     const std::uint64_t seed = TestSeed(20261214);
     std::mt19937_64 random(seed);
@@ -46,8 +47,10 @@ TEST(EuclidLanes, EachLaneTakesStepsFromTop) {
         }
         if (round < static_cast<int>(fixed.size()))
             std::tie(a[round % kEuclidLanes], b[round % kEuclidLanes]) = fixed[round];
-        const std::array<EuclidSteps, kEuclidLanes> lanes = StepsFromTopInLanes(a, b);
-        for (std::size_t i = 0; i < kEuclidLanes; ++i) {
+        const std::size_t used =
+            round % 2 == 0 ? kEuclidLanes : 1 + static_cast<std::size_t>(round / 2) % kEuclidLanes;
+        const std::array<EuclidSteps, kEuclidLanes> lanes = StepsFromTopInLanes(a, b, used);
+        for (std::size_t i = 0; i < used; ++i) {
             const EuclidSteps one = StepsFromTop(a[i], b[i]);
             SCOPED_TRACE("round " + std::to_string(round) + ", lane " + std::to_string(i));
             ASSERT_EQ(lanes[i].any, one.any);
