@@ -31,9 +31,16 @@ namespace {
 // search", the figures of 2 x 4 KB of CRC-16/MODBUS).
 constexpr std::size_t kCostlySolvingBytes = 1024;
 
-// The framings a thread takes at a time: their first gcds, four to twelve a framing, are found
-// side by side (GcdMemo::FindTogether), which fills eight lanes (bench/README.md, "Half-gcd").
-constexpr std::size_t kFramingsTogether = 4;
+// The framings a thread takes at a time where their first gcds are found side by side
+// (GcdMemo::FindTogether): four to twelve a framing, so that they fill the lanes (bench/README.md,
+// "Half-gcd"). Long frames, whose framings take long and unequal times, go one at a time so that
+// neither thread is left with the last few.
+std::size_t FramingsTakenTogether(std::span<const Frame> frames) {
+    const bool shortFrames = std::all_of(frames.begin(), frames.end(), [](const Frame& frame) {
+        return 8 * std::uint64_t{frame.bytes.size()} < kTogetherBelow;
+    });
+    return shortFrames ? 4 : 1;
+}
 
 // Which CRCs a search of the framings solves for.
 struct CrcSearch {
@@ -209,6 +216,7 @@ std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
     std::vector<FramingFindings> findings(framings.size());
     const std::vector<std::size_t> order = ProcessingOrder(framings);
     std::atomic<std::size_t> next{0};
+    const std::size_t together = FramingsTakenTogether(frames);
     GcdMemo gcds;
     // A failure on a thread (memory, say) ends the search and is thrown to the caller.
     std::mutex failureMutex;
@@ -217,11 +225,9 @@ std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
         try {
             CatalogueTrial catalogue(options.catalogue);
             WordFeeds wordFeeds;
-            // A few framings at a time, so that their first gcds fill the lanes of GcdMemo's
-            // batch together.
-            for (std::size_t taken = next.fetch_add(kFramingsTogether); taken < framings.size();
-                 taken = next.fetch_add(kFramingsTogether)) {
-                const std::size_t end = std::min(taken + kFramingsTogether, framings.size());
+            for (std::size_t taken = next.fetch_add(together); taken < framings.size();
+                 taken = next.fetch_add(together)) {
+                const std::size_t end = std::min(taken + together, framings.size());
                 std::vector<std::optional<SplitFraming>> batch;
                 std::vector<GcdMemo::Request> requests;
                 for (std::size_t t = taken; t < end; ++t) {

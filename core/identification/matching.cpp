@@ -93,10 +93,6 @@ bool ZeroFieldIsLeftOut(const ArithmeticChecksum& checksum, const Framing& frami
            });
 }
 
-// Below this many bits a gcd spends most of its time on the steps from the top words, which
-// several gcds take side by side in less time; longer, on the products, which gain nothing.
-constexpr int kTogetherBelow = 1 << 17;
-
 // Whether the frames' first gcds may be worth finding together, before any multiple is formed:
 // their frames below kTogetherBelow bits, and a multiple able to reach the length the memo keeps
 // (at most the longer frame's bits, the frames' spread, the field's 64 and 7 more).

@@ -26,6 +26,10 @@ namespace kelvo {
 void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered);
 
+// Below this many bits a gcd spends most of its time on the steps from the top words, which
+// several gcds take side by side in less time; longer, on the products, which gain nothing.
+inline constexpr int kTogetherBelow = 1 << 17;
+
 // The first gcd MatchCrcs asks for in each feed, width and bit order, for GcdMemo::FindTogether
 // to find side by side with others and remember for it.
 void AddFirstGcdRequests(std::span<const std::span<const SplitFrame>> feeds, const Framing& framing,
