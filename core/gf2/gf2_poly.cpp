@@ -9,6 +9,7 @@
 #include "core/crc/crc_arith.h"
 #include "core/gf2/euclid_steps.h"
 #include "core/gf2/half_gcd.h"
+#include "core/gf2/long_products.h"
 #include "core/gf2/word_products.h"
 
 namespace kelvo {

@@ -11,11 +11,11 @@ struct EuclidMatrix {
     [[nodiscard]] static EuclidMatrix Identity();
 };
 
-// Every step of Euclid's algorithm on (a, b) that divides by a remainder of degree `stop` or
-// more (0 when less), taken in place: then a's degree is at least `stop` (when it was) and b's
-// below. Long
-// pairs go by the half-gcd recursion, whose steps on the top half of a pair are its own first
-// steps; their cost is that of a few long products rather than of a step per quotient term.
+// Every step of Euclid's algorithm on (a, b) that divides by a remainder of degree `stop` or more
+// (a stop below 0 counts as 0), taken in place: then a's degree is at least `stop` (when it was)
+// and b's below. Long pairs go by the half-gcd recursion, whose steps on the top half of a pair
+// are its own first steps; their cost is that of a few long products rather than of a step per
+// quotient term.
 EuclidMatrix StepsDownTo(Gf2Poly& a, Gf2Poly& b, int stop);
 
 // The steps of Euclid's algorithm that the terms of (a, b) from x^split up decide, taken in place:

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 // The word-level kernels of the GF(2)[x] arithmetic, for core/gf2 alone: polynomials as arrays of
 // 64-bit words, bit i of word k the coefficient of x^(64k + i), multiplied by the processor's
@@ -16,14 +15,9 @@ void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
 void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
                     std::uint64_t va, std::uint64_t ub, std::uint64_t vb);
 
-// out[0 .. na + nb) ^= a * b, schoolbook or by Karatsuba's or Toom and Cook's method; `scratch`
-// has room for 10 max(na, nb) + 1024 words.
-void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
-                  std::uint64_t* out, std::uint64_t* scratch);
-
-// out ^= words * dense a nonzero word of `words` at a time, when they are few and far apart;
-// whether they were.
-[[nodiscard]] bool AddSparseProduct(std::span<const std::uint64_t> words,
-                                    std::span<const std::uint64_t> dense, std::uint64_t* out);
+// out[0 .. na + nb) ^= a * b by the schoolbook method: eight words of the product at a time,
+// kept in registers, where the processor multiplies eight words at a time.
+void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                   std::uint64_t* out);
 
 } // namespace kelvo::word_products

@@ -23,6 +23,33 @@ std::pair<Gf2Poly, Gf2Poly> DividedDownTo(Gf2Poly a, Gf2Poly b, int stop) {
     return {a, b};
 }
 
+// Random polynomials of degrees a and b (with powers of x in b) that share a random factor of
+// degree `common`.
+struct PairRow {
+    int a;
+    int b;
+    int common;
+    int shift = 0;
+};
+
+struct PlantedPair {
+    Gf2Poly x;
+    Gf2Poly y;
+    Gf2Poly common;
+};
+
+PlantedPair Planted(std::mt19937_64& random, const PairRow& row) {
+    Gf2Poly common = RandomPoly(random, row.common);
+    Gf2Poly x = RandomPoly(random, row.a - row.common) * common;
+    Gf2Poly y = (RandomPoly(random, row.b - row.common) * common).ShiftedLeft(row.shift);
+    return {std::move(x), std::move(y), std::move(common)};
+}
+
+std::string Described(const PairRow& row) {
+    return "degrees " + std::to_string(row.a) + " and " + std::to_string(row.b) + ", common " +
+           std::to_string(row.common);
+}
+
 // (a, b) taken through the matrix.
 std::pair<Gf2Poly, Gf2Poly> Applied(const EuclidMatrix& m, const Gf2Poly& a, const Gf2Poly& b) {
     return {m.at[0][0] * a ^ m.at[0][1] * b, m.at[1][0] * a ^ m.at[1][1] * b};
@@ -35,19 +62,12 @@ std::pair<Gf2Poly, Gf2Poly> Applied(const EuclidMatrix& m, const Gf2Poly& a, con
 TEST(HalfGcd, StepsDownToStopAtEuclidsRemainders) {
     const std::uint64_t seed = TestSeed(20261214);
     std::mt19937_64 random(seed);
-    struct Row {
-        int a;
-        int b;
-        int common;
-    };
-    const Row rows[] = {
+    const PairRow rows[] = {
         {3000, 2990, 0},    {60000, 59999, 0}, {60000, 60000, 700},
         {61000, 20000, 30}, {30000, 61000, 0}, {110000, 109990, 5000},
     };
-    for (const Row& row : rows) {
-        const Gf2Poly common = RandomPoly(random, row.common);
-        const Gf2Poly x = RandomPoly(random, row.a - row.common) * common;
-        const Gf2Poly y = RandomPoly(random, row.b - row.common) * common;
+    for (const PairRow& row : rows) {
+        const auto [x, y, common] = Planted(random, row);
         const int top = std::max(x.Degree(), y.Degree());
         // A division at a time is slow on a long way down: the longest pair is taken down a
         // quarter, the others halfway, and the shortest to the end.
@@ -60,9 +80,7 @@ TEST(HalfGcd, StepsDownToStopAtEuclidsRemainders) {
             y.Degree() + 1,
             lowest + static_cast<int>(random() % static_cast<std::uint64_t>(top - lowest))};
         for (const int stop : stops) {
-            SCOPED_TRACE("degrees " + std::to_string(row.a) + " and " + std::to_string(row.b) +
-                         ", common " + std::to_string(row.common) + ", stop " +
-                         std::to_string(stop));
+            SCOPED_TRACE(Described(row) + ", stop " + std::to_string(stop));
             Gf2Poly a = x;
             Gf2Poly b = y;
             const EuclidMatrix steps = StepsDownTo(a, b, stop);
@@ -78,24 +96,15 @@ TEST(HalfGcd, StepsDownToStopAtEuclidsRemainders) {
 TEST(HalfGcd, LongGcdsComeWithTheirCombination) {
     const std::uint64_t seed = TestSeed(20261214);
     std::mt19937_64 random(seed);
-    struct Row {
-        int a;
-        int b;
-        int common;
-        int shift;
-    };
-    const Row rows[] = {
-        {350000, 349990, 1000, 0},
-        {700000, 650000, 64, 0},
-        {520000, 120000, 40, 0},
+    const PairRow rows[] = {
+        {350000, 349990, 1000},
+        {700000, 650000, 64},
+        {520000, 120000, 40},
         {400000, 399000, 3, 77},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE("degrees " + std::to_string(row.a) + " and " + std::to_string(row.b) +
-                     ", common " + std::to_string(row.common));
-        const Gf2Poly common = RandomPoly(random, row.common);
-        const Gf2Poly x = RandomPoly(random, row.a - row.common) * common;
-        const Gf2Poly y = (RandomPoly(random, row.b - row.common) * common).ShiftedLeft(row.shift);
+    for (const PairRow& row : rows) {
+        SCOPED_TRACE(Described(row));
+        const auto [x, y, common] = Planted(random, row);
         const Gf2Poly gcd = Gcd(x, y);
         EXPECT_TRUE((x % gcd).IsZero());
         EXPECT_TRUE((y % gcd).IsZero());
