@@ -114,16 +114,22 @@ SolveInit(const WordModulus& modulus,
 
 // The samples as polynomials A = M x^width + c, where c is the register the stored CRC came
 // from before the final XOR: A = init x^(8n) + xorout' (mod P).
-std::vector<Gf2Poly> Augmented(std::span<const CrcSample> samples, int width, bool refin,
-                               bool refout) {
+// `messages` are the samples' messages as polynomials, in the bit order refin gives.
+std::vector<Gf2Poly> Augmented(std::span<const CrcSample> samples,
+                               std::span<const Gf2Poly> messages, int width, bool refout) {
     std::vector<Gf2Poly> augmented;
-    for (const auto& sample : samples) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::uint64_t crc = samples[i].crc;
         const std::uint64_t register_ =
-            refout ? static_cast<std::uint64_t>(ReflectBits(sample.crc, width)) : sample.crc;
-        augmented.push_back(Gf2Poly::FromBytes(sample.message, refin).ShiftedLeft(width) ^
-                            Gf2Poly::FromValue(register_));
+            refout ? static_cast<std::uint64_t>(ReflectBits(crc, width)) : crc;
+        augmented.push_back(messages[i].ShiftedLeft(width) ^ Gf2Poly::FromValue(register_));
     }
     return augmented;
+}
+
+std::vector<Gf2Poly> Augmented(std::span<const CrcSample> samples, int width, bool refin,
+                               bool refout) {
+    return Augmented(samples, SampleMessages(samples).In(refin), width, refout);
 }
 
 // Beyond this degree the gcd of the multiples is kept from whole multiples.
@@ -468,11 +474,22 @@ std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> sampl
                               refin, refout);
 }
 
-std::optional<GcdMemo::Request> FirstGcdRequest(std::span<const CrcSample> samples, int width,
-                                                bool refin, bool refout) {
+const std::vector<Gf2Poly>& SampleMessages::In(bool refin) {
+    std::optional<std::vector<Gf2Poly>>& messages = messages_[refin ? 1 : 0];
+    if (!messages) {
+        messages.emplace();
+        for (const CrcSample& sample : samples_)
+            messages->push_back(Gf2Poly::FromBytes(sample.message, refin));
+    }
+    return *messages;
+}
+
+std::optional<GcdMemo::Request> FirstGcdRequest(SampleMessages& messages, int width, bool refin,
+                                                bool refout) {
+    const std::span<const CrcSample> samples = messages.Samples();
     if (!Solvable(samples, width))
         return std::nullopt;
-    const std::vector<Gf2Poly> augmented = Augmented(samples, width, refin, refout);
+    const std::vector<Gf2Poly> augmented = Augmented(samples, messages.In(refin), width, refout);
     const FullMultiples full(augmented, FrameBits(samples), width);
     std::vector<Gf2Poly> multiples;
     ForEachMultiple(samples, [&](const MultipleOf& multiple) {
@@ -487,10 +504,17 @@ std::optional<GcdMemo::Request> FirstGcdRequest(std::span<const CrcSample> sampl
 
 CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, bool refout,
                      std::size_t limit, GcdMemo* gcds) {
+    SampleMessages messages(samples);
+    return SolveCrc(messages, width, refin, refout, limit, gcds);
+}
+
+CrcSolution SolveCrc(SampleMessages& messages, int width, bool refin, bool refout,
+                     std::size_t limit, GcdMemo* gcds) {
+    const std::span<const CrcSample> samples = messages.Samples();
     CrcSolution solution;
     if (!Solvable(samples, width))
         return solution;
-    const std::vector<Gf2Poly> augmented = Augmented(samples, width, refin, refout);
+    const std::vector<Gf2Poly> augmented = Augmented(samples, messages.In(refin), width, refout);
 
     CommonFactor common(augmented, FrameBits(samples), width, gcds);
     // Once the gcd is down to the width, more multiples could only rule out its one divisor,

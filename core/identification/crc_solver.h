@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,6 +40,19 @@ struct CrcSolution {
     bool tooLongToFactor = false;
 };
 
+// The samples' messages as polynomials in either bit order in, formed once for the many widths
+// and bit orders solved for; the samples must outlive it.
+class SampleMessages {
+  public:
+    explicit SampleMessages(std::span<const CrcSample> samples) : samples_(samples) {}
+    [[nodiscard]] std::span<const CrcSample> Samples() const { return samples_; }
+    [[nodiscard]] const std::vector<Gf2Poly>& In(bool refin);
+
+  private:
+    std::span<const CrcSample> samples_;
+    std::array<std::optional<std::vector<Gf2Poly>>, 2> messages_;
+};
+
 // Every CRC of this width and bit order that gives each sample's stored CRC, by algebra over
 // GF(2)[x]: the register after a message M of n bytes is (init x^(8n) + M x^width) mod P, so
 // combinations of samples that cancel init and xorout are multiples of P; P is a divisor of
@@ -46,12 +60,15 @@ struct CrcSolution {
 // the gcds of long multiples are remembered there for other widths, bit orders and framings.
 [[nodiscard]] CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin,
                                    bool refout, std::size_t limit, GcdMemo* gcds = nullptr);
+// The same, the messages taken from `messages`.
+[[nodiscard]] CrcSolution SolveCrc(SampleMessages& messages, int width, bool refin, bool refout,
+                                   std::size_t limit, GcdMemo* gcds);
 
 // The first gcd of long multiples SolveCrc asks `gcds` for with these arguments, if any: asked
 // of GcdMemo::Gcds for several widths and bit orders at once, their gcds are found side by side
 // and SolveCrc then finds them remembered.
-[[nodiscard]] std::optional<GcdMemo::Request> FirstGcdRequest(std::span<const CrcSample> samples,
-                                                              int width, bool refin, bool refout);
+[[nodiscard]] std::optional<GcdMemo::Request> FirstGcdRequest(SampleMessages& messages, int width,
+                                                              bool refin, bool refout);
 
 // How many multiples of the polynomial SolveCrc can form from samples of these lengths, in the
 // order it pairs them: 0 leaves the polynomial open; a single one, longer than 2^16 bits, is left

@@ -137,8 +137,9 @@ std::vector<int> WidthsFor(int checksumBytes, const IdentifyOptions& options) {
 void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered) {
     const std::vector<CrcSample> samples = SamplesOf(splits);
+    SampleMessages messages(samples);
     ForEachSolve(splits, framing, options, [&](int width, bool refin, bool refout) {
-        CrcSolution solution = SolveCrc(samples, width, refin, refout, options.limit, &gcds);
+        CrcSolution solution = SolveCrc(messages, width, refin, refout, options.limit, &gcds);
         gathered.truncated = gathered.truncated || solution.truncated;
         gathered.polynomialOpen = gathered.polynomialOpen || solution.polynomialOpen;
         gathered.tooLongToFactor = gathered.tooLongToFactor || solution.tooLongToFactor;
@@ -153,9 +154,10 @@ void AddFirstGcdRequests(std::span<const std::span<const SplitFrame>> feeds, con
         if (splits.empty() || !MayFindTogether(splits))
             continue;
         const std::vector<CrcSample> samples = SamplesOf(splits);
+        SampleMessages messages(samples);
         ForEachSolve(splits, framing, options, [&](int width, bool refin, bool refout) {
             std::optional<GcdMemo::Request> request =
-                FirstGcdRequest(samples, width, refin, refout);
+                FirstGcdRequest(messages, width, refin, refout);
             if (request && std::max(request->a.Degree(), request->b.Degree()) < kTogetherBelow)
                 requests.push_back(std::move(*request));
         });
