@@ -35,11 +35,19 @@ void XorShifted(Words& target, std::span<const std::uint64_t> source, int shift)
     const std::size_t needed = source.size() + wordShift + (bitShift != 0 ? 1 : 0);
     if (target.size() < needed)
         target.resize(needed, 0);
-    for (std::size_t k = 0; k < source.size(); ++k) {
-        target[k + wordShift] ^= source[k] << bitShift;
-        if (bitShift != 0)
-            target[k + wordShift + 1] ^= source[k] >> (64 - bitShift);
+    std::uint64_t* out = target.data() + wordShift;
+    if (bitShift == 0) {
+        for (std::size_t k = 0; k < source.size(); ++k)
+            out[k] ^= source[k];
+        return;
     }
+    // Each word of the target once, the bits from the word below carried in a register.
+    std::uint64_t below = 0;
+    for (std::size_t k = 0; k < source.size(); ++k) {
+        out[k] ^= (source[k] << bitShift) | below;
+        below = source[k] >> (64 - bitShift);
+    }
+    out[source.size()] ^= below;
 }
 
 std::uint64_t SpreadBits(std::uint32_t half) {
@@ -140,6 +148,12 @@ Gf2Poly& Gf2Poly::operator^=(const Gf2Poly& other) {
         words_.resize(other.words_.size(), 0);
     for (std::size_t k = 0; k < other.words_.size(); ++k)
         words_[k] ^= other.words_[k];
+    Trim();
+    return *this;
+}
+
+Gf2Poly& Gf2Poly::AddShifted(const Gf2Poly& p, int powers) {
+    XorShifted(words_, p.words_, powers);
     Trim();
     return *this;
 }

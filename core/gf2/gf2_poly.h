@@ -26,6 +26,8 @@ class Gf2Poly {
 
     Gf2Poly& operator^=(const Gf2Poly& other);
     [[nodiscard]] Gf2Poly ShiftedLeft(int powers) const;
+    // Adds p x^powers in place.
+    Gf2Poly& AddShifted(const Gf2Poly& p, int powers);
     // Divided by x^powers, the lower terms dropped.
     [[nodiscard]] Gf2Poly ShiftedRight(int powers) const;
     // The terms below x^powers: the remainder modulo x^powers.

@@ -22,9 +22,11 @@ std::size_t KaratsubaWords() {
 // A polynomial of this many words or more, with at most one nonzero word in kSparseWordsPer, is
 // multiplied a word at a time.
 constexpr std::size_t kSparseFromWords = 24;
-// A polynomial with at most one nonzero word in this many is multiplied a word at a time. The
-// search's figures with it: bench/README.md, "Checksum search (`kelvo crc find`)", commit ba4c9bf.
-constexpr std::size_t kSparseWordsPer = 32;
+// A polynomial with at most one nonzero word in this many is multiplied a word at a time: rows as
+// long as the other operand, which beat Karatsuba's pieces of its short length. The search's
+// figures with it: bench/README.md, "Checksum search (`kelvo crc find`)", commit ba4c9bf (one in
+// 32), and "Half-gcd" (one in 4: the shared steps' matrix times a pair's few differing words).
+constexpr std::size_t kSparseWordsPer = 4;
 
 #if defined(__x86_64__)
 __attribute__((target("avx512f"))) void XorIntoWide(std::uint64_t* out, const std::uint64_t* in,

@@ -207,10 +207,12 @@ class FullMultiples {
         // Shifted by the frames' lengths less the shortest's: every term has that many factors
         // of x, which P, with its term 1, does not share; so framings that count the checksum's
         // bytes from the same end give multiples that line up.
-        const auto shift = [&](const Gf2Poly& p, std::size_t frame) {
-            return p.ShiftedLeft(static_cast<int>(bits_[frame] - fewestBits_) + unusedBits_);
+        const auto shift = [&](std::size_t frame) {
+            return static_cast<int>(bits_[frame] - fewestBits_) + unusedBits_;
         };
-        return shift(dj, 0) ^ shift(dj, k) ^ shift(dk, 0) ^ shift(dk, j);
+        Gf2Poly minor;
+        minor.AddShifted(dj, shift(0)).AddShifted(dj, shift(k));
+        return minor.AddShifted(dk, shift(0)).AddShifted(dk, shift(j));
     }
 
   private:
