@@ -41,13 +41,7 @@ void XorShifted(Words& target, std::span<const std::uint64_t> source, int shift)
             out[k] ^= source[k];
         return;
     }
-    // Each word of the target once, the bits from the word below carried in a register.
-    std::uint64_t below = 0;
-    for (std::size_t k = 0; k < source.size(); ++k) {
-        out[k] ^= (source[k] << bitShift) | below;
-        below = source[k] >> (64 - bitShift);
-    }
-    out[source.size()] ^= below;
+    word_products::AddShiftedWords(out, source.data(), source.size(), bitShift);
 }
 
 std::uint64_t SpreadBits(std::uint32_t half) {

@@ -94,6 +94,52 @@ void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
 
 namespace {
 
+void AddShiftedWordsPortable(std::uint64_t* out, const std::uint64_t* in, std::size_t n, int bits) {
+    std::uint64_t below = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        out[k] ^= (in[k] << bits) | below;
+        below = in[k] >> (64 - bits);
+    }
+    out[n] ^= below;
+}
+
+#if defined(__x86_64__)
+// Eight words at a time, each from its own word and the one below, both loaded as they are.
+__attribute__((target("avx512f"))) void
+AddShiftedWordsWide(std::uint64_t* out, const std::uint64_t* in, std::size_t n, int bits) {
+    const __m128i up = _mm_cvtsi32_si128(bits);
+    const __m128i down = _mm_cvtsi32_si128(64 - bits);
+    // The zero-masking forms: GCC 12 warns of an uninitialised value in the plain ones.
+    out[0] ^= in[0] << bits;
+    std::size_t k = 1;
+    for (; k + 8 <= n; k += 8) {
+        const __m512i shifted =
+            _mm512_or_si512(_mm512_maskz_sll_epi64(0xFF, _mm512_loadu_si512(in + k), up),
+                            _mm512_maskz_srl_epi64(0xFF, _mm512_loadu_si512(in + k - 1), down));
+        _mm512_storeu_si512(out + k, _mm512_xor_si512(_mm512_loadu_si512(out + k), shifted));
+    }
+    for (; k < n; ++k)
+        out[k] ^= (in[k] << bits) | (in[k - 1] >> (64 - bits));
+    out[n] ^= in[n - 1] >> (64 - bits);
+}
+#endif
+
+} // namespace
+
+void AddShiftedWords(std::uint64_t* out, const std::uint64_t* in, std::size_t n, int bits) {
+    if (n == 0)
+        return;
+#if defined(__x86_64__)
+    if (HasWideCarrylessMultiply()) {
+        AddShiftedWordsWide(out, in, n, bits);
+        return;
+    }
+#endif
+    AddShiftedWordsPortable(out, in, n, bits);
+}
+
+namespace {
+
 // (a, b) = (ua a + va b, ub a + vb b) over n words, the top word of each zero to take the carry.
 void TransformPortable(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
                        std::uint64_t va, std::uint64_t ub, std::uint64_t vb) {

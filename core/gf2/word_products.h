@@ -11,6 +11,9 @@ namespace kelvo::word_products {
 // out[0..n] ^= a[0..n) * u.
 void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u);
 
+// out[0..n] ^= in[0..n) * x^bits, 0 < bits < 64.
+void AddShiftedWords(std::uint64_t* out, const std::uint64_t* in, std::size_t n, int bits);
+
 // (a, b) = (ua a + va b, ub a + vb b) over n words, the top word of each zero to take the carry.
 void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint64_t ua,
                     std::uint64_t va, std::uint64_t ub, std::uint64_t vb);
