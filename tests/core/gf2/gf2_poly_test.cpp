@@ -197,6 +197,12 @@ TEST(Gf2PolyArithmetic, DerivativeAndShifts) {
             EXPECT_EQ(p.ShiftedLeft(shift).ShiftedRight(shift), p);
             EXPECT_EQ(p.ShiftedRight(shift).ShiftedLeft(shift) ^ low, p);
             EXPECT_EQ(p.Truncated(shift), low);
+            // Added in place to another polynomial, longer or shorter than the result.
+            for (const int other : {degree + shift + 70, shift / 2}) {
+                const Gf2Poly q = RandomPoly(random, other);
+                Gf2Poly sum = q;
+                EXPECT_EQ(sum.AddShifted(p, shift), q ^ PlainProduct(p, Gf2Poly::Monomial(shift)));
+            }
         }
     }
 }
