@@ -35,13 +35,8 @@ void XorShifted(Words& target, std::span<const std::uint64_t> source, int shift)
     const std::size_t needed = source.size() + wordShift + (bitShift != 0 ? 1 : 0);
     if (target.size() < needed)
         target.resize(needed, 0);
-    std::uint64_t* out = target.data() + wordShift;
-    if (bitShift == 0) {
-        for (std::size_t k = 0; k < source.size(); ++k)
-            out[k] ^= source[k];
-        return;
-    }
-    word_products::AddShiftedWords(out, source.data(), source.size(), bitShift);
+    word_products::AddShiftedWords(target.data() + wordShift, source.data(), source.size(),
+                                   bitShift);
 }
 
 std::uint64_t SpreadBits(std::uint32_t half) {
@@ -140,8 +135,7 @@ void Gf2Poly::Trim() {
 Gf2Poly& Gf2Poly::operator^=(const Gf2Poly& other) {
     if (words_.size() < other.words_.size())
         words_.resize(other.words_.size(), 0);
-    for (std::size_t k = 0; k < other.words_.size(); ++k)
-        words_[k] ^= other.words_[k];
+    word_products::AddWords(words_.data(), other.words_.data(), other.words_.size());
     Trim();
     return *this;
 }
@@ -154,9 +148,7 @@ Gf2Poly& Gf2Poly::AddShifted(const Gf2Poly& p, int powers) {
 
 Gf2Poly Gf2Poly::ShiftedLeft(int powers) const {
     Gf2Poly shifted;
-    XorShifted(shifted.words_, words_, powers);
-    shifted.Trim();
-    return shifted;
+    return shifted.AddShifted(*this, powers);
 }
 
 Gf2Poly Gf2Poly::ModuloFieldPolynomial(int d) const {

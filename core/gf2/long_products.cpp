@@ -28,33 +28,6 @@ constexpr std::size_t kSparseFromWords = 24;
 // 32), and "Half-gcd" (one in 4: the shared steps' matrix times a pair's few differing words).
 constexpr std::size_t kSparseWordsPer = 4;
 
-#if defined(__x86_64__)
-__attribute__((target("avx512f"))) void XorIntoWide(std::uint64_t* out, const std::uint64_t* in,
-                                                    std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        _mm512_storeu_si512(
-            out + i, _mm512_xor_si512(_mm512_loadu_si512(out + i), _mm512_loadu_si512(in + i)));
-    }
-    const auto rest = static_cast<__mmask8>((1U << (n - i)) - 1);
-    _mm512_mask_storeu_epi64(out + i, rest,
-                             _mm512_xor_si512(_mm512_maskz_loadu_epi64(rest, out + i),
-                                              _mm512_maskz_loadu_epi64(rest, in + i)));
-}
-#endif
-
-// out[0..n) ^= in[0..n), eight words at a time where the processor can.
-void XorInto(std::uint64_t* out, const std::uint64_t* in, std::size_t n) {
-#if defined(__x86_64__)
-    if (HasWideCarrylessMultiply()) {
-        XorIntoWide(out, in, n);
-        return;
-    }
-#endif
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] ^= in[i];
-}
-
 // Karatsuba's sums, with out, low, high and middle as quarters of `half` words (q0 .. q3, l0 l1,
 // h0 h1, m0 m1), the products low and high zero beyond their words:
 // out += low (1 + X) + high (X + X^2) + middle X, X the second quarter, comes to
@@ -128,17 +101,6 @@ void AddKaratsubaSums(const KaratsubaSums& sums) {
 // From this many words a product is split in three (Toom and Cook) rather than in two: five
 // products of a third for three of a half, paid for with a few passes over the words.
 constexpr std::size_t kToomWords = 1024;
-
-// words[0..n) = (words[0..n) + words[0..n) x^bits) for 0 < bits < 64, the top word taking what
-// moves out of the last.
-void AddShiftedUp(std::uint64_t* out, const std::uint64_t* words, std::size_t n, int bits) {
-    std::uint64_t below = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        out[i] ^= (words[i] << bits) | below;
-        below = words[i] >> (64 - bits);
-    }
-    out[n] ^= below;
-}
 
 // Divided by x, the lowest bit zero.
 void ShiftDownOne(std::uint64_t* words, std::size_t n) {
@@ -248,14 +210,14 @@ void AddToomProduct(const std::uint64_t* a, std::size_t na, const std::uint64_t*
                             std::uint64_t* atX, std::uint64_t* atX1) {
         // p(1), p(x) = p0 + p1 x + p2 x^2, p(x + 1) = p(x) + p0 + p(1).
         std::copy(p, p + k, sum);
-        XorInto(sum, p + k, k);
-        XorInto(sum, p + 2 * k, top);
+        AddWords(sum, p + k, k);
+        AddWords(sum, p + 2 * k, top);
         std::copy(p, p + k, atX);
-        AddShiftedUp(atX, p + k, k, 1);
-        AddShiftedUp(atX, p + 2 * k, top, 2);
+        AddShiftedWords(atX, p + k, k, 1);
+        AddShiftedWords(atX, p + 2 * k, top, 2);
         std::copy(atX, atX + k + 1, atX1);
-        XorInto(atX1, p, k);
-        XorInto(atX1, sum, k);
+        AddWords(atX1, p, k);
+        AddWords(atX1, sum, k);
     };
     values(a, na2, sumA, atXA, atX1A);
     values(b, nb2, sumB, atXB, atX1B);
@@ -265,31 +227,31 @@ void AddToomProduct(const std::uint64_t* a, std::size_t na, const std::uint64_t*
     AddProductOf(atXA, k + 1, atXB, k + 1, atX, deeper);
     AddProductOf(atX1A, k + 1, atX1B, k + 1, atX1, deeper);
     // c3, in atX1.
-    XorInto(atX1, atX, longer);
-    XorInto(atX1, at1, longer);
-    XorInto(atX1, c0, longer);
+    AddWords(atX1, atX, longer);
+    AddWords(atX1, at1, longer);
+    AddWords(atX1, c0, longer);
     ShiftDownOne(atX1, longer);
     DivideByXPlusOne(atX1, longer);
     const std::uint64_t* c3 = atX1;
     // W, in at1; Q / x + W, then c2, in atX.
-    XorInto(at1, c0, longer);
-    XorInto(at1, c4, longer);
-    XorInto(atX, c0, longer);
-    AddShiftedUp(atX, c4, longer - 1, 4);
+    AddWords(at1, c0, longer);
+    AddWords(at1, c4, longer);
+    AddWords(atX, c0, longer);
+    AddShiftedWords(atX, c4, longer - 1, 4);
     ShiftDownOne(atX, longer);
-    XorInto(atX, at1, longer);
+    AddWords(atX, at1, longer);
     DivideByXPlusOne(atX, longer);
-    XorInto(atX, c3, longer);
-    AddShiftedUp(atX, c3, longer - 1, 1);
+    AddWords(atX, c3, longer);
+    AddShiftedWords(atX, c3, longer - 1, 1);
     const std::uint64_t* c2 = atX;
     // c1, in at1.
-    XorInto(at1, c2, longer);
-    XorInto(at1, c3, longer);
+    AddWords(at1, c2, longer);
+    AddWords(at1, c3, longer);
     const std::uint64_t* parts[5] = {c0, at1, c2, c3, c4};
     const std::size_t total = na + nb;
     for (std::size_t j = 0; j < 5; ++j) {
         if (j * k < total)
-            XorInto(out + j * k, parts[j], std::min(2 * k, total - j * k));
+            AddWords(out + j * k, parts[j], std::min(2 * k, total - j * k));
     }
 }
 

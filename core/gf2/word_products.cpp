@@ -94,6 +94,36 @@ void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
 
 namespace {
 
+#if defined(__x86_64__)
+__attribute__((target("avx512f"))) void AddWordsWide(std::uint64_t* out, const std::uint64_t* in,
+                                                     std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        _mm512_storeu_si512(
+            out + i, _mm512_xor_si512(_mm512_loadu_si512(out + i), _mm512_loadu_si512(in + i)));
+    }
+    const auto rest = static_cast<__mmask8>((1U << (n - i)) - 1);
+    _mm512_mask_storeu_epi64(out + i, rest,
+                             _mm512_xor_si512(_mm512_maskz_loadu_epi64(rest, out + i),
+                                              _mm512_maskz_loadu_epi64(rest, in + i)));
+}
+#endif
+
+} // namespace
+
+void AddWords(std::uint64_t* out, const std::uint64_t* in, std::size_t n) {
+#if defined(__x86_64__)
+    if (HasWideCarrylessMultiply()) {
+        AddWordsWide(out, in, n);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] ^= in[i];
+}
+
+namespace {
+
 void AddShiftedWordsPortable(std::uint64_t* out, const std::uint64_t* in, std::size_t n, int bits) {
     std::uint64_t below = 0;
     for (std::size_t k = 0; k < n; ++k) {
@@ -129,6 +159,10 @@ AddShiftedWordsWide(std::uint64_t* out, const std::uint64_t* in, std::size_t n, 
 void AddShiftedWords(std::uint64_t* out, const std::uint64_t* in, std::size_t n, int bits) {
     if (n == 0)
         return;
+    if (bits == 0) {
+        AddWords(out, in, n);
+        return;
+    }
 #if defined(__x86_64__)
     if (HasWideCarrylessMultiply()) {
         AddShiftedWordsWide(out, in, n, bits);

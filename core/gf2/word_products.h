@@ -11,7 +11,10 @@ namespace kelvo::word_products {
 // out[0..n] ^= a[0..n) * u.
 void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::uint64_t u);
 
-// out[0..n] ^= in[0..n) * x^bits, 0 < bits < 64.
+// out[0..n) ^= in[0..n), eight words at a time where the processor can.
+void AddWords(std::uint64_t* out, const std::uint64_t* in, std::size_t n);
+
+// out[0..n] ^= in[0..n) * x^bits, 0 <= bits < 64 (out[n] untouched when bits is 0).
 void AddShiftedWords(std::uint64_t* out, const std::uint64_t* in, std::size_t n, int bits);
 
 // (a, b) = (ua a + va b, ub a + vb b) over n words, the top word of each zero to take the carry.

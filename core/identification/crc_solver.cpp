@@ -122,7 +122,7 @@ std::vector<Gf2Poly> Augmented(std::span<const CrcSample> samples,
         const std::uint64_t crc = samples[i].crc;
         const std::uint64_t register_ =
             refout ? static_cast<std::uint64_t>(ReflectBits(crc, width)) : crc;
-        augmented.push_back(messages[i].ShiftedLeft(width) ^ Gf2Poly::FromValue(register_));
+        augmented.push_back(Gf2Poly::FromValue(register_).AddShifted(messages[i], width));
     }
     return augmented;
 }

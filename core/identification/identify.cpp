@@ -57,6 +57,13 @@ struct FramingFindings {
     std::vector<std::size_t> feedEnds;
 };
 
+// Whether the search solves for CRCs in the framing's feeds, turned words too: not at every offset
+// of a field inside (without --at), nor in the bits of a partial field.
+bool SolvesFeeds(const Framing& framing, const IdentifyOptions& options) {
+    const bool atEveryOffset = framing.position == ChecksumPosition::Inside && !options.fieldAt;
+    return !atEveryOffset && !framing.partial;
+}
+
 // A framing's frames split, and their covered bytes turned into words where it solves for CRCs
 // at either end: what its search starts from, made before the first gcds of several framings are
 // found together. The splits view `copies` where a field inside left the bytes apart.
@@ -85,9 +92,7 @@ std::optional<SplitFraming> SplitFramingOf(std::span<const Frame> frames, const 
             return std::nullopt;
         split.splits.push_back(*frame);
     }
-    // As SearchFraming searches: a field inside without --at, and a partial field, have no
-    // words turned.
-    if ((framing.position == ChecksumPosition::Inside && !options.fieldAt) || framing.partial)
+    if (!SolvesFeeds(framing, options))
         return split;
     for (const std::size_t wordSize : {2, 4}) {
         if (std::optional<std::vector<SplitFrame>> turned = wordFeeds.Turn(split.splits, wordSize))
@@ -233,10 +238,7 @@ std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
                 for (std::size_t t = taken; t < end; ++t) {
                     const Framing& framing = framings[order[t]];
                     batch.push_back(SplitFramingOf(frames, framing, options, wordFeeds));
-                    const bool atOffsets =
-                        framing.position == ChecksumPosition::Inside && !options.fieldAt;
-                    if (batch.back() && crcs.solve && !crcs.within && !atOffsets &&
-                        !framing.partial)
+                    if (batch.back() && crcs.solve && !crcs.within && SolvesFeeds(framing, options))
                         AddFirstGcdRequests(batch.back()->Feeds(), framing, options, requests);
                 }
                 if (requests.size() > 1)
