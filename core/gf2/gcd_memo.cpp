@@ -83,13 +83,6 @@ Gf2Poly GcdMemo::Gcd(Gf2Poly a, Gf2Poly b, int variableBits) {
     return std::move(Gcds(std::move(one)).front());
 }
 
-void GcdMemo::FindTogether(std::vector<Request> requests) {
-    std::erase_if(requests, [](const Request& r) {
-        return std::max(r.a.Degree(), r.b.Degree()) < kRememberedFrom;
-    });
-    (void)Gcds(std::move(requests));
-}
-
 std::vector<Gf2Poly> GcdMemo::Gcds(std::vector<Request> requests) {
     const std::size_t count = requests.size();
     std::vector<Gf2Poly> gcds(count);

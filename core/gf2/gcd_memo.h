@@ -35,8 +35,6 @@ class GcdMemo {
     [[nodiscard]] Gf2Poly Gcd(Gf2Poly a, Gf2Poly b, int variableBits = 0);
     // Gcd of each request, those not yet known finished side by side (Gcds).
     std::vector<Gf2Poly> Gcds(std::vector<Request> requests);
-    // Finds together the gcds of those requests it would remember, for Gcd to find them later.
-    void FindTogether(std::vector<Request> requests);
 
   private:
     struct Known {

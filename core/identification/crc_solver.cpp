@@ -244,6 +244,13 @@ class CommonFactor {
     // Whether no further multiple can change the gcd.
     [[nodiscard]] bool Complete() const { return complete_; }
 
+    // As though the first two multiples, whose gcd this is, had been included.
+    void StartFrom(const Gf2Poly& firstGcd) {
+        common_ = firstGcd.WithoutFactorsOfX();
+        any_ = true;
+        Reduce();
+    }
+
     void IncludeMultiple(const MultipleOf& multiple) {
         if (multiple.difference)
             IncludeDifference(multiple.j, multiple.k);
@@ -289,6 +296,7 @@ class CommonFactor {
 
     void Include(const Gf2Poly& multiple) {
         const int before = common_.Degree();
+        const bool first = !any_;
         if (!any_) {
             common_ = multiple.WithoutFactorsOfX();
             // The first long multiple is kept as it lines up with other framings' for the gcd
@@ -302,8 +310,14 @@ class CommonFactor {
             common_ = gcds_ != nullptr ? gcds_->Gcd(common_, multiple) : Gcd(common_, multiple);
         }
         any_ = true;
+        if (first || common_.Degree() != before)
+            Reduce();
+    }
+
+    // Once the gcd is short, the frames modulo it; once it fits a word, their residues as words.
+    void Reduce() {
         const int degree = common_.Degree();
-        if (common_.IsZero() || degree > kShortCommonFactor || degree < width_ || degree == before)
+        if (common_.IsZero() || degree > kShortCommonFactor || degree < width_)
             return;
         if (residues_.empty()) {
             for (const Gf2Poly& a : augmented_)
@@ -476,6 +490,17 @@ std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> sampl
                               refin, refout);
 }
 
+void FirstGcds::Add(int width, bool refin, bool refout, Gf2Poly gcd) {
+    found_.push_back({width, refin, refout, std::move(gcd)});
+}
+
+const Gf2Poly* FirstGcds::Find(int width, bool refin, bool refout) const {
+    const auto at = std::find_if(found_.begin(), found_.end(), [&](const Found& found) {
+        return found.width == width && found.refin == refin && found.refout == refout;
+    });
+    return at != found_.end() ? &at->gcd : nullptr;
+}
+
 const std::vector<Gf2Poly>& SampleMessages::In(bool refin) {
     std::optional<std::vector<Gf2Poly>>& messages = messages_[refin ? 1 : 0];
     if (!messages) {
@@ -511,7 +536,7 @@ CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, 
 }
 
 CrcSolution SolveCrc(SampleMessages& messages, int width, bool refin, bool refout,
-                     std::size_t limit, GcdMemo* gcds) {
+                     std::size_t limit, GcdMemo* gcds, const FirstGcds* first) {
     const std::span<const CrcSample> samples = messages.Samples();
     CrcSolution solution;
     if (!Solvable(samples, width))
@@ -526,7 +551,16 @@ CrcSolution SolveCrc(SampleMessages& messages, int width, bool refin, bool refou
                (common.Value().Degree() < width || common.Complete() ||
                 (common.Value().Degree() == width && limit > 0));
     };
+    // The first gcd, when found already, stands for the first two multiples.
+    const Gf2Poly* firstGcd = first != nullptr ? first->Find(width, refin, refout) : nullptr;
+    std::size_t skipped = 0;
+    if (firstGcd != nullptr)
+        common.StartFrom(*firstGcd);
     ForEachMultiple(samples, [&](const MultipleOf& multiple) {
+        if (firstGcd != nullptr && skipped < 2) {
+            ++skipped;
+            return true;
+        }
         if (settled())
             return false;
         common.IncludeMultiple(multiple);

@@ -53,6 +53,23 @@ class SampleMessages {
     std::array<std::optional<std::vector<Gf2Poly>>, 2> messages_;
 };
 
+// The first gcds of a feed's multiples, found before SolveCrc by width and bit order: SolveCrc
+// goes on from one rather than forming the two multiples again and looking their gcd up.
+class FirstGcds {
+  public:
+    void Add(int width, bool refin, bool refout, Gf2Poly gcd);
+    [[nodiscard]] const Gf2Poly* Find(int width, bool refin, bool refout) const;
+
+  private:
+    struct Found {
+        int width;
+        bool refin;
+        bool refout;
+        Gf2Poly gcd;
+    };
+    std::vector<Found> found_;
+};
+
 // Every CRC of this width and bit order that gives each sample's stored CRC, by algebra over
 // GF(2)[x]: the register after a message M of n bytes is (init x^(8n) + M x^width) mod P, so
 // combinations of samples that cancel init and xorout are multiples of P; P is a divisor of
@@ -60,13 +77,15 @@ class SampleMessages {
 // the gcds of long multiples are remembered there for other widths, bit orders and framings.
 [[nodiscard]] CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin,
                                    bool refout, std::size_t limit, GcdMemo* gcds = nullptr);
-// The same, the messages taken from `messages`.
+// The same, the messages taken from `messages`, going on from a first gcd in `first` if it has
+// one for this width and bit order.
 [[nodiscard]] CrcSolution SolveCrc(SampleMessages& messages, int width, bool refin, bool refout,
-                                   std::size_t limit, GcdMemo* gcds);
+                                   std::size_t limit, GcdMemo* gcds,
+                                   const FirstGcds* first = nullptr);
 
-// The first gcd of long multiples SolveCrc asks `gcds` for with these arguments, if any: asked
-// of GcdMemo::Gcds for several widths and bit orders at once, their gcds are found side by side
-// and SolveCrc then finds them remembered.
+// The first gcd of long multiples SolveCrc asks `gcds` for with these arguments, if any: found
+// side by side with those of other widths, bit orders and framings (GcdMemo::Gcds), and given to
+// SolveCrc in FirstGcds.
 [[nodiscard]] std::optional<GcdMemo::Request> FirstGcdRequest(SampleMessages& messages, int width,
                                                               bool refin, bool refout);
 

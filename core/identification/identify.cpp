@@ -32,7 +32,7 @@ namespace {
 constexpr std::size_t kCostlySolvingBytes = 1024;
 
 // The framings a thread takes at a time where their first gcds are found side by side
-// (GcdMemo::FindTogether): four to twelve a framing, so that they fill the lanes (bench/README.md,
+// (FirstGcdBatch): four to twelve a framing, so that they fill the lanes (bench/README.md,
 // "Half-gcd"). Long frames, whose framings take long and unequal times, go one at a time so that
 // neither thread is left with the last few.
 std::size_t FramingsTakenTogether(std::span<const Frame> frames) {
@@ -71,6 +71,8 @@ struct SplitFraming {
     std::vector<std::vector<std::uint8_t>> copies;
     std::vector<SplitFrame> splits;
     std::vector<std::pair<std::size_t, std::vector<SplitFrame>>> turnedFeeds;
+    // The first gcds found for each feed before its search, when they were asked for.
+    std::vector<FirstGcds> firstGcds;
 
     // The feeds whose CRCs are solved for: the bytes as they are, then the turned words.
     [[nodiscard]] std::vector<std::span<const SplitFrame>> Feeds() const {
@@ -121,7 +123,8 @@ FramingFindings SearchFraming(const SplitFraming& prepared, const Framing& frami
         return findings;
     }
     if (framing.partial) {
-        MatchPartialCrcs(splits, framing, options, crcs.solve, catalogue, gcds, gathered);
+        MatchPartialCrcs(splits, framing, options, crcs.solve, catalogue, gcds, gathered,
+                         prepared.firstGcds.empty() ? nullptr : &prepared.firstGcds[0]);
         findings.feedEnds.push_back(gathered.candidates.size());
         ++findings.tried;
         return findings;
@@ -140,9 +143,9 @@ FramingFindings SearchFraming(const SplitFraming& prepared, const Framing& frami
     // then the CRCs solved for.
     const auto searchFeed = [&](std::span<const SplitFrame> split, bool asTheyAre) {
         const std::size_t first = gathered.candidates.size();
+        const std::size_t feed = findings.feedEnds.size();
         if (named != nullptr) {
             const auto begin = named->gathered.candidates.begin();
-            const std::size_t feed = findings.feedEnds.size();
             gathered.candidates.insert(
                 gathered.candidates.end(),
                 begin + static_cast<std::ptrdiff_t>(feed == 0 ? 0 : named->feedEnds[feed - 1]),
@@ -165,7 +168,8 @@ FramingFindings SearchFraming(const SplitFraming& prepared, const Framing& frami
         else if (crcs.within)
             MatchDivisors(split, framing, options, *crcs.within, gathered);
         else
-            MatchCrcs(split, framing, options, gcds, gathered);
+            MatchCrcs(split, framing, options, gcds, gathered,
+                      feed < prepared.firstGcds.size() ? &prepared.firstGcds[feed] : nullptr);
         findings.feedEnds.push_back(gathered.candidates.size());
         return first;
     };
@@ -234,15 +238,20 @@ std::vector<FramingFindings> SearchFramings(std::span<const Frame> frames,
                  taken = next.fetch_add(together)) {
                 const std::size_t end = std::min(taken + together, framings.size());
                 std::vector<std::optional<SplitFraming>> batch;
-                std::vector<GcdMemo::Request> requests;
+                batch.reserve(end - taken);
+                FirstGcdBatch firstGcds;
                 for (std::size_t t = taken; t < end; ++t) {
                     const Framing& framing = framings[order[t]];
                     batch.push_back(SplitFramingOf(frames, framing, options, wordFeeds));
-                    if (batch.back() && crcs.solve && !crcs.within && SolvesFeeds(framing, options))
-                        AddFirstGcdRequests(batch.back()->Feeds(), framing, options, requests);
+                    if (batch.back() && crcs.solve && !crcs.within &&
+                        (SolvesFeeds(framing, options) || framing.partial)) {
+                        SplitFraming& split = *batch.back();
+                        const std::vector<std::span<const SplitFrame>> feeds = split.Feeds();
+                        split.firstGcds.resize(feeds.size());
+                        firstGcds.Ask(feeds, split.firstGcds, framing, options);
+                    }
                 }
-                if (requests.size() > 1)
-                    gcds.FindTogether(std::move(requests));
+                firstGcds.Find(gcds);
                 for (std::size_t t = taken; t < end; ++t) {
                     const std::size_t i = order[t];
                     if (const std::optional<SplitFraming>& split = batch[t - taken])

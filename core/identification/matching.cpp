@@ -122,6 +122,34 @@ void ForEachSolve(std::span<const SplitFrame> splits, const Framing& framing,
     }
 }
 
+// Each width of CRC tried in the bits of a partial field, with the frames' values cut to those
+// bits and the options asking for that width alone.
+template <typename Visit>
+void ForEachPartialWidth(std::span<const SplitFrame> splits, const Framing& framing,
+                         const IdentifyOptions& options, Visit visit) {
+    const int shift = framing.bitShift;
+    const std::uint64_t below = (std::uint64_t{1} << shift) - 1;
+    const auto same = [&](auto part) {
+        return std::all_of(splits.begin(), splits.end(),
+                           [&](const SplitFrame& split) { return part(split) == part(splits[0]); });
+    };
+    if (!same([&](const SplitFrame& split) { return split.value & below; }))
+        return;
+    for (int width = 8 - shift; width >= 1; --width) {
+        const auto above = [&](const SplitFrame& split) { return split.value >> (shift + width); };
+        // With no bit set above or below, the whole-byte framing has this CRC already.
+        if (!WidthAsked(options, width) || !same(above) || (shift == 0 && above(splits[0]) == 0))
+            continue;
+        const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+        std::vector<SplitFrame> bits(splits.begin(), splits.end());
+        for (SplitFrame& split : bits)
+            split.value = (split.value >> shift) & mask;
+        IdentifyOptions one = options;
+        one.widths = {width};
+        visit(std::span<const SplitFrame>(bits), one);
+    }
+}
+
 } // namespace
 
 std::vector<int> WidthsFor(int checksumBytes, const IdentifyOptions& options) {
@@ -135,11 +163,13 @@ std::vector<int> WidthsFor(int checksumBytes, const IdentifyOptions& options) {
 }
 
 void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
-               const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered) {
+               const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered,
+               const FirstGcds* first) {
     const std::vector<CrcSample> samples = SamplesOf(splits);
     SampleMessages messages(samples);
     ForEachSolve(splits, framing, options, [&](int width, bool refin, bool refout) {
-        CrcSolution solution = SolveCrc(messages, width, refin, refout, options.limit, &gcds);
+        CrcSolution solution =
+            SolveCrc(messages, width, refin, refout, options.limit, &gcds, first);
         gathered.truncated = gathered.truncated || solution.truncated;
         gathered.polynomialOpen = gathered.polynomialOpen || solution.polynomialOpen;
         gathered.tooLongToFactor = gathered.tooLongToFactor || solution.tooLongToFactor;
@@ -148,20 +178,42 @@ void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
     });
 }
 
-void AddFirstGcdRequests(std::span<const std::span<const SplitFrame>> feeds, const Framing& framing,
-                         const IdentifyOptions& options, std::vector<GcdMemo::Request>& requests) {
-    for (const std::span<const SplitFrame> splits : feeds) {
-        if (splits.empty() || !MayFindTogether(splits))
-            continue;
-        const std::vector<CrcSample> samples = SamplesOf(splits);
-        SampleMessages messages(samples);
-        ForEachSolve(splits, framing, options, [&](int width, bool refin, bool refout) {
-            std::optional<GcdMemo::Request> request =
-                FirstGcdRequest(messages, width, refin, refout);
-            if (request && std::max(request->a.Degree(), request->b.Degree()) < kTogetherBelow)
-                requests.push_back(std::move(*request));
-        });
+void FirstGcdBatch::Ask(std::span<const std::span<const SplitFrame>> feeds,
+                        std::span<FirstGcds> into, const Framing& framing,
+                        const IdentifyOptions& options) {
+    if (framing.partial) {
+        ForEachPartialWidth(feeds[0], framing, options,
+                            [&](std::span<const SplitFrame> bits, const IdentifyOptions& one) {
+                                AskFeed(bits, into[0], framing, one);
+                            });
+        return;
     }
+    for (std::size_t feed = 0; feed < feeds.size(); ++feed)
+        AskFeed(feeds[feed], into[feed], framing, options);
+}
+
+void FirstGcdBatch::AskFeed(std::span<const SplitFrame> splits, FirstGcds& into,
+                            const Framing& framing, const IdentifyOptions& options) {
+    if (splits.empty() || !MayFindTogether(splits))
+        return;
+    const std::vector<CrcSample> samples = SamplesOf(splits);
+    SampleMessages messages(samples);
+    ForEachSolve(splits, framing, options, [&](int width, bool refin, bool refout) {
+        std::optional<GcdMemo::Request> request = FirstGcdRequest(messages, width, refin, refout);
+        if (request && std::max(request->a.Degree(), request->b.Degree()) < kTogetherBelow) {
+            requests_.push_back(std::move(*request));
+            asked_.push_back({&into, width, refin, refout});
+        }
+    });
+}
+
+void FirstGcdBatch::Find(GcdMemo& gcds) {
+    std::vector<Gf2Poly> found = gcds.Gcds(std::move(requests_));
+    for (std::size_t i = 0; i < found.size(); ++i)
+        asked_[i].into->Add(asked_[i].width, asked_[i].refin, asked_[i].refout,
+                            std::move(found[i]));
+    requests_.clear();
+    asked_.clear();
 }
 
 void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
@@ -198,30 +250,13 @@ void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
 
 void MatchPartialCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                       const IdentifyOptions& options, bool solve, CatalogueTrial& catalogue,
-                      GcdMemo& gcds, Gathered& gathered) {
-    const int shift = framing.bitShift;
-    const std::uint64_t below = (std::uint64_t{1} << shift) - 1;
-    const auto same = [&](auto part) {
-        return std::all_of(splits.begin(), splits.end(),
-                           [&](const SplitFrame& split) { return part(split) == part(splits[0]); });
-    };
-    if (!same([&](const SplitFrame& split) { return split.value & below; }))
-        return;
-    for (int width = 8 - shift; width >= 1; --width) {
-        const auto above = [&](const SplitFrame& split) { return split.value >> (shift + width); };
-        // With no bit set above or below, the whole-byte framing has this CRC already.
-        if (!WidthAsked(options, width) || !same(above) || (shift == 0 && above(splits[0]) == 0))
-            continue;
-        const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
-        std::vector<SplitFrame> bits(splits.begin(), splits.end());
-        for (SplitFrame& split : bits)
-            split.value = (split.value >> shift) & mask;
-        IdentifyOptions one = options;
-        one.widths = {width};
-        catalogue.Match(bits, framing, one, gathered);
-        if (solve)
-            MatchCrcs(bits, framing, one, gcds, gathered);
-    }
+                      GcdMemo& gcds, Gathered& gathered, const FirstGcds* first) {
+    ForEachPartialWidth(splits, framing, options,
+                        [&](std::span<const SplitFrame> bits, const IdentifyOptions& one) {
+                            catalogue.Match(bits, framing, one, gathered);
+                            if (solve)
+                                MatchCrcs(bits, framing, one, gcds, gathered, first);
+                        });
 }
 
 void MatchArithmetic(std::span<const SplitFrame> splits, const Framing& framing,

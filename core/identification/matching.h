@@ -12,6 +12,7 @@
 #include "core/gf2/gcd_memo.h"
 #include "core/gf2/gf2_poly.h"
 #include "core/identification/candidate.h"
+#include "core/identification/crc_solver.h"
 #include "core/identification/framing.h"
 #include "core/identification/identify.h"
 
@@ -22,18 +23,39 @@ namespace kelvo {
 [[nodiscard]] std::vector<int> WidthsFor(int checksumBytes, const IdentifyOptions& options);
 
 // The CRCs of every width the field allows, with each bit order in and out, that the solver finds
-// for these frames, each checked against every frame.
+// for these frames, each checked against every frame; with `first`, going on from the first gcds
+// found there.
 void MatchCrcs(std::span<const SplitFrame> splits, const Framing& framing,
-               const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered);
+               const IdentifyOptions& options, GcdMemo& gcds, Gathered& gathered,
+               const FirstGcds* first = nullptr);
 
 // Below this many bits a gcd spends most of its time on the steps from the top words, which
 // several gcds take side by side in less time; longer, on the products, which gain nothing.
 inline constexpr int kTogetherBelow = 1 << 17;
 
-// The first gcd MatchCrcs asks for in each feed, width and bit order, for GcdMemo::FindTogether
-// to find side by side with others and remember for it.
-void AddFirstGcdRequests(std::span<const std::span<const SplitFrame>> feeds, const Framing& framing,
-                         const IdentifyOptions& options, std::vector<GcdMemo::Request>& requests);
+// The first gcds MatchCrcs asks for in several framings' feeds, widths and bit orders, found side
+// by side so that they fill the lanes (GcdMemo::Gcds) and handed to MatchCrcs.
+class FirstGcdBatch {
+  public:
+    // Asks for the first gcds of these feeds, to be put into `into`, one FirstGcds a feed.
+    void Ask(std::span<const std::span<const SplitFrame>> feeds, std::span<FirstGcds> into,
+             const Framing& framing, const IdentifyOptions& options);
+    // Finds every gcd asked for, each put where it was asked.
+    void Find(GcdMemo& gcds);
+
+  private:
+    void AskFeed(std::span<const SplitFrame> splits, FirstGcds& into, const Framing& framing,
+                 const IdentifyOptions& options);
+
+    struct Asked {
+        FirstGcds* into;
+        int width;
+        bool refin;
+        bool refout;
+    };
+    std::vector<GcdMemo::Request> requests_;
+    std::vector<Asked> asked_;
+};
 
 // The CRCs whose polynomial divides one of `within`, in the order MatchCrcs would find them.
 void MatchDivisors(std::span<const SplitFrame> splits, const Framing& framing,
@@ -47,10 +69,11 @@ void MatchArithmetic(std::span<const SplitFrame> splits, const Framing& framing,
 class CatalogueTrial;
 
 // Under a partial framing: for each width that leaves the field's other bits the same in every
-// frame, the catalogue's CRCs of that width and, with `solve`, those solved for.
+// frame, the catalogue's CRCs of that width and, with `solve`, those solved for (going on from
+// the first gcds in `first`, where given).
 void MatchPartialCrcs(std::span<const SplitFrame> splits, const Framing& framing,
                       const IdentifyOptions& options, bool solve, CatalogueTrial& catalogue,
-                      GcdMemo& gcds, Gathered& gathered);
+                      GcdMemo& gcds, Gathered& gathered, const FirstGcds* first = nullptr);
 
 // The catalogue's CRCs, each with an engine made once; a frame's CRC is kept for the framings
 // that cover the same bytes.

@@ -83,7 +83,6 @@ TEST(Gf2PolyArithmetic, GcdsAskedTogetherAreTheGcds) {
     for (const auto& mine : found)
         EXPECT_EQ(mine, expected);
     EXPECT_GE(expected[0].Degree(), 40);
-    memo.FindTogether(requests);
     for (std::size_t i = 0; i < requests.size(); ++i)
         EXPECT_EQ(memo.Gcd(requests[i].a, requests[i].b, requests[i].variableBits), expected[i]);
 }

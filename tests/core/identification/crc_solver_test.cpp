@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,6 +79,69 @@ TEST(CrcSolver, FindsExactlyThePolynomialsThatFit) {
                 EXPECT_EQ(found.size(), expected.size());
                 if (planted) {
                     EXPECT_TRUE(expected.count(static_cast<std::uint64_t>(model.poly)));
+                }
+            }
+        }
+    }
+}
+
+// The same models and flags as a solve that forms every multiple itself, when the first gcd was
+// found before: of frames of one length, of all different lengths and of both, planted or noise;
+// the first gcds of other widths and bit orders, wrong on purpose, are never taken for this one.
+TEST(CrcSolver, GoesOnFromAFirstGcdFoundBefore) {
+    std::mt19937_64 rng(TestSeed());
+    const std::vector<std::vector<std::size_t>> lengthSets = {
+        {400, 400, 400}, {300, 420, 380, 333}, {512, 512, 600, 700}};
+    for (const std::vector<std::size_t>& lengths : lengthSets) {
+        for (const int width : {8, 16, 31}) {
+            for (const bool planted : {false, true}) {
+                const bool refin = (rng() & 1) != 0;
+                const bool refout = (rng() & 1) != 0;
+                const CrcModel model =
+                    MakeCrcModel(width, (rng() & CrcMask(width)) | 1, rng() & CrcMask(width), refin,
+                                 refout, rng() & CrcMask(width));
+                std::vector<std::vector<std::uint8_t>> messages;
+                for (const std::size_t length : lengths) {
+                    std::vector<std::uint8_t> message(length);
+                    for (std::uint8_t& byte : message)
+                        byte = static_cast<std::uint8_t>(rng());
+                    messages.push_back(std::move(message));
+                }
+                std::vector<CrcSample> samples;
+                for (const auto& message : messages) {
+                    samples.push_back(
+                        {message, planted
+                                      ? static_cast<std::uint64_t>(reference::Crc(model, message))
+                                      : static_cast<std::uint64_t>(rng() & CrcMask(width))});
+                }
+                SCOPED_TRACE("width " + std::to_string(width) + (planted ? " planted" : " noise") +
+                             ", " + std::to_string(lengths.size()) + " frames");
+                SampleMessages sampleMessages(samples);
+                const std::optional<GcdMemo::Request> request =
+                    FirstGcdRequest(sampleMessages, width, refin, refout);
+                ASSERT_TRUE(request.has_value());
+                FirstGcds first;
+                first.Add(width, !refin, refout, Gf2Poly::FromValue(1));
+                first.Add(width - 1, refin, refout, Gf2Poly::FromValue(1));
+                first.Add(width, refin, !refout, Gf2Poly::FromValue(1));
+                first.Add(width, refin, refout, Gcd(request->a, request->b));
+                const CrcSolution expected =
+                    SolveCrc(samples, width, refin, refout, std::size_t{1} << 20);
+                const CrcSolution solution = SolveCrc(sampleMessages, width, refin, refout,
+                                                      std::size_t{1} << 20, nullptr, &first);
+                EXPECT_EQ(solution.polynomialOpen, expected.polynomialOpen);
+                EXPECT_EQ(solution.truncated, expected.truncated);
+                ASSERT_EQ(solution.models.size(), expected.models.size());
+                for (std::size_t i = 0; i < expected.models.size(); ++i) {
+                    EXPECT_EQ(solution.models[i].model.poly, expected.models[i].model.poly);
+                    EXPECT_EQ(solution.models[i].model.init, expected.models[i].model.init);
+                    EXPECT_EQ(solution.models[i].model.xorout, expected.models[i].model.xorout);
+                    EXPECT_EQ(solution.models[i].initSteps, expected.models[i].initSteps);
+                }
+                if (planted) {
+                    EXPECT_TRUE(std::any_of(
+                        solution.models.begin(), solution.models.end(),
+                        [&](const SolvedCrc& solved) { return solved.model.poly == model.poly; }));
                 }
             }
         }
