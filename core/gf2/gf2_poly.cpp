@@ -100,7 +100,7 @@ Gf2Poly Gf2Poly::FromBytes(std::span<const std::uint8_t> bytes, bool lsbFirst) {
     return p;
 }
 
-int Gf2Poly::Degree() const {
+int Gf2Poly::DegreeOfUntrimmed() const {
     return DegreeOf(words_);
 }
 
@@ -334,13 +334,6 @@ void Gf2Poly::Transform(Gf2Poly& a, Gf2Poly& b, std::uint64_t ua, std::uint64_t 
     TransformWords(a.words_.data(), b.words_.data(), n, ua, va, ub, vb);
     a.Trim();
     b.Trim();
-}
-
-std::uint64_t Gf2Poly::Window(int lowest) const {
-    const std::size_t word = static_cast<std::size_t>(lowest) / 64;
-    const int bit = lowest % 64;
-    const auto at = [&](std::size_t k) { return k < words_.size() ? words_[k] : 0; };
-    return bit == 0 ? at(word) : (at(word) >> bit) | (at(word + 1) << (64 - bit));
 }
 
 void DropUnsharedFactorsOfX(Gf2Poly& a, Gf2Poly& b) {

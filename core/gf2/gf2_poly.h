@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -17,8 +18,12 @@ class Gf2Poly {
     // significant bit first, or its least significant first when `lsbFirst`.
     static Gf2Poly FromBytes(std::span<const std::uint8_t> bytes, bool lsbFirst);
 
-    // -1 for the zero polynomial.
-    [[nodiscard]] int Degree() const;
+    // -1 for the zero polynomial. Inline, as Euclid's steps ask it at every step.
+    [[nodiscard]] int Degree() const {
+        if (!words_.empty() && words_.back() != 0)
+            return static_cast<int>(64 * words_.size()) - 1 - std::countl_zero(words_.back());
+        return DegreeOfUntrimmed();
+    }
     [[nodiscard]] bool IsZero() const { return words_.empty(); }
     [[nodiscard]] bool Coefficient(int power) const;
     // The coefficients of x^0 to x^63.
@@ -37,7 +42,12 @@ class Gf2Poly {
     static void Transform(Gf2Poly& a, Gf2Poly& b, std::uint64_t ua, std::uint64_t va,
                           std::uint64_t ub, std::uint64_t vb);
     // The coefficients of x^lowest to x^(lowest + 63).
-    [[nodiscard]] std::uint64_t Window(int lowest) const;
+    [[nodiscard]] std::uint64_t Window(int lowest) const {
+        const std::size_t word = static_cast<std::size_t>(lowest) / 64;
+        const int bit = lowest % 64;
+        const auto at = [&](std::size_t k) { return k < words_.size() ? words_[k] : 0; };
+        return bit == 0 ? at(word) : (at(word) >> bit) | (at(word + 1) << (64 - bit));
+    }
     // The remainder modulo x^(2^d) - x, whose roots are the field of 2^d elements; 1 <= d < 31.
     [[nodiscard]] Gf2Poly ModuloFieldPolynomial(int d) const;
     // Drops the odd powers.
@@ -63,6 +73,7 @@ class Gf2Poly {
     [[nodiscard]] Gf2Poly SquareRoot() const;
 
   private:
+    [[nodiscard]] int DegreeOfUntrimmed() const;
     void Trim();
     std::vector<std::uint64_t> words_;
 };
