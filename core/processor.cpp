@@ -18,6 +18,7 @@ ProcessorFeatures ProbeProcessor() {
     features.avx512f = __builtin_cpu_supports("avx512f") != 0;
     features.avx512bw = __builtin_cpu_supports("avx512bw") != 0;
     features.avx512cd = __builtin_cpu_supports("avx512cd") != 0;
+    features.avx512vbmi2 = __builtin_cpu_supports("avx512vbmi2") != 0;
     features.vpclmulqdq = __builtin_cpu_supports("vpclmulqdq") != 0;
 #endif
     return features;

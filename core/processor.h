@@ -14,6 +14,7 @@ struct ProcessorFeatures {
     bool avx512f = false;
     bool avx512bw = false;
     bool avx512cd = false;
+    bool avx512vbmi2 = false;
     bool vpclmulqdq = false;
 };
 // Asks the processor; the questions below ask it once.
@@ -49,6 +50,12 @@ struct ProcessorFeatures {
 // AVX-512F and CD: eight 64-bit lanes with their leading zeros counted in one instruction.
 [[nodiscard]] inline bool HasWideLeadingZeros() {
     return Processor().avx512f && Processor().avx512cd;
+}
+
+// AVX-512 VBMI2 besides HasWideLeadingZeros: a 128-bit value in two lanes shifted in one
+// instruction.
+[[nodiscard]] inline bool HasWideFunnelShifts() {
+    return HasWideLeadingZeros() && Processor().avx512vbmi2;
 }
 
 // LZCNT, BMI and BMI2, asked as BMI2 (see ProbeProcessor).

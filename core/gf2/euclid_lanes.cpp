@@ -32,6 +32,17 @@ KELVO_LANES_TARGET inline __m512i ShiftedIn(__mmask8 lanes, __m512i p, __m512i s
     return _mm512_maskz_sllv_epi64(lanes, p, shift);
 }
 
+// In each of `lanes`, the top 64 bits of (high:low) << shift, zero in the others: VPSHLDVQ of
+// AVX-512 VBMI2, one instruction for four. Written as assembly, as a function has one set of
+// target features and the lanes' other steps run also where VBMI2 is missing.
+KELVO_LANES_TARGET inline __m512i FunnelShiftedIn(__mmask8 lanes, __m512i high, __m512i low,
+                                                  __m512i shift) {
+    __asm__("vpshldvq %[shift], %[low], %[high]%{%[lanes]%}%{z%}"
+            : [high] "+v"(high)
+            : [low] "v"(low), [shift] "v"(shift), [lanes] "Yk"(lanes));
+    return high;
+}
+
 KELVO_LANES_TARGET inline void SwapLanes(__mmask8 lanes, __m512i& p, __m512i& q) {
     const __m512i t = _mm512_mask_blend_epi64(lanes, p, q);
     q = _mm512_mask_blend_epi64(lanes, q, p);
@@ -86,8 +97,9 @@ KELVO_LANES_TARGET inline LaneGroup StartLanes(const std::array<CrcValue, kEucli
     return group;
 }
 
-// One step in every lane that goes on; whether any does.
-KELVO_LANES_TARGET inline bool StepLanes(LaneGroup& group) {
+// One step in every lane that goes on; whether any does. kFunnel where the processor has
+// HasWideFunnelShifts.
+template <bool kFunnel> KELVO_LANES_TARGET inline bool StepLanes(LaneGroup& group) {
     LaneOperands& x = group.x;
     LaneOperands& y = group.y;
     const __m512i last = _mm512_set1_epi64(63);
@@ -103,9 +115,14 @@ KELVO_LANES_TARGET inline bool StepLanes(LaneGroup& group) {
     group.any |= going;
     // Shifted in the lanes that go on, zero in the others (the masked forms also spare GCC 12 a
     // false warning about the unmasked ones' undefined source).
-    const __m512i carried = _mm512_maskz_srlv_epi64(going, _mm512_maskz_srli_epi64(going, y.low, 1),
-                                                    _mm512_sub_epi64(last, shift));
-    x.high = _mm512_xor_si512(x.high, _mm512_or_si512(ShiftedIn(going, y.high, shift), carried));
+    if constexpr (kFunnel) {
+        x.high = _mm512_xor_si512(x.high, FunnelShiftedIn(going, y.high, y.low, shift));
+    } else {
+        const __m512i carried = _mm512_maskz_srlv_epi64(
+            going, _mm512_maskz_srli_epi64(going, y.low, 1), _mm512_sub_epi64(last, shift));
+        x.high =
+            _mm512_xor_si512(x.high, _mm512_or_si512(ShiftedIn(going, y.high, shift), carried));
+    }
     x.low = _mm512_xor_si512(x.low, ShiftedIn(going, y.low, shift));
     x.u = _mm512_xor_si512(x.u, ShiftedIn(going, y.u, shift));
     x.v = _mm512_xor_si512(x.v, ShiftedIn(going, y.v, shift));
@@ -130,19 +147,20 @@ KELVO_LANES_TARGET inline void FinishLanes(const LaneGroup& group, std::size_t f
 
 // StepsFromTop's loop in the first `used` lanes at once, as two groups of eight whose steps, each
 // waiting on the one before, interleave.
+template <bool kFunnel>
 KELVO_LANES_TARGET std::array<EuclidSteps, kEuclidLanes>
 StepsInWideLanes(const std::array<CrcValue, kEuclidLanes>& a,
                  const std::array<CrcValue, kEuclidLanes>& b, std::size_t used) {
     std::array<EuclidSteps, kEuclidLanes> steps;
     LaneGroup first = StartLanes(a, b, 0, used);
     if (used <= kWideLanes) {
-        while (StepLanes(first)) {
+        while (StepLanes<kFunnel>(first)) {
         }
     } else {
         LaneGroup second = StartLanes(a, b, kWideLanes, used);
         for (;;) {
-            const bool firstGoes = StepLanes(first);
-            if (!(StepLanes(second) || firstGoes))
+            const bool firstGoes = StepLanes<kFunnel>(first);
+            if (!(StepLanes<kFunnel>(second) || firstGoes))
                 break;
         }
         FinishLanes(second, kWideLanes, steps);
@@ -169,8 +187,10 @@ std::array<EuclidSteps, kEuclidLanes>
 StepsFromTopInLanes(const std::array<CrcValue, kEuclidLanes>& a,
                     const std::array<CrcValue, kEuclidLanes>& b, std::size_t used) {
 #if defined(__x86_64__)
+    if (used >= kFewestWideLanes && HasWideFunnelShifts())
+        return StepsInWideLanes<true>(a, b, used);
     if (used >= kFewestWideLanes && HasWideLeadingZeros())
-        return StepsInWideLanes(a, b, used);
+        return StepsInWideLanes<false>(a, b, used);
 #endif
     std::array<EuclidSteps, kEuclidLanes> steps;
     for (std::size_t i = 0; i < used; ++i)
