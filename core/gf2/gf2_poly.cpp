@@ -107,7 +107,19 @@ int Gf2Poly::DegreeOfUntrimmed() const {
 int DegreeOfSum(const Gf2Poly& a, const Gf2Poly& b) {
     const Words& x = a.words_;
     const Words& y = b.words_;
-    for (std::size_t k = std::max(x.size(), y.size()); k-- > 0;) {
+    std::size_t k = std::max(x.size(), y.size());
+    // Pairs that agree above their low bits skip their equal top eight words at a time, a sum
+    // the compiler forms in vectors.
+    if (x.size() == y.size()) {
+        for (; k >= 8; k -= 8) {
+            std::uint64_t differ = 0;
+            for (std::size_t i = k - 8; i < k; ++i)
+                differ |= x[i] ^ y[i];
+            if (differ != 0)
+                break;
+        }
+    }
+    while (k-- > 0) {
         const std::uint64_t sum = (k < x.size() ? x[k] : 0) ^ (k < y.size() ? y[k] : 0);
         if (sum != 0)
             return static_cast<int>(64 * k) + 63 - std::countl_zero(sum);

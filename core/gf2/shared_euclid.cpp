@@ -29,8 +29,12 @@ Gf2Poly SharedEuclid::GcdOf(const Gf2Poly& a, const Gf2Poly& b) const {
 std::pair<Gf2Poly, Gf2Poly> SharedEuclid::PairAfterSteps(const Gf2Poly& a, const Gf2Poly& b) const {
     const Gf2Poly differenceA = a ^ firstA_;
     const Gf2Poly differenceB = b ^ firstB_;
-    return {a_ ^ steps_.at[0][0] * differenceA ^ steps_.at[0][1] * differenceB,
-            b_ ^ steps_.at[1][0] * differenceA ^ steps_.at[1][1] * differenceB};
+    // Added in place: the products are as long as the pair.
+    Gf2Poly x = a_;
+    x.AddProduct(steps_.at[0][0], differenceA).AddProduct(steps_.at[0][1], differenceB);
+    Gf2Poly y = b_;
+    y.AddProduct(steps_.at[1][0], differenceA).AddProduct(steps_.at[1][1], differenceB);
+    return {std::move(x), std::move(y)};
 }
 
 } // namespace kelvo
