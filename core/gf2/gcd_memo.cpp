@@ -111,6 +111,8 @@ std::vector<Gf2Poly> GcdMemo::Gcds(std::vector<Request> requests) {
             }
             const bool sharesSteps = variableBits > 0 && longest >= kSharedFrom;
             const std::uint64_t hash = a.Hash() ^ std::rotl(b.Hash(), 1);
+            // The pair moves into its entry, and is read from there from then on.
+            std::shared_ptr<const Known> entry;
             std::shared_ptr<const Shared> covering;
             std::optional<std::promise<std::shared_ptr<const SharedEuclid>>> stepsPromise;
             {
@@ -125,27 +127,30 @@ std::vector<Gf2Poly> GcdMemo::Gcds(std::vector<Request> requests) {
                 }
                 promised[i].emplace();
                 wordsKept_ += WordsOf(a) + WordsOf(b);
-                known_.push_back(std::make_shared<const Known>(
-                    Known{a, b, hash, promised[i]->get_future().share()}));
-                knownByHash_.emplace(hash, known_.back());
+                entry = std::make_shared<const Known>(
+                    Known{std::move(a), std::move(b), hash, promised[i]->get_future().share()});
+                known_.push_back(entry);
+                knownByHash_.emplace(hash, entry);
                 if (sharesSteps) {
-                    const auto [first, last] = sharedByDegrees_.equal_range(DegreesOf(a, b));
-                    const auto found = std::find_if(
-                        first, last, [&](const auto& s) { return s.second->Covers(a, b); });
+                    const std::uint64_t degrees = DegreesOf(entry->a, entry->b);
+                    const auto [first, last] = sharedByDegrees_.equal_range(degrees);
+                    const auto found = std::find_if(first, last, [&](const auto& s) {
+                        return s.second->Covers(entry->a, entry->b);
+                    });
                     if (found != last) {
                         covering = found->second;
                     } else {
                         stepsPromise.emplace();
-                        wordsKept_ += SharedWordsOf(a, b);
-                        shared_.push_back(std::make_shared<const Shared>(
-                            Shared{a, b, variableBits, stepsPromise->get_future().share()}));
-                        sharedByDegrees_.emplace(DegreesOf(a, b), shared_.back());
+                        wordsKept_ += SharedWordsOf(entry->a, entry->b);
+                        shared_.push_back(std::make_shared<const Shared>(Shared{
+                            entry->a, entry->b, variableBits, stepsPromise->get_future().share()}));
+                        sharedByDegrees_.emplace(degrees, shared_.back());
                     }
                 }
                 KeepWithin();
             }
             if (!sharesSteps) {
-                pairs.emplace_back(std::move(a), std::move(b));
+                pairs.emplace_back(entry->a, entry->b);
                 owners.push_back(i);
                 continue;
             }
@@ -154,9 +159,9 @@ std::vector<Gf2Poly> GcdMemo::Gcds(std::vector<Request> requests) {
             const std::shared_ptr<const SharedEuclid> steps =
                 covering ? covering->steps.get() : Fulfil(*stepsPromise, [&] {
                     return std::shared_ptr<const SharedEuclid>(
-                        std::make_shared<SharedEuclid>(a, b, variableBits));
+                        std::make_shared<SharedEuclid>(entry->a, entry->b, variableBits));
                 });
-            pairs.push_back(steps->PairAfterSteps(a, b));
+            pairs.push_back(steps->PairAfterSteps(entry->a, entry->b));
             owners.push_back(i);
         }
         std::vector<Gf2Poly> finished = kelvo::Gcds(std::move(pairs));
