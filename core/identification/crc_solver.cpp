@@ -490,15 +490,15 @@ std::optional<SolvedCrc> SolveCrcWithPolynomial(std::span<const CrcSample> sampl
                               refin, refout);
 }
 
-void FirstGcds::Add(int width, bool refin, bool refout, Gf2Poly gcd) {
-    found_.push_back({width, refin, refout, std::move(gcd)});
+void FirstGcds::Add(Found found) {
+    found_.push_back(std::move(found));
 }
 
-const Gf2Poly* FirstGcds::Find(int width, bool refin, bool refout) const {
+const FirstGcds::Found* FirstGcds::Find(int width, bool refin, bool refout) const {
     const auto at = std::find_if(found_.begin(), found_.end(), [&](const Found& found) {
         return found.width == width && found.refin == refin && found.refout == refout;
     });
-    return at != found_.end() ? &at->gcd : nullptr;
+    return at != found_.end() ? &*at : nullptr;
 }
 
 const std::vector<Gf2Poly>& SampleMessages::In(bool refin) {
@@ -511,12 +511,12 @@ const std::vector<Gf2Poly>& SampleMessages::In(bool refin) {
     return *messages;
 }
 
-std::optional<GcdMemo::Request> FirstGcdRequest(SampleMessages& messages, int width, bool refin,
-                                                bool refout) {
+std::optional<FirstGcdRequest> RequestFirstGcd(SampleMessages& messages, int width, bool refin,
+                                               bool refout) {
     const std::span<const CrcSample> samples = messages.Samples();
     if (!Solvable(samples, width))
         return std::nullopt;
-    const std::vector<Gf2Poly> augmented = Augmented(samples, messages.In(refin), width, refout);
+    std::vector<Gf2Poly> augmented = Augmented(samples, messages.In(refin), width, refout);
     const FullMultiples full(augmented, FrameBits(samples), width);
     std::vector<Gf2Poly> multiples;
     ForEachMultiple(samples, [&](const MultipleOf& multiple) {
@@ -526,7 +526,10 @@ std::optional<GcdMemo::Request> FirstGcdRequest(SampleMessages& messages, int wi
     // A short first multiple has the frames reduced modulo it before the second is formed.
     if (multiples.size() < 2 || multiples[0].WithoutFactorsOfX().Degree() <= kShortCommonFactor)
         return std::nullopt;
-    return GcdMemo::Request{std::move(multiples[0]), std::move(multiples[1]), full.VariableBits()};
+    const int variableBits = full.VariableBits();
+    return FirstGcdRequest{
+        GcdMemo::Request{std::move(multiples[0]), std::move(multiples[1]), variableBits},
+        std::move(augmented)};
 }
 
 CrcSolution SolveCrc(std::span<const CrcSample> samples, int width, bool refin, bool refout,
@@ -541,7 +544,13 @@ CrcSolution SolveCrc(SampleMessages& messages, int width, bool refin, bool refou
     CrcSolution solution;
     if (!Solvable(samples, width))
         return solution;
-    const std::vector<Gf2Poly> augmented = Augmented(samples, messages.In(refin), width, refout);
+    // The first gcd, when found already, stands for the first two multiples; its augmented
+    // polynomials come with it.
+    const FirstGcds::Found* found = first != nullptr ? first->Find(width, refin, refout) : nullptr;
+    std::vector<Gf2Poly> formed;
+    if (found == nullptr)
+        formed = Augmented(samples, messages.In(refin), width, refout);
+    const std::vector<Gf2Poly>& augmented = found != nullptr ? found->augmented : formed;
 
     CommonFactor common(augmented, FrameBits(samples), width, gcds);
     // Once the gcd is down to the width, more multiples could only rule out its one divisor,
@@ -551,13 +560,11 @@ CrcSolution SolveCrc(SampleMessages& messages, int width, bool refin, bool refou
                (common.Value().Degree() < width || common.Complete() ||
                 (common.Value().Degree() == width && limit > 0));
     };
-    // The first gcd, when found already, stands for the first two multiples.
-    const Gf2Poly* firstGcd = first != nullptr ? first->Find(width, refin, refout) : nullptr;
     std::size_t skipped = 0;
-    if (firstGcd != nullptr)
-        common.StartFrom(*firstGcd);
+    if (found != nullptr)
+        common.StartFrom(found->gcd);
     ForEachMultiple(samples, [&](const MultipleOf& multiple) {
-        if (firstGcd != nullptr && skipped < 2) {
+        if (found != nullptr && skipped < 2) {
             ++skipped;
             return true;
         }

@@ -53,20 +53,29 @@ class SampleMessages {
     std::array<std::optional<std::vector<Gf2Poly>>, 2> messages_;
 };
 
+// The first two long multiples SolveCrc forms for a width and bit order, as a request for their
+// gcd, with the samples' augmented polynomials they came from.
+struct FirstGcdRequest {
+    GcdMemo::Request multiples;
+    std::vector<Gf2Poly> augmented;
+};
+
 // The first gcds of a feed's multiples, found before SolveCrc by width and bit order: SolveCrc
-// goes on from one rather than forming the two multiples again and looking their gcd up.
+// goes on from one, with its augmented polynomials, rather than forming them and the two
+// multiples again and looking their gcd up.
 class FirstGcds {
   public:
-    void Add(int width, bool refin, bool refout, Gf2Poly gcd);
-    [[nodiscard]] const Gf2Poly* Find(int width, bool refin, bool refout) const;
-
-  private:
     struct Found {
         int width;
         bool refin;
         bool refout;
         Gf2Poly gcd;
+        std::vector<Gf2Poly> augmented;
     };
+    void Add(Found found);
+    [[nodiscard]] const Found* Find(int width, bool refin, bool refout) const;
+
+  private:
     std::vector<Found> found_;
 };
 
@@ -86,8 +95,8 @@ class FirstGcds {
 // The first gcd of long multiples SolveCrc asks `gcds` for with these arguments, if any: found
 // side by side with those of other widths, bit orders and framings (GcdMemo::Gcds), and given to
 // SolveCrc in FirstGcds.
-[[nodiscard]] std::optional<GcdMemo::Request> FirstGcdRequest(SampleMessages& messages, int width,
-                                                              bool refin, bool refout);
+[[nodiscard]] std::optional<FirstGcdRequest> RequestFirstGcd(SampleMessages& messages, int width,
+                                                             bool refin, bool refout);
 
 // How many multiples of the polynomial SolveCrc can form from samples of these lengths, in the
 // order it pairs them: 0 leaves the polynomial open; a single one, longer than 2^16 bits, is left

@@ -199,19 +199,22 @@ void FirstGcdBatch::AskFeed(std::span<const SplitFrame> splits, FirstGcds& into,
     const std::vector<CrcSample> samples = SamplesOf(splits);
     SampleMessages messages(samples);
     ForEachSolve(splits, framing, options, [&](int width, bool refin, bool refout) {
-        std::optional<GcdMemo::Request> request = FirstGcdRequest(messages, width, refin, refout);
-        if (request && std::max(request->a.Degree(), request->b.Degree()) < kTogetherBelow) {
-            requests_.push_back(std::move(*request));
-            asked_.push_back({&into, width, refin, refout});
+        std::optional<FirstGcdRequest> request = RequestFirstGcd(messages, width, refin, refout);
+        if (request && std::max(request->multiples.a.Degree(), request->multiples.b.Degree()) <
+                           kTogetherBelow) {
+            requests_.push_back(std::move(request->multiples));
+            asked_.push_back({&into, width, refin, refout, std::move(request->augmented)});
         }
     });
 }
 
 void FirstGcdBatch::Find(GcdMemo& gcds) {
     std::vector<Gf2Poly> found = gcds.Gcds(std::move(requests_));
-    for (std::size_t i = 0; i < found.size(); ++i)
-        asked_[i].into->Add(asked_[i].width, asked_[i].refin, asked_[i].refout,
-                            std::move(found[i]));
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        Asked& asked = asked_[i];
+        asked.into->Add({asked.width, asked.refin, asked.refout, std::move(found[i]),
+                         std::move(asked.augmented)});
+    }
     requests_.clear();
     asked_.clear();
 }

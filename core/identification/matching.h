@@ -52,6 +52,7 @@ class FirstGcdBatch {
         int width;
         bool refin;
         bool refout;
+        std::vector<Gf2Poly> augmented;
     };
     std::vector<GcdMemo::Request> requests_;
     std::vector<Asked> asked_;

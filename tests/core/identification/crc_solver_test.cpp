@@ -117,14 +117,16 @@ TEST(CrcSolver, GoesOnFromAFirstGcdFoundBefore) {
                 SCOPED_TRACE("width " + std::to_string(width) + (planted ? " planted" : " noise") +
                              ", " + std::to_string(lengths.size()) + " frames");
                 SampleMessages sampleMessages(samples);
-                const std::optional<GcdMemo::Request> request =
-                    FirstGcdRequest(sampleMessages, width, refin, refout);
+                std::optional<FirstGcdRequest> request =
+                    RequestFirstGcd(sampleMessages, width, refin, refout);
                 ASSERT_TRUE(request.has_value());
                 FirstGcds first;
-                first.Add(width, !refin, refout, Gf2Poly::FromValue(1));
-                first.Add(width - 1, refin, refout, Gf2Poly::FromValue(1));
-                first.Add(width, refin, !refout, Gf2Poly::FromValue(1));
-                first.Add(width, refin, refout, Gcd(request->a, request->b));
+                const std::vector<Gf2Poly> wrong(samples.size(), Gf2Poly::FromValue(1));
+                first.Add({width, !refin, refout, Gf2Poly::FromValue(1), wrong});
+                first.Add({width - 1, refin, refout, Gf2Poly::FromValue(1), wrong});
+                first.Add({width, refin, !refout, Gf2Poly::FromValue(1), wrong});
+                first.Add({width, refin, refout, Gcd(request->multiples.a, request->multiples.b),
+                           std::move(request->augmented)});
                 const CrcSolution expected =
                     SolveCrc(samples, width, refin, refout, std::size_t{1} << 20);
                 const CrcSolution solution = SolveCrc(sampleMessages, width, refin, refout,
