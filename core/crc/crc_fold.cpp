@@ -21,6 +21,8 @@ namespace {
 // data goes to the vector loops, out of line (bench/README.md, "CRC engine against ISA-L, per
 // message size").
 constexpr std::size_t kMinimumFoldBytes = 128;
+// Up to this length, whole 64-byte pieces fold inline (with AVX-512).
+constexpr std::size_t kWholePiecesInline = 1024;
 // From this length on the 512-bit loop starts at a cache line's start (LongBody); below it the
 // bytes before the line cost more than the straddling loads (bench/README.md, "Long data 16
 // bytes past a cache line").
@@ -522,6 +524,22 @@ KELVO_TARGET_512 inline std::uint64_t Whole64(const CrcFoldConstants& k, std::ui
     return LanesToRegister<Reflected>(k, _mm512_xor_si512(Load512<Reflected>(p), first));
 }
 
+// Exactly 256 bytes, the four 512-bit blocks moved straight onto the last: Accumulate512
+// without its loops' tests, which cost this length a tenth of its time.
+template <bool Reflected>
+KELVO_TARGET_512 inline std::uint64_t Whole256(const CrcFoldConstants& k, std::uint64_t start,
+                                               const std::uint8_t* p) {
+    const __m512i first = _mm512_maskz_set1_epi64(Reflected ? 1 : 2, static_cast<long long>(start));
+    const __m512i z0 = _mm512_xor_si512(Load512<Reflected>(p), first);
+    const __m512i k512 = Broadcast(Multipliers(k.fold + 2));
+    const __m512i k1024 = Broadcast(Multipliers(k.fold + 16));
+    const __m512i k1536 = Broadcast(Multipliers(k.fold + 18));
+    const __m512i z = FoldInto512(Load512<Reflected>(p + 128), k512,
+                                  FoldInto512(Load512<Reflected>(p + 64), k1024,
+                                              FoldInto512(z0, k1536, Load512<Reflected>(p + 192))));
+    return LanesToRegister<Reflected>(k, z);
+}
+
 // kMinimumFoldBytes and more, out of line so that the short messages' path stays small.
 // Four 512-bit accumulators over data of a whole number of 64-byte pieces, at least four: the
 // register after it, from the last accumulator's lanes.
@@ -591,6 +609,12 @@ KELVO_INLINE_128 inline std::uint64_t UpdateBody(const CrcFoldConstants& k, std:
         return Reduce<Reflected>(k, LastBlock<Reflected>(k, p, reg));
     if (Wide && size == 64)
         return Whole64<Reflected>(k, reg, p);
+    // Whole 64-byte pieces up to 1 KiB without the call to the long path, which costs them up
+    // to a tenth of their time.
+    if (Wide && size == 256)
+        return Whole256<Reflected>(k, reg, p);
+    if (Wide && size % 64 == 0 && size - 256 <= kWholePiecesInline - 256)
+        return FoldWhole512<Reflected>(k, reg, p, size);
     if (size - 16 < kMinimumFoldBytes - 16)
         return UpdateBlocks<Reflected>(k, reg, p, size);
     if (size >= kMinimumFoldBytes)

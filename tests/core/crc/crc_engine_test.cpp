@@ -361,6 +361,27 @@ TEST(CrcEngine, EveryLengthTo640AtEveryAlignment) {
     }
 }
 
+// Whole 64-byte pieces fold inline up to 1 KiB (256 bytes on a path of their own), the rest on the
+// long path: every multiple of 64 to 1152 and the lengths either side, at every offset in a
+// cache line, each width's bit orders both ways.
+TEST(CrcEngine, WholePiecesEitherSideOfTheInlineLimit) {
+    std::mt19937_64 rng(TestSeed());
+    std::vector<std::size_t> lengths;
+    for (std::size_t pieces = 1; pieces <= 18; ++pieces) {
+        for (const std::size_t length : {64 * pieces - 1, 64 * pieces, 64 * pieces + 1})
+            lengths.push_back(length);
+    }
+    std::vector<std::size_t> offsets(64);
+    std::iota(offsets.begin(), offsets.end(), std::size_t{0});
+    for (const int width : {8, 16, 32, 33, 64, 65, 128}) {
+        for (const bool reflected : {false, true}) {
+            CrcModel model = RandomModel(rng, width);
+            model.refout = model.refin = reflected;
+            CheckLengthsAt(model, rng, lengths, [&offsets](std::size_t) { return offsets; });
+        }
+    }
+}
+
 // Long data starts its 512-bit loop at a cache line, the bytes before it on the short paths:
 // lengths either side of where that starts, at every one of the 64 offsets.
 TEST(CrcEngine, LongDataAtEveryAlignment) {
