@@ -830,6 +830,16 @@ template <bool Reflected>
 KELVO_TARGET_512 CrcValue WideFoldAvx512(const CrcWideFoldConstants& k, CrcValue reg,
                                          const std::uint8_t* data, std::size_t size,
                                          std::size_t& used) {
+    // As LongBody: long data starts its 512-bit loop at a cache line, the whole 16-byte blocks
+    // before it folded first (allocators hand data out 16 bytes past a line's start).
+    const std::size_t head = (0 - reinterpret_cast<std::uintptr_t>(data)) % 64;
+    if (size >= kAlignedFromBytes && head != 0 && head % 16 == 0) {
+        std::size_t first = 0;
+        reg = WideFoldBody<Reflected, true>(k, reg, data, head, first);
+        reg = WideFoldBody<Reflected, true>(k, reg, data + head, size - head, used);
+        used += head;
+        return reg;
+    }
     return WideFoldBody<Reflected, true>(k, reg, data, size, used);
 }
 

@@ -383,18 +383,22 @@ TEST(CrcEngine, WholePiecesEitherSideOfTheInlineLimit) {
 }
 
 // Long data starts its 512-bit loop at a cache line, the bytes before it on the short paths:
-// lengths either side of where that starts, at every one of the 64 offsets.
+// lengths either side of where that starts, at every one of the 64 offsets, widths above 64 too.
 TEST(CrcEngine, LongDataAtEveryAlignment) {
     std::mt19937_64 rng(TestSeed());
     std::vector<std::size_t> offsets(64);
     std::iota(offsets.begin(), offsets.end(), std::size_t{0});
     const std::vector<std::size_t> lengths{16383, 16384, 16385, 16400, 16447, 16448, 20000};
-    for (const char* name : {"CRC-16/T10-DIF", "CRC-32/ISO-HDLC", "CRC-64/XZ", "CRC-64/ECMA-182"}) {
+    for (const char* name :
+         {"CRC-16/T10-DIF", "CRC-32/ISO-HDLC", "CRC-64/XZ", "CRC-64/ECMA-182", "CRC-82/DARC"}) {
         const CrcModel* model = FindModel(name);
         ASSERT_NE(model, nullptr) << name;
         CheckLengthsAt(*model, rng, lengths, [&offsets](std::size_t) { return offsets; });
     }
     CheckLengthsAt(RandomModel(rng, 12), rng, lengths, [&offsets](std::size_t) { return offsets; });
+    CrcModel wide = RandomModel(rng, 128);
+    wide.refin = wide.refout = false;
+    CheckLengthsAt(wide, rng, lengths, [&offsets](std::size_t) { return offsets; });
 }
 
 // At width 64 the polynomial fills the folding register, and whether it has an x^0 term changes
