@@ -605,20 +605,21 @@ template <bool Reflected, bool Wide,
 KELVO_INLINE_128 inline std::uint64_t UpdateBody(const CrcFoldConstants& k, std::uint64_t reg,
                                                  const std::uint8_t* p, std::size_t size) {
     // The likeliest sizes first; a single block on its own, the shortest path.
-    if (size == 16)
+    if (size == 16) [[likely]]
         return Reduce<Reflected>(k, LastBlock<Reflected>(k, p, reg));
     if (Wide && size == 64)
         return Whole64<Reflected>(k, reg, p);
-    // Whole 64-byte pieces up to 1 KiB without the call to the long path, which costs them up
-    // to a tenth of their time.
-    if (Wide && size == 256)
-        return Whole256<Reflected>(k, reg, p);
-    if (Wide && size % 64 == 0 && size - 256 <= kWholePiecesInline - 256)
-        return FoldWhole512<Reflected>(k, reg, p, size);
     if (size - 16 < kMinimumFoldBytes - 16)
         return UpdateBlocks<Reflected>(k, reg, p, size);
-    if (size >= kMinimumFoldBytes)
+    if (size >= kMinimumFoldBytes) {
+        // Whole 64-byte pieces up to 1 KiB without the long path's tests and call, which cost
+        // them up to a tenth of their time.
+        if (Wide && size == 256)
+            return Whole256<Reflected>(k, reg, p);
+        if (Wide && size % 64 == 0 && size - 256 <= kWholePiecesInline - 256)
+            return FoldWhole512<Reflected>(k, reg, p, size);
         return UpdateLong(k, reg, p, size);
+    }
     return UpdateFewBytes<Reflected>(k, reg, p, size);
 }
 
