@@ -126,8 +126,9 @@ bool SameFunction(const IdentifiedChecksum& first, const IdentifiedChecksum& oth
 // As for frames of bytes: a CRC outside the catalogue whose init and xorout frames of one length
 // decide only together holds for that length only; a narrower CRC whose polynomial divides the
 // first answer's, over the bits before its field, holds because that one does and is listed under
-// it, which it leaves undecided unless that one's bits beyond it confirm it; and answers that give
-// other checksums for other messages are rivals.
+// it, which it leaves undecided unless that one's bits beyond it confirm it; another that gives
+// the same checksums holds because the first does; and answers that give other checksums for
+// other messages are rivals.
 void DecideBitAnswers(Identification& result, std::span<const BitString> frames) {
     const bool oneLength = std::all_of(frames.begin(), frames.end(), [&](const BitString& frame) {
         return frame.size() == frames.front().size();
@@ -162,6 +163,11 @@ void DecideBitAnswers(Identification& result, std::span<const BitString> frames)
                 first.undecided = Undecided::Rivals;
             if (other.undecided == Undecided::No)
                 other.undecided = Undecided::Rivals;
+        } else if (other.undecided == Undecided::No) {
+            // The same checksum of every bit string under another name (CRC-12/DECT and
+            // CRC-12/UMTS, whose refout only turns the field round, which the order sent turns
+            // back): it holds because the first does, and only the first is confirmed.
+            other.undecided = Undecided::Implied;
         }
         listed.push_back(std::move(other));
     }

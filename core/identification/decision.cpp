@@ -192,8 +192,13 @@ void DecideAnswers(Identification& result, std::span<const Frame> frames,
             other.undecided = Undecided::Implied;
             continue;
         }
-        if (SameFunction(first, other, frames))
+        // The same checksum of every message: it holds because the first does, and only the
+        // first is confirmed.
+        if (SameFunction(first, other, frames)) {
+            if (other.undecided == Undecided::No)
+                other.undecided = Undecided::Implied;
             continue;
+        }
         if (first.undecided == Undecided::No)
             first.undecided = Undecided::Rivals;
         if (other.undecided == Undecided::No)

@@ -13,7 +13,8 @@ namespace kelvo {
 // Which of the listed answers the frames decide. Only the first can be confirmed, and not while
 // another answer listed beside it gives other checksums for frames like the given ones with
 // random contents (Undecided::Rivals); the same checksum at the other end of the frames is an
-// echo of it (Undecided::Implied). A CRC outside the catalogue whose init and xorout the frames
+// echo of it, and another answer that gives its checksum of every message holds because it does
+// (Undecided::Implied). A CRC outside the catalogue whose init and xorout the frames
 // leave open holds for their one length (Undecided::OneLength). A CRC with a wider multiple under
 // it is decided only once the field's bits beyond its width, zero in every frame, make 16 bits
 // against the wider one, as a wider true CRC leaves d of them zero in k frames with a

@@ -32,8 +32,9 @@ enum class Undecided {
     // together, so it holds for messages of that length only.
     OneLength,
     // It holds because a likelier answer does: a wider CRC whose polynomial is a multiple of the
-    // narrower one's, with the field's bits beyond the narrower width the same in every frame, or
-    // the same checksum at the other end of frames that start with a copy of it.
+    // narrower one's, with the field's bits beyond the narrower width the same in every frame,
+    // the same checksum at the other end of frames that start with a copy of it, or another that
+    // gives the first answer's checksum of every message.
     Implied,
 };
 

@@ -249,6 +249,34 @@ TEST(ChecksumIdentification, FindsCrcsOfBitStrings) {
     }
 }
 
+// As bit strings CRC-12/DECT and CRC-12/UMTS are one checksum (UMTS's refout turns round the
+// field that the order sent turns back): both are listed, the second under the first's
+// confirmation rather than beside it, so that only one answer is confirmed.
+TEST(ChecksumIdentification, OneBitStringChecksumIsConfirmedOnce) {
+    std::mt19937_64 random(TestSeed(20261218));
+    std::vector<BitString> frames;
+    for (const std::size_t length : {19, 30, 41, 55, 64}) {
+        BitString frame(length);
+        for (std::uint8_t& bit : frame)
+            bit = static_cast<std::uint8_t>(random() & 1);
+        const std::uint64_t crc = SerialCrc(12, 0x80F, 0, 0, frame);
+        for (int i = 0; i < 12; ++i)
+            frame.push_back(static_cast<std::uint8_t>((crc >> (11 - i)) & 1));
+        frames.push_back(std::move(frame));
+    }
+    const Identification result = IdentifyBitChecksum(frames, WithCatalogue());
+    std::vector<std::string> names;
+    for (const IdentifiedChecksum& answer : result.found)
+        names.push_back(NameOf(answer));
+    ASSERT_GE(names.size(), 2U);
+    EXPECT_TRUE(Confirmed(result.found.front()));
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "CRC-12/DECT") != names.end());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), "CRC-12/UMTS") != names.end());
+    for (std::size_t i = 1; i < result.found.size(); ++i) {
+        EXPECT_FALSE(Confirmed(result.found[i])) << names[i];
+    }
+}
+
 // Random CRCs of 3 to 7 bits in some bits of a one-byte field at the frame's end, the field's
 // other bits random but the same in every frame (an SD card command's CRC7 is crc << 1 | 1): the
 // CRC is found with its bit offset, and every answer reproduces every frame.
