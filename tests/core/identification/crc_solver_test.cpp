@@ -29,6 +29,33 @@ std::map<std::uint64_t, SolvedCrc> EveryFittingPolynomial(std::span<const CrcSam
     return fitting;
 }
 
+// Random messages of the given lengths with the CRCs of a random model of the width and bit
+// order (planted), or random values in their place; the samples view `messages`.
+struct RandomSamples {
+    CrcModel model;
+    std::vector<std::vector<std::uint8_t>> messages;
+    std::vector<CrcSample> samples;
+};
+
+RandomSamples MakeRandomSamples(std::mt19937_64& rng, int width, bool refin, bool refout,
+                                const std::vector<std::size_t>& lengths, bool planted) {
+    RandomSamples made;
+    made.model = MakeCrcModel(width, (rng() & CrcMask(width)) | 1, rng() & CrcMask(width), refin,
+                              refout, rng() & CrcMask(width));
+    for (const std::size_t length : lengths) {
+        std::vector<std::uint8_t> message(length);
+        for (std::uint8_t& byte : message)
+            byte = static_cast<std::uint8_t>(rng());
+        made.messages.push_back(std::move(message));
+    }
+    for (const auto& message : made.messages) {
+        made.samples.push_back(
+            {message, planted ? static_cast<std::uint64_t>(reference::Crc(made.model, message))
+                              : static_cast<std::uint64_t>(rng() & CrcMask(width))});
+    }
+    return made;
+}
+
 // Whatever the frames' lengths (one length, all different, some alike) and whether their CRCs are
 // a model's or noise, the solver finds exactly the polynomials that fit, with the init and xorout
 // the one-polynomial solve gives.
@@ -41,23 +68,10 @@ TEST(CrcSolver, FindsExactlyThePolynomialsThatFit) {
             for (const bool planted : {false, true}) {
                 const bool refin = (rng() & 1) != 0;
                 const bool refout = (rng() & 1) != 0;
-                const CrcModel model =
-                    MakeCrcModel(width, (rng() & CrcMask(width)) | 1, rng() & CrcMask(width), refin,
-                                 refout, rng() & CrcMask(width));
-                std::vector<std::vector<std::uint8_t>> messages;
-                std::vector<CrcSample> samples;
-                for (const std::size_t length : lengths) {
-                    std::vector<std::uint8_t> message(length);
-                    for (std::uint8_t& byte : message)
-                        byte = static_cast<std::uint8_t>(rng());
-                    messages.push_back(std::move(message));
-                }
-                for (const auto& message : messages) {
-                    const auto crc =
-                        planted ? static_cast<std::uint64_t>(reference::Crc(model, message))
-                                : static_cast<std::uint64_t>(rng() & CrcMask(width));
-                    samples.push_back({message, crc});
-                }
+                const RandomSamples made =
+                    MakeRandomSamples(rng, width, refin, refout, lengths, planted);
+                const CrcModel& model = made.model;
+                const std::vector<CrcSample>& samples = made.samples;
                 SCOPED_TRACE("width " + std::to_string(width) + (planted ? " planted" : " noise"));
                 const CrcSolution solution =
                     SolveCrc(samples, width, refin, refout, std::size_t{1} << 20);
@@ -95,40 +109,26 @@ TEST(CrcSolver, GoesOnFromAFirstGcdFoundBefore) {
     for (const std::vector<std::size_t>& lengths : lengthSets) {
         for (const int width : {8, 16, 31}) {
             for (const bool planted : {false, true}) {
-                const bool refin = (rng() & 1) != 0;
-                const bool refout = (rng() & 1) != 0;
-                const CrcModel model =
-                    MakeCrcModel(width, (rng() & CrcMask(width)) | 1, rng() & CrcMask(width), refin,
-                                 refout, rng() & CrcMask(width));
-                std::vector<std::vector<std::uint8_t>> messages;
-                for (const std::size_t length : lengths) {
-                    std::vector<std::uint8_t> message(length);
-                    for (std::uint8_t& byte : message)
-                        byte = static_cast<std::uint8_t>(rng());
-                    messages.push_back(std::move(message));
-                }
-                std::vector<CrcSample> samples;
-                for (const auto& message : messages) {
-                    samples.push_back(
-                        {message, planted
-                                      ? static_cast<std::uint64_t>(reference::Crc(model, message))
-                                      : static_cast<std::uint64_t>(rng() & CrcMask(width))});
-                }
+                // Both bit orders in turn, in and out.
+                const bool refin = planted == (width % 2 == 0);
+                const bool refout = width > 8;
+                const RandomSamples made =
+                    MakeRandomSamples(rng, width, refin, refout, lengths, planted);
                 SCOPED_TRACE("width " + std::to_string(width) + (planted ? " planted" : " noise") +
                              ", " + std::to_string(lengths.size()) + " frames");
-                SampleMessages sampleMessages(samples);
+                SampleMessages sampleMessages(made.samples);
                 std::optional<FirstGcdRequest> request =
                     RequestFirstGcd(sampleMessages, width, refin, refout);
                 ASSERT_TRUE(request.has_value());
                 FirstGcds first;
-                const std::vector<Gf2Poly> wrong(samples.size(), Gf2Poly::FromValue(1));
+                const std::vector<Gf2Poly> wrong(made.samples.size(), Gf2Poly::FromValue(1));
                 first.Add({width, !refin, refout, Gf2Poly::FromValue(1), wrong});
                 first.Add({width - 1, refin, refout, Gf2Poly::FromValue(1), wrong});
                 first.Add({width, refin, !refout, Gf2Poly::FromValue(1), wrong});
                 first.Add({width, refin, refout, Gcd(request->multiples.a, request->multiples.b),
                            std::move(request->augmented)});
                 const CrcSolution expected =
-                    SolveCrc(samples, width, refin, refout, std::size_t{1} << 20);
+                    SolveCrc(made.samples, width, refin, refout, std::size_t{1} << 20);
                 const CrcSolution solution = SolveCrc(sampleMessages, width, refin, refout,
                                                       std::size_t{1} << 20, nullptr, &first);
                 EXPECT_EQ(solution.polynomialOpen, expected.polynomialOpen);
@@ -141,9 +141,10 @@ TEST(CrcSolver, GoesOnFromAFirstGcdFoundBefore) {
                     EXPECT_EQ(solution.models[i].initSteps, expected.models[i].initSteps);
                 }
                 if (planted) {
-                    EXPECT_TRUE(std::any_of(
-                        solution.models.begin(), solution.models.end(),
-                        [&](const SolvedCrc& solved) { return solved.model.poly == model.poly; }));
+                    EXPECT_TRUE(std::any_of(solution.models.begin(), solution.models.end(),
+                                            [&](const SolvedCrc& solved) {
+                                                return solved.model.poly == made.model.poly;
+                                            }));
                 }
             }
         }
