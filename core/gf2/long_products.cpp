@@ -47,14 +47,19 @@ struct KaratsubaSums {
     }
 };
 
-void AddKaratsubaSumsPortable(const KaratsubaSums& s) {
+// With kSet, out = rather than out +=: every word of out below `total` is written once.
+template <bool kSet> void AddKaratsubaSumsPortable(const KaratsubaSums& s) {
     const std::size_t h = s.half;
     for (std::size_t i = 0; i < h; ++i) {
         const std::uint64_t t = s.low[h + i] ^ s.high[i];
         const std::uint64_t sums[4] = {s.low[i], s.low[i] ^ s.middle[i] ^ t,
                                        s.middle[h + i] ^ s.high[h + i] ^ t, s.high[h + i]};
         for (std::size_t k = 0; k < 4; ++k) {
-            if (s.Room(k, i) > 0)
+            if (s.Room(k, i) == 0)
+                continue;
+            if constexpr (kSet)
+                s.out[k * h + i] = sums[k];
+            else
                 s.out[k * h + i] ^= sums[k];
         }
     }
@@ -66,6 +71,7 @@ inline __mmask8 FirstOfEight(std::size_t words) {
     return static_cast<__mmask8>(words >= 8 ? 0xFF : (1U << words) - 1);
 }
 
+template <bool kSet>
 __attribute__((target("avx512f"))) void AddKaratsubaSumsWide(const KaratsubaSums& s) {
     const std::size_t h = s.half;
     for (std::size_t i = 0; i < h; i += 8) {
@@ -81,21 +87,24 @@ __attribute__((target("avx512f"))) void AddKaratsubaSumsWide(const KaratsubaSums
         for (std::size_t k = 0; k < 4; ++k) {
             const __mmask8 keep = m & FirstOfEight(s.Room(k, i));
             std::uint64_t* at = s.out + k * h + i;
-            _mm512_mask_storeu_epi64(at, keep,
-                                     _mm512_xor_si512(_mm512_maskz_loadu_epi64(keep, at), sums[k]));
+            if constexpr (kSet)
+                _mm512_mask_storeu_epi64(at, keep, sums[k]);
+            else
+                _mm512_mask_storeu_epi64(
+                    at, keep, _mm512_xor_si512(_mm512_maskz_loadu_epi64(keep, at), sums[k]));
         }
     }
 }
 #endif
 
-void AddKaratsubaSums(const KaratsubaSums& sums) {
+template <bool kSet> void AddKaratsubaSums(const KaratsubaSums& sums) {
 #if defined(__x86_64__)
     if (HasWideCarrylessMultiply()) {
-        AddKaratsubaSumsWide(sums);
+        AddKaratsubaSumsWide<kSet>(sums);
         return;
     }
 #endif
-    AddKaratsubaSumsPortable(sums);
+    AddKaratsubaSumsPortable<kSet>(sums);
 }
 
 // From this many words a product is split in three (Toom and Cook) rather than in two: five
@@ -126,31 +135,39 @@ void DivideByXPlusOne(std::uint64_t* words, std::size_t n) {
 void AddToomProduct(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
                     std::uint64_t* out, std::uint64_t* scratch);
 
-} // namespace
-
-// out[0 .. na + nb) ^= a * b, with `scratch` room for 10 na + 1024 words of intermediate
-// products (the products of long polynomials would otherwise spend much of their time
-// allocating).
-void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
-                  std::uint64_t* out, std::uint64_t* scratch) {
+// out[0 .. na + nb) ^= a * b (= a * b with kSet), with `scratch` room for 10 na + 1024 words of
+// intermediate products (the products of long polynomials would otherwise spend much of their
+// time allocating).
+template <bool kSet>
+void ProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+               std::uint64_t* out, std::uint64_t* scratch) {
     if (na < nb) {
         std::swap(a, b);
         std::swap(na, nb);
     }
-    if (nb == 0)
-        return;
     if (nb < KaratsubaWords()) {
-        AddSchoolbook(a, na, b, nb, out);
+        if constexpr (kSet) {
+            if (nb == 0)
+                std::fill(out, out + na, 0);
+            else
+                SetSchoolbook(a, na, b, nb, out);
+        } else if (nb > 0) {
+            AddSchoolbook(a, na, b, nb, out);
+        }
         return;
     }
-    if (na >= 2 * nb) {
+    const bool toom = nb >= kToomWords && nb > 2 * ((na + 2) / 3);
+    if (na >= 2 * nb || toom) {
+        // Pieces, or Toom's five parts, overlap in out: added to it.
+        if constexpr (kSet)
+            std::fill(out, out + na + nb, 0);
+        if (toom) {
+            AddToomProduct(a, na, b, nb, out, scratch);
+            return;
+        }
         // Unbalanced: pieces of a as long as b.
         for (std::size_t at = 0; at < na; at += nb)
-            AddProductOf(a + at, std::min(nb, na - at), b, nb, out + at, scratch);
-        return;
-    }
-    if (nb >= kToomWords && nb > 2 * ((na + 2) / 3)) {
-        AddToomProduct(a, na, b, nb, out, scratch);
+            ProductOf<false>(a + at, std::min(nb, na - at), b, nb, out + at, scratch);
         return;
     }
     // a = a0 + a1 X, b = b0 + b1 X with X = x^(64 half):
@@ -165,17 +182,27 @@ void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b
     std::uint64_t* sumA = middle + 2 * half;
     std::uint64_t* sumB = sumA + half;
     std::uint64_t* deeper = sumB + half;
-    std::fill(low, sumA, 0);
-    AddProductOf(a, half, b, nb0, low, deeper);
-    AddProductOf(a + half, na1, b + half, nb1, high, deeper);
     std::copy(a, a + half, sumA);
-    for (std::size_t i = 0; i < na1; ++i)
-        sumA[i] ^= a[half + i];
+    AddWords(sumA, a + half, na1);
     std::copy(b, b + nb0, sumB);
-    for (std::size_t i = 0; i < nb1; ++i)
-        sumB[i] ^= b[half + i];
-    AddProductOf(sumA, half, sumB, nb0, middle, deeper);
-    AddKaratsubaSums({out, na + nb, low, high, middle, half});
+    AddWords(sumB, b + half, nb1);
+    // Each product set in place, none cleared first but for the words above it.
+    const auto set = [half, deeper](const std::uint64_t* x, std::size_t nx, const std::uint64_t* y,
+                                    std::size_t ny, std::uint64_t* product) {
+        ProductOf<true>(x, nx, y, ny, product, deeper);
+        std::fill(product + nx + ny, product + 2 * half, 0);
+    };
+    set(a, half, b, nb0, low);
+    set(a + half, na1, b + half, nb1, high);
+    set(sumA, half, sumB, nb0, middle);
+    AddKaratsubaSums<kSet>({out, na + nb, low, high, middle, half});
+}
+
+} // namespace
+
+void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                  std::uint64_t* out, std::uint64_t* scratch) {
+    ProductOf<false>(a, na, b, nb, out, scratch);
 }
 
 namespace {
@@ -205,7 +232,8 @@ void AddToomProduct(const std::uint64_t* a, std::size_t na, const std::uint64_t*
     std::uint64_t* atX = at1 + longer;
     std::uint64_t* atX1 = atX + longer;
     std::uint64_t* deeper = atX1 + longer;
-    std::fill(atXA, deeper, 0);
+    // The values at x and x + 1 take a word more; the products are set in place below.
+    std::fill(atXA, c0, 0);
     const auto values = [k](const std::uint64_t* p, std::size_t top, std::uint64_t* sum,
                             std::uint64_t* atX, std::uint64_t* atX1) {
         // p(1), p(x) = p0 + p1 x + p2 x^2, p(x + 1) = p(x) + p0 + p(1).
@@ -221,11 +249,17 @@ void AddToomProduct(const std::uint64_t* a, std::size_t na, const std::uint64_t*
     };
     values(a, na2, sumA, atXA, atX1A);
     values(b, nb2, sumB, atXB, atX1B);
-    AddProductOf(a, k, b, k, c0, deeper);
-    AddProductOf(a + 2 * k, na2, b + 2 * k, nb2, c4, deeper);
-    AddProductOf(sumA, k, sumB, k, at1, deeper);
-    AddProductOf(atXA, k + 1, atXB, k + 1, atX, deeper);
-    AddProductOf(atX1A, k + 1, atX1B, k + 1, atX1, deeper);
+    const auto set = [longer, deeper](const std::uint64_t* x, std::size_t nx,
+                                      const std::uint64_t* y, std::size_t ny,
+                                      std::uint64_t* product) {
+        ProductOf<true>(x, nx, y, ny, product, deeper);
+        std::fill(product + nx + ny, product + longer, 0);
+    };
+    set(a, k, b, k, c0);
+    set(a + 2 * k, na2, b + 2 * k, nb2, c4);
+    set(sumA, k, sumB, k, at1);
+    set(atXA, k + 1, atXB, k + 1, atX);
+    set(atX1A, k + 1, atX1B, k + 1, atX1);
     // c3, in atX1.
     AddWords(atX1, atX, longer);
     AddWords(atX1, at1, longer);

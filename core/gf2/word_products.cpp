@@ -288,11 +288,12 @@ AddSchoolbookClmul(const std::uint64_t* a, std::size_t na, const std::uint64_t* 
 // The longest piece of a that AddBlocksWide takes at once.
 constexpr std::size_t kBlockPieceWords = 64;
 
-// out[0 .. na + nb) ^= a * b, na at most kBlockPieceWords, eight words of the product at a time:
-// each block's sum stays in two registers over the pairs of words that meet in it, and is added
-// to `out` once. (Rows of products added in turn would each load words the row before has just
-// stored a word away, which the processor cannot forward.) a is read from a copy with zeros on
-// either side, so that every window of eight is whole.
+// out[0 .. na + nb) ^= a * b (= a * b with kSet), na at most kBlockPieceWords, eight words of the
+// product at a time: each block's sum stays in two registers over the pairs of words that meet
+// in it, and is added to `out` once. (Rows of products added in turn would each load words the
+// row before has just stored a word away, which the processor cannot forward.) a is read from a
+// copy with zeros on either side, so that every window of eight is whole.
+template <bool kSet>
 __attribute__((target("avx512f,vpclmulqdq"))) void
 AddBlocksWide(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
               std::uint64_t* out) {
@@ -317,8 +318,11 @@ AddBlocksWide(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, st
         }
         const __m512i sum = _mm512_xor_si512(even, OddMovedUp(nextOdd, odd));
         const auto keep = static_cast<__mmask8>(total - k >= 8 ? 0xFF : (1U << (total - k)) - 1);
-        _mm512_mask_storeu_epi64(out + k, keep,
-                                 _mm512_xor_si512(_mm512_maskz_loadu_epi64(keep, out + k), sum));
+        if constexpr (kSet)
+            _mm512_mask_storeu_epi64(out + k, keep, sum);
+        else
+            _mm512_mask_storeu_epi64(
+                out + k, keep, _mm512_xor_si512(_mm512_maskz_loadu_epi64(keep, out + k), sum));
     }
 }
 #endif
@@ -336,7 +340,7 @@ void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* 
             std::swap(na, nb);
         }
         for (std::size_t at = 0; at < na; at += kBlockPieceWords)
-            AddBlocksWide(a + at, std::min(kBlockPieceWords, na - at), b, nb, out + at);
+            AddBlocksWide<false>(a + at, std::min(kBlockPieceWords, na - at), b, nb, out + at);
         return;
     }
     if (HasCarrylessMultiply()) {
@@ -346,6 +350,23 @@ void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* 
 #endif
     for (std::size_t j = 0; j < nb; ++j)
         AddProduct(out + j, a, na, b[j]);
+}
+
+void SetSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                   std::uint64_t* out) {
+    if (na < nb) {
+        std::swap(a, b);
+        std::swap(na, nb);
+    }
+#if defined(__x86_64__)
+    // One piece sets every word of the product, none read first.
+    if (HasWideCarrylessMultiply() && na >= 8 && na <= kBlockPieceWords && nb > 0) {
+        AddBlocksWide<true>(a, na, b, nb, out);
+        return;
+    }
+#endif
+    std::fill(out, out + na + nb, 0);
+    AddSchoolbook(a, na, b, nb, out);
 }
 
 } // namespace kelvo::word_products

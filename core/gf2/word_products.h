@@ -26,4 +26,9 @@ void TransformWords(std::uint64_t* a, std::uint64_t* b, std::size_t n, std::uint
 void AddSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
                    std::uint64_t* out);
 
+// out[0 .. na + nb) = a * b by the schoolbook method, what was there not read: one piece of
+// eight-word blocks where the processor multiplies eight words at a time.
+void SetSchoolbook(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                   std::uint64_t* out);
+
 } // namespace kelvo::word_products
