@@ -109,7 +109,7 @@ template <bool kSet> void AddKaratsubaSums(const KaratsubaSums& sums) {
 
 // From this many words a product is split in three (Toom and Cook) rather than in two: five
 // products of a third for three of a half, paid for with a few passes over the words.
-constexpr std::size_t kToomWords = 1024;
+constexpr std::size_t kToomWords = 768;
 
 // Divided by x, the lowest bit zero.
 void ShiftDownOne(std::uint64_t* words, std::size_t n) {
@@ -182,10 +182,8 @@ void ProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, s
     std::uint64_t* sumA = middle + 2 * half;
     std::uint64_t* sumB = sumA + half;
     std::uint64_t* deeper = sumB + half;
-    std::copy(a, a + half, sumA);
-    AddWords(sumA, a + half, na1);
-    std::copy(b, b + nb0, sumB);
-    AddWords(sumB, b + half, nb1);
+    SumWords(sumA, a, half, a + half, na1);
+    SumWords(sumB, b, nb0, b + half, nb1);
     // Each product set in place, none cleared first but for the words above it.
     const auto set = [half, deeper](const std::uint64_t* x, std::size_t nx, const std::uint64_t* y,
                                     std::size_t ny, std::uint64_t* product) {
@@ -237,14 +235,12 @@ void AddToomProduct(const std::uint64_t* a, std::size_t na, const std::uint64_t*
     const auto values = [k](const std::uint64_t* p, std::size_t top, std::uint64_t* sum,
                             std::uint64_t* atX, std::uint64_t* atX1) {
         // p(1), p(x) = p0 + p1 x + p2 x^2, p(x + 1) = p(x) + p0 + p(1).
-        std::copy(p, p + k, sum);
-        AddWords(sum, p + k, k);
+        SumWords(sum, p, k, p + k, k);
         AddWords(sum, p + 2 * k, top);
         std::copy(p, p + k, atX);
         AddShiftedWords(atX, p + k, k, 1);
         AddShiftedWords(atX, p + 2 * k, top, 2);
-        std::copy(atX, atX + k + 1, atX1);
-        AddWords(atX1, p, k);
+        SumWords(atX1, atX, k + 1, p, k);
         AddWords(atX1, sum, k);
     };
     values(a, na2, sumA, atXA, atX1A);

@@ -111,6 +111,40 @@ __attribute__((target("avx512f"))) void AddWordsWide(std::uint64_t* out, const s
 
 } // namespace
 
+namespace {
+
+#if defined(__x86_64__)
+__attribute__((target("avx512f"))) void SumWordsWide(std::uint64_t* out, const std::uint64_t* x,
+                                                     std::size_t nx, const std::uint64_t* y,
+                                                     std::size_t ny) {
+    std::size_t i = 0;
+    for (; i + 8 <= ny; i += 8)
+        _mm512_storeu_si512(out + i,
+                            _mm512_xor_si512(_mm512_loadu_si512(x + i), _mm512_loadu_si512(y + i)));
+    for (; i < nx; i += 8) {
+        const auto inX = static_cast<__mmask8>(nx - i >= 8 ? 0xFF : (1U << (nx - i)) - 1);
+        const auto inY = static_cast<__mmask8>(ny <= i ? 0 : (1U << (ny - i)) - 1);
+        _mm512_mask_storeu_epi64(out + i, inX,
+                                 _mm512_xor_si512(_mm512_maskz_loadu_epi64(inX, x + i),
+                                                  _mm512_maskz_loadu_epi64(inY, y + i)));
+    }
+}
+#endif
+
+} // namespace
+
+void SumWords(std::uint64_t* out, const std::uint64_t* x, std::size_t nx, const std::uint64_t* y,
+              std::size_t ny) {
+#if defined(__x86_64__)
+    if (HasWideCarrylessMultiply()) {
+        SumWordsWide(out, x, nx, y, ny);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < nx; ++i)
+        out[i] = x[i] ^ (i < ny ? y[i] : 0);
+}
+
 void AddWords(std::uint64_t* out, const std::uint64_t* in, std::size_t n) {
 #if defined(__x86_64__)
     if (HasWideCarrylessMultiply()) {

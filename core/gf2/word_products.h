@@ -14,6 +14,10 @@ void AddProduct(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
 // out[0..n) ^= in[0..n), eight words at a time where the processor can.
 void AddWords(std::uint64_t* out, const std::uint64_t* in, std::size_t n);
 
+// out[0..nx) = x[0..nx) + y[0..ny), ny <= nx: one pass where a copy and a sum would take two.
+void SumWords(std::uint64_t* out, const std::uint64_t* x, std::size_t nx, const std::uint64_t* y,
+              std::size_t ny);
+
 // out[0..n] ^= in[0..n) * x^bits, 0 <= bits < 64 (out[n] untouched when bits is 0).
 void AddShiftedWords(std::uint64_t* out, const std::uint64_t* in, std::size_t n, int bits);
 
