@@ -240,6 +240,25 @@ KELVO_TARGET_512 inline __m512i FoldInto512(__m512i acc, __m512i k, __m512i next
                                      _mm512_clmulepi64_epi128(acc, k, 0x11), next, 0x96);
 }
 
+// The 64 bytes at p with the start register added to the first block's high half: its low qword
+// when reflected.
+template <bool Reflected>
+KELVO_TARGET_512 inline __m512i FirstLoad512(const std::uint8_t* p, std::uint64_t start) {
+    const __m512i first = _mm512_maskz_set1_epi64(Reflected ? 1 : 2, static_cast<long long>(start));
+    return _mm512_xor_si512(Load512<Reflected>(p), first);
+}
+
+// Four consecutive 512-bit accumulators, each moved straight onto the last: their products all
+// at once, rather than three folds one after another (bench/README.md, "CRC engine against
+// ISA-L, per message size": 256 bytes).
+KELVO_TARGET_512 inline __m512i OntoLast(const std::uint64_t* constants, __m512i z0, __m512i z1,
+                                         __m512i z2, __m512i z3) {
+    const __m512i k512 = Broadcast(Multipliers(constants + 2));
+    const __m512i k1024 = Broadcast(Multipliers(constants + 16));
+    const __m512i k1536 = Broadcast(Multipliers(constants + 18));
+    return FoldInto512(z2, k512, FoldInto512(z1, k1024, FoldInto512(z0, k1536, z3)));
+}
+
 // Four 512-bit accumulators of four 128-bit lanes each; lane 0 holds the earliest block.
 template <bool Reflected>
 KELVO_TARGET_512 inline __m512i Accumulate512(const std::uint64_t* constants, std::uint64_t start,
@@ -247,9 +266,7 @@ KELVO_TARGET_512 inline __m512i Accumulate512(const std::uint64_t* constants, st
                                               std::size_t& used) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
-    const __m512i startBlock =
-        _mm512_inserti32x4(_mm512_setzero_si512(), StartBlock<Reflected>(start), 0);
-    __m512i z0 = _mm512_xor_si512(Load512<Reflected>(p), startBlock);
+    __m512i z0 = FirstLoad512<Reflected>(p, start);
     __m512i z1 = Load512<Reflected>(p + 64);
     __m512i z2 = Load512<Reflected>(p + 128);
     __m512i z3 = Load512<Reflected>(p + 192);
@@ -261,14 +278,9 @@ KELVO_TARGET_512 inline __m512i Accumulate512(const std::uint64_t* constants, st
         z2 = FoldInto512(z2, k2048, Load512<Reflected>(p + 128));
         z3 = FoldInto512(z3, k2048, Load512<Reflected>(p + 192));
     }
-    // Each accumulator moved straight onto the last: their products all at once, rather than
-    // three folds one after another (bench/README.md, "CRC engine against ISA-L, per message
-    // size": 256 bytes).
-    const __m512i k512 = Broadcast(Multipliers(constants + 2));
-    const __m512i k1024 = Broadcast(Multipliers(constants + 16));
-    const __m512i k1536 = Broadcast(Multipliers(constants + 18));
-    __m512i z = FoldInto512(z2, k512, FoldInto512(z1, k1024, FoldInto512(z0, k1536, z3)));
+    __m512i z = OntoLast(constants, z0, z1, z2, z3);
     // Less than 256 bytes left: 64 bytes a step still, then 16.
+    const __m512i k512 = Broadcast(Multipliers(constants + 2));
     for (; end - p >= 64; p += 64)
         z = FoldInto512(z, k512, Load512<Reflected>(p));
     used = static_cast<std::size_t>(p - data);
@@ -519,9 +531,7 @@ KELVO_TARGET_512 inline std::uint64_t LanesToRegister(const CrcFoldConstants& k,
 template <bool Reflected>
 KELVO_TARGET_512 inline std::uint64_t Whole64(const CrcFoldConstants& k, std::uint64_t start,
                                               const std::uint8_t* p) {
-    // The start register goes into the first block's high half: its low qword when reflected.
-    const __m512i first = _mm512_maskz_set1_epi64(Reflected ? 1 : 2, static_cast<long long>(start));
-    return LanesToRegister<Reflected>(k, _mm512_xor_si512(Load512<Reflected>(p), first));
+    return LanesToRegister<Reflected>(k, FirstLoad512<Reflected>(p, start));
 }
 
 // Exactly 256 bytes, the four 512-bit blocks moved straight onto the last: Accumulate512
@@ -529,15 +539,9 @@ KELVO_TARGET_512 inline std::uint64_t Whole64(const CrcFoldConstants& k, std::ui
 template <bool Reflected>
 KELVO_TARGET_512 inline std::uint64_t Whole256(const CrcFoldConstants& k, std::uint64_t start,
                                                const std::uint8_t* p) {
-    const __m512i first = _mm512_maskz_set1_epi64(Reflected ? 1 : 2, static_cast<long long>(start));
-    const __m512i z0 = _mm512_xor_si512(Load512<Reflected>(p), first);
-    const __m512i k512 = Broadcast(Multipliers(k.fold + 2));
-    const __m512i k1024 = Broadcast(Multipliers(k.fold + 16));
-    const __m512i k1536 = Broadcast(Multipliers(k.fold + 18));
-    const __m512i z = FoldInto512(Load512<Reflected>(p + 128), k512,
-                                  FoldInto512(Load512<Reflected>(p + 64), k1024,
-                                              FoldInto512(z0, k1536, Load512<Reflected>(p + 192))));
-    return LanesToRegister<Reflected>(k, z);
+    return LanesToRegister<Reflected>(
+        k, OntoLast(k.fold, FirstLoad512<Reflected>(p, start), Load512<Reflected>(p + 64),
+                    Load512<Reflected>(p + 128), Load512<Reflected>(p + 192)));
 }
 
 // kMinimumFoldBytes and more, out of line so that the short messages' path stays small.

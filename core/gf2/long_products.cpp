@@ -135,6 +135,18 @@ void DivideByXPlusOne(std::uint64_t* words, std::size_t n) {
 void AddToomProduct(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
                     std::uint64_t* out, std::uint64_t* scratch);
 
+template <bool kSet>
+void ProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+               std::uint64_t* out, std::uint64_t* scratch);
+
+// A part of Karatsuba's or Toom and Cook's: product[0 .. words) = x * y, set in place, none of it
+// cleared first but the words above the product.
+void SetPart(const std::uint64_t* x, std::size_t nx, const std::uint64_t* y, std::size_t ny,
+             std::uint64_t* product, std::size_t words, std::uint64_t* scratch) {
+    ProductOf<true>(x, nx, y, ny, product, scratch);
+    std::fill(product + nx + ny, product + words, 0);
+}
+
 // out[0 .. na + nb) ^= a * b (= a * b with kSet), with `scratch` room for 10 na + 1024 words of
 // intermediate products (the products of long polynomials would otherwise spend much of their
 // time allocating).
@@ -184,26 +196,11 @@ void ProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, s
     std::uint64_t* deeper = sumB + half;
     SumWords(sumA, a, half, a + half, na1);
     SumWords(sumB, b, nb0, b + half, nb1);
-    // Each product set in place, none cleared first but for the words above it.
-    const auto set = [half, deeper](const std::uint64_t* x, std::size_t nx, const std::uint64_t* y,
-                                    std::size_t ny, std::uint64_t* product) {
-        ProductOf<true>(x, nx, y, ny, product, deeper);
-        std::fill(product + nx + ny, product + 2 * half, 0);
-    };
-    set(a, half, b, nb0, low);
-    set(a + half, na1, b + half, nb1, high);
-    set(sumA, half, sumB, nb0, middle);
+    SetPart(a, half, b, nb0, low, 2 * half, deeper);
+    SetPart(a + half, na1, b + half, nb1, high, 2 * half, deeper);
+    SetPart(sumA, half, sumB, nb0, middle, 2 * half, deeper);
     AddKaratsubaSums<kSet>({out, na + nb, low, high, middle, half});
 }
-
-} // namespace
-
-void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
-                  std::uint64_t* out, std::uint64_t* scratch) {
-    ProductOf<false>(a, na, b, nb, out, scratch);
-}
-
-namespace {
 
 // a = a0 + a1 Y + a2 Y^2 and b likewise, Y = x^(64 k), b's top third not empty. The product
 // c0 + c1 Y + ... + c4 Y^4 from its values at Y = 0, 1, x, x + 1 and infinity:
@@ -245,17 +242,11 @@ void AddToomProduct(const std::uint64_t* a, std::size_t na, const std::uint64_t*
     };
     values(a, na2, sumA, atXA, atX1A);
     values(b, nb2, sumB, atXB, atX1B);
-    const auto set = [longer, deeper](const std::uint64_t* x, std::size_t nx,
-                                      const std::uint64_t* y, std::size_t ny,
-                                      std::uint64_t* product) {
-        ProductOf<true>(x, nx, y, ny, product, deeper);
-        std::fill(product + nx + ny, product + longer, 0);
-    };
-    set(a, k, b, k, c0);
-    set(a + 2 * k, na2, b + 2 * k, nb2, c4);
-    set(sumA, k, sumB, k, at1);
-    set(atXA, k + 1, atXB, k + 1, atX);
-    set(atX1A, k + 1, atX1B, k + 1, atX1);
+    SetPart(a, k, b, k, c0, longer, deeper);
+    SetPart(a + 2 * k, na2, b + 2 * k, nb2, c4, longer, deeper);
+    SetPart(sumA, k, sumB, k, at1, longer, deeper);
+    SetPart(atXA, k + 1, atXB, k + 1, atX, longer, deeper);
+    SetPart(atX1A, k + 1, atX1B, k + 1, atX1, longer, deeper);
     // c3, in atX1.
     AddWords(atX1, atX, longer);
     AddWords(atX1, at1, longer);
@@ -286,6 +277,11 @@ void AddToomProduct(const std::uint64_t* a, std::size_t na, const std::uint64_t*
 }
 
 } // namespace
+
+void AddProductOf(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, std::size_t nb,
+                  std::uint64_t* out, std::uint64_t* scratch) {
+    ProductOf<false>(a, na, b, nb, out, scratch);
+}
 
 bool AddSparseProduct(std::span<const std::uint64_t> words, std::span<const std::uint64_t> dense,
                       std::uint64_t* out) {

@@ -42,6 +42,11 @@ AddProductClmul(std::uint64_t* out, const std::uint64_t* a, std::size_t n, std::
 #endif
 
 #if defined(__x86_64__)
+// The first `words` of eight, at most.
+inline __mmask8 FirstOfEight(std::size_t words) {
+    return static_cast<__mmask8>(words >= 8 ? 0xFF : (1U << words) - 1);
+}
+
 // Products of eight words at a time. An even word's 128-bit product lies in its lane just where
 // it adds to the result (low half at the word, high half at the next); an odd word's lies a word
 // too low, so those products move up a word as one vector, the top word of the eight before
@@ -102,18 +107,12 @@ __attribute__((target("avx512f"))) void AddWordsWide(std::uint64_t* out, const s
         _mm512_storeu_si512(
             out + i, _mm512_xor_si512(_mm512_loadu_si512(out + i), _mm512_loadu_si512(in + i)));
     }
-    const auto rest = static_cast<__mmask8>((1U << (n - i)) - 1);
+    const __mmask8 rest = FirstOfEight(n - i);
     _mm512_mask_storeu_epi64(out + i, rest,
                              _mm512_xor_si512(_mm512_maskz_loadu_epi64(rest, out + i),
                                               _mm512_maskz_loadu_epi64(rest, in + i)));
 }
-#endif
 
-} // namespace
-
-namespace {
-
-#if defined(__x86_64__)
 __attribute__((target("avx512f"))) void SumWordsWide(std::uint64_t* out, const std::uint64_t* x,
                                                      std::size_t nx, const std::uint64_t* y,
                                                      std::size_t ny) {
@@ -122,8 +121,8 @@ __attribute__((target("avx512f"))) void SumWordsWide(std::uint64_t* out, const s
         _mm512_storeu_si512(out + i,
                             _mm512_xor_si512(_mm512_loadu_si512(x + i), _mm512_loadu_si512(y + i)));
     for (; i < nx; i += 8) {
-        const auto inX = static_cast<__mmask8>(nx - i >= 8 ? 0xFF : (1U << (nx - i)) - 1);
-        const auto inY = static_cast<__mmask8>(ny <= i ? 0 : (1U << (ny - i)) - 1);
+        const __mmask8 inX = FirstOfEight(nx - i);
+        const __mmask8 inY = FirstOfEight(ny > i ? ny - i : 0);
         _mm512_mask_storeu_epi64(out + i, inX,
                                  _mm512_xor_si512(_mm512_maskz_loadu_epi64(inX, x + i),
                                                   _mm512_maskz_loadu_epi64(inY, y + i)));
@@ -351,7 +350,7 @@ AddBlocksWide(const std::uint64_t* a, std::size_t na, const std::uint64_t* b, st
             nextOdd = _mm512_xor_si512(nextOdd, _mm512_clmulepi64_epi128(x, factor, 0x01));
         }
         const __m512i sum = _mm512_xor_si512(even, OddMovedUp(nextOdd, odd));
-        const auto keep = static_cast<__mmask8>(total - k >= 8 ? 0xFF : (1U << (total - k)) - 1);
+        const __mmask8 keep = FirstOfEight(total - k);
         if constexpr (kSet)
             _mm512_mask_storeu_epi64(out + k, keep, sum);
         else

@@ -296,7 +296,6 @@ class CommonFactor {
 
     void Include(const Gf2Poly& multiple) {
         const int before = common_.Degree();
-        const bool first = !any_;
         if (!any_) {
             common_ = multiple.WithoutFactorsOfX();
             // The first long multiple is kept as it lines up with other framings' for the gcd
@@ -310,7 +309,9 @@ class CommonFactor {
             common_ = gcds_ != nullptr ? gcds_->Gcd(common_, multiple) : Gcd(common_, multiple);
         }
         any_ = true;
-        if (first || common_.Degree() != before)
+        // Only a gcd of another degree reduces the frames again (before the first, the degree
+        // was that of zero, -1).
+        if (common_.Degree() != before)
             Reduce();
     }
 
